@@ -1,0 +1,47 @@
+# One entry point: every target installs what is missing, then builds.
+BUILD    ?= build
+JOBS     ?= $(shell nproc)
+CMAKE_FLAGS ?=
+ifeq ($(SANITIZE),1)
+  BUILD := build-sanitize
+  CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
+endif
+
+.PHONY: all deps configure build test run bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/bin/stylora ]; then \
+	  $(BUILD)/bin/stylora; \
+	else \
+	  echo "The desktop program is not built yet. What exists so far:"; \
+	  echo "  the core library (text scanning, style-block finder, text files and encodings,"; \
+	  echo "  data file reader) with its tests: make test"; \
+	  echo "  benchmarks: make bench    fuzzers (clang): make fuzz"; \
+	fi
+
+bench: deps
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bin/bench_*; do $$b; done
+
+fuzz: deps
+	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTYLORA_TESTS=OFF -DSTYLORA_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@echo "Fuzzers in build-fuzz/bin/fuzz_*; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
+
+clean:
+	rm -rf build build-sanitize build-bench build-fuzz

@@ -1,0 +1,194 @@
+#include "text/encoding.h"
+
+#include <array>
+
+namespace stylora {
+
+namespace {
+
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Windows-1252 0x80..0x9F; the unassigned bytes keep their own code.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// What the reference converter subtracts to drop the marker bits of a
+// sequence with n following bytes.
+constexpr std::array<uint32_t, 6> kOffsetsFromUtf8 = {0x00000000u, 0x00003080u, 0x000E2080u,
+                                                      0x03C82080u, 0xFA082080u, 0x82082080u};
+
+int FollowingBytes(unsigned char b) {
+  if (b < 0xC0) return 0;
+  if (b < 0xE0) return 1;
+  if (b < 0xF0) return 2;
+  if (b < 0xF8) return 3;
+  if (b < 0xFC) return 4;
+  return 5;
+}
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+void AppendUtf8(std::string& out, char32_t v) {
+  if (v < 0x80) {
+    out += static_cast<char>(v);
+  } else if (v < 0x800) {
+    out += static_cast<char>(0xC0 | (v >> 6));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  } else if (v < 0x10000) {
+    out += static_cast<char>(0xE0 | (v >> 12));
+    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (v >> 18));
+    out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (v & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::u16string DecodeText(std::string_view raw, TextEncoding& encoding) {
+  if (raw.size() >= 3 && raw.substr(0, 3) == kMark) {
+    encoding = encUtf8Bom;
+    return Utf8ToWide(raw.substr(3));
+  }
+  if (LooksLikeUtf8(raw)) {
+    encoding = encUtf8;
+    return Utf8ToWide(raw);
+  }
+  encoding = encAnsi;
+  return AnsiToWide(raw);
+}
+
+std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
+  switch (encoding) {
+    case encUtf8Bom:
+      return std::string(kMark) + WideToUtf8(text);
+    case encUtf8:
+      return WideToUtf8(text);
+    default:
+      return WideToAnsi(text);
+  }
+}
+
+bool LooksLikeUtf8(std::string_view raw) {
+  long long good = 0;
+  long long bad = 0;
+  for (size_t i = 0; i + 1 < raw.size(); ++i) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    const bool lead = (b & 0xC0) == 0xC0;
+    if (IsContinuation(static_cast<unsigned char>(raw[i + 1]))) {
+      if (lead) {
+        ++good;
+      } else if (b < 0x80) {
+        ++bad;
+      }
+    } else if (lead) {
+      ++bad;
+    }
+  }
+  return good > 0 && bad <= good;
+}
+
+std::u16string Utf8ToWide(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  const size_t n = utf8.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    const size_t extra = FollowingBytes(b);
+    // A following byte that is no continuation byte means the lead byte was
+    // not UTF-8 at all: it stands for itself and the next byte is read anew.
+    bool broken = false;
+    for (size_t k = 1; k <= extra && i + k < n; ++k) {
+      if (!IsContinuation(static_cast<unsigned char>(utf8[i + k]))) broken = true;
+    }
+    if (broken) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    if (i + extra >= n) {
+      out += kReplacement;  // cut short by the end of the text
+      break;
+    }
+    uint32_t v = 0;
+    for (size_t k = 0; k < extra; ++k) v = (v + static_cast<unsigned char>(utf8[i + k])) << 6;
+    v += static_cast<unsigned char>(utf8[i + extra]);
+    v -= kOffsetsFromUtf8[extra];
+    i += extra + 1;
+    if (v <= 0xFFFF) {
+      out += static_cast<char16_t>(v);
+    } else if (v <= 0x10FFFF) {
+      v -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (v >> 10));
+      out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      out += kReplacement;
+    }
+  }
+  return out;
+}
+
+std::string WideToUtf8(std::u16string_view wide) {
+  std::string out;
+  out.reserve(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char16_t u = wide[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+        wide[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  return out;
+}
+
+std::u16string AnsiToWide(std::string_view ansi) {
+  std::u16string out(ansi.size(), u'\0');
+  for (size_t i = 0; i < ansi.size(); ++i) {
+    const auto b = static_cast<unsigned char>(ansi[i]);
+    out[i] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+  }
+  return out;
+}
+
+std::string WideToAnsi(std::u16string_view wide) {
+  std::string out;
+  out.reserve(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char16_t u = wide[i];
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      out += static_cast<char>(u);
+      continue;
+    }
+    char byte = '?';
+    for (size_t k = 0; k < kCp1252High.size(); ++k) {
+      if (kCp1252High[k] == u) byte = static_cast<char>(0x80 + k);
+    }
+    // A surrogate pair is one character and gets one "?".
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+        wide[i + 1] <= 0xDFFF) {
+      ++i;
+    }
+    out += byte;
+  }
+  return out;
+}
+
+}  // namespace stylora

@@ -1,0 +1,41 @@
+// Encodings of documents: which one a file uses and the conversions between
+// its bytes and the editors' UTF-16 text.
+//
+// The 8-bit texts of the logic are UTF-8. Files without the byte-order mark
+// that do not look like UTF-8 are Windows-1252 (`encAnsi`), the code page such
+// style sheets were written in. Decoding never fails: every byte sequence
+// gives some text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace stylora {
+
+enum TextEncoding : uint8_t { encAnsi = 0, encUtf8Bom = 1, encUtf8 = 2 };
+
+// Detects the encoding (mark, then LooksLikeUtf8, else Windows-1252) and decodes.
+std::u16string DecodeText(std::string_view raw, TextEncoding& encoding);
+// encUtf8Bom: mark + UTF-8; encUtf8: UTF-8; anything else: Windows-1252 with
+// "?" for each character the code page lacks.
+std::string EncodeText(std::u16string_view text, TextEncoding encoding);
+
+// True when neighbouring byte pairs show more proper UTF-8 sequences than
+// broken ones (and at least one proper one).
+bool LooksLikeUtf8(std::string_view raw);
+
+// Lenient UTF-8 decoding: a byte that cannot start or continue a sequence
+// stands for the character of its own code, and a sequence cut short by the
+// end of the text gives U+FFFD.
+std::u16string Utf8ToWide(std::string_view utf8);
+// UTF-16 to UTF-8; a surrogate pair becomes one four-byte sequence and a lone
+// surrogate U+FFFD.
+std::string WideToUtf8(std::u16string_view wide);
+
+// Windows-1252. Its five unassigned bytes map to the C1 controls of the same
+// code, so every byte survives a round trip.
+std::u16string AnsiToWide(std::string_view ansi);
+std::string WideToAnsi(std::u16string_view wide);
+
+}  // namespace stylora

@@ -1,0 +1,40 @@
+// The style-block finder: a light tag scanner over HTML pages.
+//
+// It finds the next tag of a name (or of any name), passes over processing
+// instructions, server-side blocks and comments, pairs an element's opening
+// and closing tags while counting nested elements of the same name, and
+// returns the element's content with its 1-based positions. It is not an HTML
+// parser: quotes inside tags mean nothing to it and names compare exactly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace stylora {
+
+struct TMarkupTag {
+  std::string Name;   // as written, with a leading "/" for a closing tag
+  std::string Inner;  // everything between "<" and ">"
+  int TagPos = 0;     // position of the "<"
+  int TagLen = 0;     // characters from "<" through ">"
+};
+
+struct TMarkupBlock {
+  std::string Content;  // between the opening tag's ">" and the closing tag's "<"
+  int ContentPos = 0;   // first character after the opening tag
+  int BlockPos = 0;     // the opening tag's "<"
+  int BlockEnd = 0;     // just after the closing tag's ">"; go on searching here
+};
+
+// Finds the next tag named `wanted` (any tag when empty) from `start`. Inner,
+// TagPos and TagLen are reset on every call; Name keeps its value until a tag
+// of the wanted name is met. False when no such tag is closed by its ">".
+bool ScanTag(std::string_view text, int start, std::string_view wanted, TMarkupTag& tag);
+
+// From just after an opening tag, finds the tag that closes the element `name`.
+bool FindClosingTag(std::string_view text, int start, std::string_view name, TMarkupTag& tag);
+
+// Finds the next element `name` from `start` with both of its tags.
+bool FindMarkupBlock(std::string_view text, int start, std::string_view name, TMarkupBlock& block);
+
+}  // namespace stylora

@@ -1,0 +1,247 @@
+#include "text/textfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "text/names.h"
+#include "text/prompter.h"
+
+namespace stylora {
+
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int Close() {
+    const int rc = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+mode_t CurrentUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+// The file a name stands for: a symbolic link is followed, so that saving
+// replaces the file it points to and the link stays.
+std::string ResolveTarget(const std::string& file_name) {
+  struct stat st;
+  if (::lstat(file_name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(file_name.c_str(), nullptr)) {
+      std::string resolved(real);
+      std::free(real);
+      return resolved;
+    }
+  }
+  return file_name;
+}
+
+template <typename Text>
+Text ConvertBreaks(std::basic_string_view<typename Text::value_type> text, int style) {
+  using Char = typename Text::value_type;
+  if (text.size() >= 2 && text[text.size() - 2] == Char('\r') && text.back() == Char('\n')) {
+    text.remove_suffix(2);
+  }
+  if (style != 1 && style != 2) return Text(text);
+  Text out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) {
+      out += style == 1 ? Char('\n') : Char('\r');
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
+std::string ReadFileText(const std::string& file_name) {
+  Fd fd(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), file_name);
+  std::string raw;
+  struct stat st;
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    raw.reserve(static_cast<size_t>(st.st_size));
+  }
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), file_name);
+    }
+    if (n == 0) break;
+    raw.append(buffer, static_cast<size_t>(n));
+  }
+  return raw;
+}
+
+std::string TryReadFileText(const std::string& file_name) noexcept {
+  try {
+    return ReadFileText(file_name);
+  } catch (...) {
+    return {};
+  }
+}
+
+bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept {
+  try {
+    if (file_name.empty()) return false;
+    const std::string target = ResolveTarget(file_name);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return false;
+
+    std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + base + ".~XXXXXX";
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0) return false;
+    bool ok = WriteAll(fd.get(), raw);
+    if (ok) {
+      if (exists) {
+        // Best effort for the owner: only root may give a file away.
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+          // Keeping the permissions matters more than the owner.
+        }
+        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+      } else {
+        ok = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0;
+      }
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = (fd.Close() == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncoding& encoding,
+                  Prompter& prompter) {
+  std::string raw;
+  bool ok = true;
+  try {
+    raw = ReadFileText(file_name);
+  } catch (const std::exception&) {
+    ok = false;
+    std::string message = "File %s could not be opened.";
+    message.replace(message.find("%s"), 2, DisplayFileName(file_name));
+    prompter.ShowMessage(message, MessageIcon::Error);
+  }
+  raw += "\r\n";
+  text = DecodeText(raw, encoding);
+  return ok;
+}
+
+std::u16string ConvertLineBreaks(std::u16string_view text, int style) {
+  return ConvertBreaks<std::u16string>(text, style);
+}
+
+std::string ConvertLineBreaks(std::string_view text, int style) {
+  return ConvertBreaks<std::string>(text, style);
+}
+
+std::string PrivateTempFolder(const std::string& base) {
+  if (base.empty()) return {};
+  std::string root = base;
+  if (root.back() != '/') root += '/';
+  const std::string folder = root + "stylora-" + std::to_string(::geteuid());
+
+  if (!IsPrivateFolder(folder)) {
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) == 0) {
+      // Not ours, or not private: a plain directory of ours is tightened,
+      // anything else is removed where we may and avoided where we may not.
+      if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+        ::chmod(folder.c_str(), 0700);
+      } else if (S_ISDIR(st.st_mode)) {
+        ::rmdir(folder.c_str());
+      } else {
+        ::unlink(folder.c_str());
+      }
+    }
+    if (!IsPrivateFolder(folder)) {
+      if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+    }
+    if (!IsPrivateFolder(folder)) {
+      // Someone else holds the name: take a fresh folder for this process.
+      static std::mutex guard;
+      static std::map<std::string, std::string> fallback;
+      std::lock_guard<std::mutex> lock(guard);
+      auto& own = fallback[root];
+      if (own.empty() || !IsPrivateFolder(own)) {
+        std::string pattern = folder + "-XXXXXX";
+        own = ::mkdtemp(pattern.data()) ? pattern : std::string();
+      }
+      return own.empty() ? std::string() : own + "/";
+    }
+  }
+  return folder + "/";
+}
+
+std::string GetTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+  return PrivateTempFolder(base);
+}
+
+std::string MakeTempFileName() {
+  const std::string folder = GetTempFolder();
+  if (folder.empty()) return {};
+  std::string name = folder + "~XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
+}  // namespace stylora

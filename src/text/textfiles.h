@@ -1,0 +1,47 @@
+// Files as 8-bit texts, documents with their encoding, line breaks on saving,
+// and the private temporary folder.
+//
+// Reading raises (ReadFileText) or gives an empty text (TryReadFileText);
+// writing answers true or false and never leaves a half-written file: the new
+// text goes to a file beside the target that then replaces it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/encoding.h"
+
+namespace stylora {
+
+class Prompter;
+
+// Every byte of the file. Throws std::system_error when it cannot be read.
+std::string ReadFileText(const std::string& file_name);
+// As ReadFileText, but any failure gives an empty text.
+std::string TryReadFileText(const std::string& file_name) noexcept;
+// Replaces the file's content with `raw`, keeping its permissions (and writing
+// through a symbolic link). On any failure the file is unchanged and the
+// result is false.
+bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept;
+
+// Reads and decodes a document, which always ends with one added CR LF. When
+// the file cannot be read, tells the user "File %s could not be opened.",
+// gives the text CR LF and answers false.
+bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncoding& encoding,
+                  Prompter& prompter);
+
+// Drops one final CR LF, then 1 turns every CR LF into LF, 2 into CR; any
+// other style keeps CR LF.
+std::u16string ConvertLineBreaks(std::u16string_view text, int style);
+std::string ConvertLineBreaks(std::string_view text, int style);
+
+// A folder only this user can enter, under the system temporary folder; ends
+// with "/". Empty when none can be had.
+std::string GetTempFolder();
+// As GetTempFolder, under `base` instead of the system temporary folder.
+std::string PrivateTempFolder(const std::string& base);
+// Creates a new empty file named "~" plus a unique suffix in GetTempFolder
+// and returns its full name; empty when it cannot be created.
+std::string MakeTempFileName();
+
+}  // namespace stylora

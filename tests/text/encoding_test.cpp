@@ -1,0 +1,122 @@
+#include "text/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace stylora {
+namespace {
+
+TEST(DecodeText, DetectsTheEncoding) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    TextEncoding enc;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"mark is dropped", "\xEF\xBB\xBF" "a{}", encUtf8Bom, u"a{}"},
+      {"mark alone", "\xEF\xBB\xBF", encUtf8Bom, u""},
+      {"two bytes of a mark are a cut-short sequence", "\xEF\xBB", encUtf8, u"\uFFFD"},
+      {"plain ASCII is ANSI", "a { color: red }", encAnsi, u"a { color: red }"},
+      {"UTF-8 between letters", "caf\xC3\xA9s", encUtf8, u"caf\u00E9s"},
+      {"Latin-1 byte between letters", "caf\xE9s", encAnsi, u"caf\u00E9s"},
+      {"one good and one bad pair still UTF-8", "\xC3\xA9 \xC3x", encUtf8, u"\u00E9 \u00C3x"},
+      {"Windows-1252 punctuation", "\x93q\x94 \x80", encAnsi, u"\u201Cq\u201D \u20AC"},
+      {"empty", "", encAnsi, u""},
+  };
+  for (const auto& c : cases) {
+    TextEncoding enc = encUtf8Bom;
+    EXPECT_EQ(DecodeText(c.raw, enc), c.text) << c.name;
+    EXPECT_EQ(enc, c.enc) << c.name;
+  }
+}
+
+TEST(LooksLikeUtf8, CountsNeighbouringPairs) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"fewer than two bytes", "\xC3", false},
+      {"one proper pair", "\xC3\xA9", true},
+      {"ASCII only has no good pair", "abc", false},
+      {"continuation after ASCII is bad", "a\x80\xC3\xA9", true},
+      {"two bad against one good", "a\x80 b\x80 \xC3\xA9", false},
+      {"lead byte before ASCII is bad", "\xC3x\xC3x\xC3\xA9", false},
+      {"continuation after continuation counts nothing", "\xE2\x82\xAC", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeUtf8(c.raw), c.utf8) << c.name;
+}
+
+TEST(Utf8ToWide, DecodesLeniently) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"two-byte", "\xC3\xA9", u"\u00E9"},
+      {"three-byte", "\xE2\x82\xAC", u"\u20AC"},
+      {"four-byte becomes a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"stray continuation byte stands for itself", "a\x80z", u"a\u0080z"},
+      {"cut short at the end", "ab\xE2\x82", u"ab\uFFFD"},
+      {"lead byte alone at the end", "ab\xC3", u"ab\uFFFD"},
+      {"broken sequence keeps the next characters", "caf\xE9 x", u"caf\u00E9 x"},
+      {"broken four-byte sequence", "\xF0\x9F" "ab", u"\u00F0\u009Fab"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+      {"five-byte form", "\xF8\x88\x80\x80\x80", u"\uFFFD"},
+      {"NUL is kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"empty", "", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.name;
+}
+
+TEST(WideToUtf8, Encodes) {
+  struct Case {
+    const char* name;
+    std::u16string wide;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"e acute", u"\u00E9", "\xC3\xA9"},
+      {"euro", u"\u20AC", "\xE2\x82\xAC"},
+      {"surrogate pair is one four-byte sequence", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {"lone high surrogate", std::u16string(1, char16_t(0xD83D)) + u"x", "\xEF\xBF\xBD" "x"},
+      {"lone low surrogate", std::u16string(1, char16_t(0xDE00)), "\xEF\xBF\xBD"},
+      {"reversed pair", std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"empty", u"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << c.name;
+}
+
+TEST(Encodings, RoundTrips) {
+  // What a user typed survives every save in UTF-8, and every byte of an ANSI
+  // file survives a load and a save.
+  const std::u16string typed = u"a::before{content:\"\u00E9\u20AC\u4E2D\U0001F600\"}\r\n";
+  EXPECT_EQ(Utf8ToWide(WideToUtf8(typed)), typed);
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+  EXPECT_EQ(WideToAnsi(AnsiToWide(all_bytes)), all_bytes);
+}
+
+TEST(EncodeText, PerEncoding) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    TextEncoding enc;
+    std::string raw;
+  };
+  const Case cases[] = {
+      {"mark written again", u"a", encUtf8Bom, "\xEF\xBB\xBF" "a"},
+      {"UTF-8 without mark", u"\u00E9", encUtf8, "\xC3\xA9"},
+      {"ANSI Latin-1 range", u"\u00E9\u00FF", encAnsi, "\xE9\xFF"},
+      {"ANSI Windows-1252 extras", u"\u20AC\u2122\u0178", encAnsi, "\x80\x99\x9F"},
+      {"ANSI lacks CJK", u"a\u4E2Db", encAnsi, "a?b"},
+      {"ANSI: one question mark for a pair", u"\U0001F600", encAnsi, "?"},
+      {"unknown value encodes as ANSI", u"\u00E9", static_cast<TextEncoding>(7), "\xE9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EncodeText(c.text, c.enc), c.raw) << c.name;
+}
+
+}  // namespace
+}  // namespace stylora

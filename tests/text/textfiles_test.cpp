@@ -1,0 +1,200 @@
+#include "text/textfiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "text/prompter.h"
+
+namespace stylora {
+namespace {
+
+class RecordingPrompter : public Prompter {
+ public:
+  void ShowMessage(const std::string& text, MessageIcon icon) override {
+    messages.push_back(text);
+    icons.push_back(icon);
+  }
+  std::vector<std::string> messages;
+  std::vector<MessageIcon> icons;
+};
+
+// A fresh folder per test, removed with everything in it afterwards.
+class TextFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "textfiles-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+  }
+  void TearDown() override {
+    const std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + name; }
+  static mode_t Mode(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  std::string dir_;
+};
+
+TEST_F(TextFiles, ReadAndWriteKeepEveryByte) {
+  std::string raw;
+  for (int i = 0; i < 70000; ++i) raw += static_cast<char>(i * 7);
+  ASSERT_TRUE(WriteFileText(raw, Path("a.css")));
+  EXPECT_EQ(ReadFileText(Path("a.css")), raw);
+  ASSERT_TRUE(WriteFileText("", Path("a.css")));
+  EXPECT_EQ(ReadFileText(Path("a.css")), "");
+}
+
+TEST_F(TextFiles, ReadFailures) {
+  EXPECT_THROW(ReadFileText(Path("missing.css")), std::system_error);
+  EXPECT_THROW(ReadFileText(dir_), std::system_error);  // a folder
+  EXPECT_EQ(TryReadFileText(Path("missing.css")), "");
+  EXPECT_EQ(TryReadFileText(""), "");
+}
+
+TEST_F(TextFiles, WriteReplacesKeepingPermissionsAndLinks) {
+  const std::string file = Path("site.css");
+  ASSERT_TRUE(WriteFileText("old", file));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteFileText("new", file));
+  EXPECT_EQ(ReadFileText(file), "new");
+  EXPECT_EQ(Mode(file), 0640u);
+
+  const std::string link = Path("link.css");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WriteFileText("through the link", link));
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFileText(file), "through the link");
+}
+
+TEST_F(TextFiles, FailedWriteLeavesTargetAndFolderUntouched) {
+  const std::string file = Path("site.css");
+  ASSERT_TRUE(WriteFileText("keep me", file));
+  EXPECT_FALSE(WriteFileText("x", dir_ + "no-such-folder/a.css"));
+  EXPECT_FALSE(WriteFileText("x", dir_));  // a folder is not replaced
+  EXPECT_FALSE(WriteFileText("x", ""));
+  if (::geteuid() != 0) {  // root writes into read-only folders
+    ASSERT_EQ(::chmod(dir_.c_str(), 0500), 0);
+    EXPECT_FALSE(WriteFileText("lost", file));
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+  }
+  EXPECT_EQ(ReadFileText(file), "keep me");
+  const std::string listing = "ls -A '" + dir_ + "' | grep -v '^site.css$' | wc -l | grep -qx 0";
+  EXPECT_EQ(std::system(listing.c_str()), 0) << "a temporary file was left behind";
+}
+
+TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::u16string text;
+    TextEncoding enc;
+  };
+  const Case cases[] = {
+      {"empty file", "", u"\r\n", encAnsi},
+      {"mark", "\xEF\xBB\xBF" "a", u"a\r\n", encUtf8Bom},
+      {"UTF-8", "\xC3\xA9", u"\u00E9\r\n", encUtf8},
+      // The added line break follows the cut-short sequence, so its bytes
+      // stand for themselves instead of swallowing the break.
+      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\u00E2\u0082\r\n", encUtf8},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileText(c.raw, Path("doc.css")));
+    RecordingPrompter prompter;
+    std::u16string text;
+    TextEncoding enc = encUtf8;
+    EXPECT_TRUE(ReadTextFile(Path("doc.css"), text, enc, prompter)) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(enc, c.enc) << c.name;
+    EXPECT_TRUE(prompter.messages.empty()) << c.name;
+  }
+}
+
+TEST_F(TextFiles, ReadTextFileTellsTheUserWhatFailed) {
+  RecordingPrompter prompter;
+  std::u16string text = u"previous";
+  TextEncoding enc = encUtf8;
+  EXPECT_FALSE(ReadTextFile(Path("gone.css"), text, enc, prompter));
+  EXPECT_EQ(text, u"\r\n");
+  EXPECT_EQ(enc, encAnsi);
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_EQ(prompter.messages[0], "File gone.css could not be opened.");
+  EXPECT_EQ(prompter.icons[0], MessageIcon::Error);
+}
+
+TEST(ConvertLineBreaks, Styles) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    int style;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {"LF", u"a\r\nb\r\n", 1, u"a\nb"},
+      {"CR", u"a\r\nb\r\n", 2, u"a\rb"},
+      {"CR LF kept", u"a\r\nb\r\n", 0, u"a\r\nb"},
+      {"other style keeps CR LF", u"a\r\nb", 9, u"a\r\nb"},
+      {"only one final break dropped", u"a\r\n\r\n", 1, u"a\n"},
+      {"lone CR and LF untouched", u"a\rb\nc", 1, u"a\rb\nc"},
+      {"no final break", u"a", 1, u"a"},
+      {"only a break", u"\r\n", 0, u""},
+      {"empty", u"", 2, u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConvertLineBreaks(c.text, c.style), c.out) << c.name;
+    // The 8-bit form treats the same ASCII text the same way.
+    EXPECT_EQ(Utf8ToWide(ConvertLineBreaks(WideToUtf8(c.text), c.style)), c.out) << c.name;
+  }
+}
+
+class TempFolder : public TextFiles {};
+
+TEST_F(TempFolder, PrivateToTheUser) {
+  const std::string folder = PrivateTempFolder(dir_);
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_EQ(folder.rfind(dir_, 0), 0u);
+  EXPECT_EQ(Mode(folder), 0700u);
+  EXPECT_EQ(PrivateTempFolder(dir_), folder);  // stable across calls
+}
+
+TEST_F(TempFolder, RefusesWhatItDidNotMake) {
+  const std::string name = dir_ + "stylora-" + std::to_string(::geteuid());
+  const std::string elsewhere = Path("elsewhere");
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0777), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), name.c_str()), 0);
+  std::string folder = PrivateTempFolder(dir_);
+  ASSERT_FALSE(folder.empty());
+  struct stat st;
+  ASSERT_EQ(::lstat(folder.substr(0, folder.size() - 1).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode)) << "a planted link must not be used";
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // An open folder of ours is closed to others.
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  EXPECT_EQ(PrivateTempFolder(dir_), folder);
+  EXPECT_EQ(Mode(folder), 0700u);
+}
+
+TEST_F(TempFolder, UniqueFilesWithTheTildePrefix) {
+  const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  const std::string a = MakeTempFileName();
+  const std::string b = MakeTempFileName();
+  if (saved.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", saved.c_str(), 1);
+  ASSERT_FALSE(a.empty());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind(PrivateTempFolder(dir_) + "~", 0), 0u);
+  EXPECT_EQ(ReadFileText(a), "");  // created, empty
+}
+
+}  // namespace
+}  // namespace stylora
