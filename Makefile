@@ -38,7 +38,8 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/bench_*; do $$b; done
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTYLORA_TESTS=OFF -DSTYLORA_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@echo "Fuzzers in build-fuzz/bin/fuzz_*; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
