@@ -1,0 +1,52 @@
+#include "text/lines.h"
+
+#include <algorithm>
+
+#include "text/scan.h"
+
+namespace stylora {
+
+std::u16string NormalizeLineBreaks(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      out += u"\r\n";
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {
+  starts_.push_back(0);
+  const int len = TextLength(utf8);
+  for (int i = 0; i < len; ++i) {
+    const char c = utf8[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= len || utf8[i + 1] != '\n'))) starts_.push_back(i + 1);
+  }
+}
+
+LineIndex::Place LineIndex::At(int pos) const {
+  const int len = TextLength(text_);
+  const int offset = std::clamp(pos - 1, 0, len);
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset) - 1;
+  Place place;
+  place.line = static_cast<int>(it - starts_.begin()) + 1;
+  int from = *it;
+  if (last_.line == place.line && last_offset_ >= from && last_offset_ <= offset) {
+    from = last_offset_;
+    place.column = last_.column;
+  }
+  for (int i = from; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++place.column;
+  }
+  last_offset_ = offset;
+  last_ = place;
+  return place;
+}
+
+}  // namespace stylora

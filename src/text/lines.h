@@ -1,0 +1,34 @@
+// Lines and columns of a text as people count them: 1-based, with columns in
+// characters (a UTF-8 sequence is one), and CR LF, CR or LF ending a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stylora {
+
+// Every line break (CR LF, lone CR, lone LF) written as CR LF, the editors' own.
+std::u16string NormalizeLineBreaks(std::u16string_view text);
+
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view utf8);
+  struct Place {
+    int line = 1;    // 1-based
+    int column = 1;  // 1-based, in characters
+  };
+  // The place of the 1-based byte position `pos`; positions outside the text
+  // are taken to its nearest end.
+  Place At(int pos) const;
+
+ private:
+  std::string_view text_;
+  std::vector<int> starts_;  // 0-based offset of each line's first byte
+  // The last answer: places asked in text order then cost one pass over a
+  // long line instead of one per place.
+  mutable int last_offset_ = 0;
+  mutable Place last_;
+};
+
+}  // namespace stylora
