@@ -53,6 +53,19 @@ const char* KindName(uint8_t kind) {
 // File names are bytes; JSON and terminals want UTF-8.
 std::string Printable(const std::string& name) { return WideToUtf8(Utf8ToWide(name)); }
 
+// A selector written over several lines, on one line of the report.
+std::string OneLine(std::string_view s) {
+  std::string out;
+  bool blank = false;
+  for (char c : s) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (c == ' ' && blank) continue;
+    blank = c == ' ';
+    out += c;
+  }
+  return out;
+}
+
 struct FileReport {
   std::string file;
   bool markup = false;
@@ -163,7 +176,7 @@ int RunCheck(const std::vector<std::string>& args) {
         std::cout << report.file;
         if (m.Pos > 0) std::cout << ':' << place.line << ':' << place.column;
         std::cout << ": " << KindName(m.Kind) << ": " << text;
-        if (!r->Selector.empty()) std::cout << "  [" << r->Selector << "]";
+        if (!r->Selector.empty()) std::cout << "  [" << OneLine(r->Selector) << "]";
         std::cout << "\n";
       }
     }

@@ -254,6 +254,8 @@ void CheckPass::AddMessage(TCSSVldtnRslt& record, bool replace_last, int pos, in
 
 void CheckPass::ReportFatal(int pos, int len, CssErrorId msg, std::optional<std::string_view> x) {
   if (!continue_) return;  // the first fatal problem is the one reported
+  // X may point into a record about to be dropped.
+  const std::optional<std::string> x_copy = x ? std::optional<std::string>(std::string(*x)) : std::nullopt;
   widening_.active = false;
   records_.clear();
   open_.clear();
@@ -262,7 +264,7 @@ void CheckPass::ReportFatal(int pos, int len, CssErrorId msg, std::optional<std:
   pending_.Length = len;
   pending_.Messages.clear();
   pending_.Flags.Remove('n');
-  AddMessage(pending_, false, pos, len, msg, x);
+  AddMessage(pending_, false, pos, len, msg, x_copy);
   records_.push_back(pending_);
   records_.back().Flags.Clear();
   records_.back().Flags.Add('n');

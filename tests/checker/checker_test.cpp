@@ -115,6 +115,9 @@ TEST(ValidateCss, FatalErrorsReplaceThePass) {
       {"semicolon for a name", "b{color:red} a{;}", {vkError, 15, "Parsing error: too many semicolons found", "a"}},
       {"semicolons between rules", "a{color:red};; b{}", {vkError, 12, "Parsing error: too many semicolons found", "a"}},
       {"colon inside a value", "a{color:c:d}", {vkError, 3, "Parsing error in block \"a\"", "a"}},
+      {"selector named after the rule that is dropped",
+       "b{color:red}\r\n.menu > a:hover,\r\n.menu > a:focus{color:red:blue}",
+       {vkError, 49, "Parsing error in block \".menu > a:hover,.menu > a:focus\"", ".menu > a:hover,\r\n.menu > a:focus"}},
       {"closing brace first", "}", {vkError, 1, "The closing brace can not appear before opening brace", ""}},
       {"nested block", "a{b{}}", {vkError, 2, braces, "a"}},
       {"block left open", "x{color:red} a{color:red", {vkError, 15, braces, "a"}},
@@ -272,7 +275,14 @@ TEST(ValidateCss, Pages) {
   for (const auto& c : cases) EXPECT_EQ(Check(c.page, true), c.lines) << c.name;
 }
 
-TEST(ValidateCss, MissingOrUnreadableDefinitions) {
+TEST(ValidateCss, DefinitionFiles) {
+  // Units are compared as written, and the value is lower-cased first: a unit
+  // listed in upper case never matches.
+  EXPECT_EQ(Check("a{width:12px;width:1em}", false, "Second"),
+            (std::vector<Line>{{vkError, 9, "\"12px\" is not a valid value for \"width\"", "a"},
+                               {vkWarning, 14, "Property \"width\" is defined in \"a\" more than once", "a"},
+                               {vkError, 20, "\"1em\" is not a valid value for \"width\"", "a"}}));
+
   // No definition file: nothing is known, every declaration is unsupported.
   EXPECT_EQ(Check("a{color:red}", false, "Nonexistent X"),
             (std::vector<Line>{{vkWarning, 3, "Nonexistent X does not support property \"color\"", "a"}}));
