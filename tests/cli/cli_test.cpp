@@ -1,0 +1,134 @@
+// stylora-cli as a script or CI job sees it: arguments, output, exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kDefs = std::string(STYLORA_TEST_DATA) + "/checker/defs";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+  }
+  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ + name, std::ios::binary) << content;
+    return dir_ + name;
+  }
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs the program with `args` (already quoted as the shell wants them).
+  Result Run(const std::string& args, const std::string& input = "") {
+    const std::string in = Write("stdin.txt", input);
+    const std::string cmd = std::string("'") + STYLORA_CLI + "' " + args + " <'" + in + "' >'" + dir_ +
+                            "out.txt' 2>'" + dir_ + "err.txt'";
+    Result r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir_ + "out.txt");
+    r.err = Slurp(dir_ + "err.txt");
+    return r;
+  }
+  std::string dir_;
+};
+
+TEST_F(Cli, CheckReportsLinesInTextOrder) {
+  const std::string file = Write("site.css", "a{color:bluee}\n\nb{}\n");
+  const Result r = Run("check --defs '" + kDefs + "' --spec test '" + file + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n" + file +
+                       ":3:1: warning: Empty block for selector \"b\"  [b]\n");
+}
+
+TEST_F(Cli, ColumnsCountCharacters) {
+  // The comment holds a two-byte character, CR-only line breaks a line before.
+  const std::string file = Write("u.css", "x{color:red}\r/* \xC3\xA9 */a{color:bluee}");
+  const Result r = Run("check --defs '" + kDefs + "' --spec Test '" + file + "'");
+  EXPECT_EQ(r.out, file + ":2:16: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+}
+
+TEST_F(Cli, SummariesAndPages) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::string extra;
+    int status;
+    std::string out_after_name;
+  };
+  const Case cases[] = {
+      {"clean sheet", "ok.css", "a { color: red }", "", 0, ": info: 0 errors, 0 warnings\n"},
+      {"page without style", "page.html", "<p>x</p>", "", 0,
+       ": info: There are no style blocks or they all are empty.\n"},
+      {"style element of a page", "page.htm", "<p>x</p>\n<style>a{}</style>", "", 0,
+       ":2:8: warning: Empty block for selector \"a\"  [a]\n"},
+      {"--css overrides the extension", "sheet.txt", "a{}", "--css", 0,
+       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
+      {"--html overrides the extension", "page.css", "a{}", "--html", 0,
+       ": info: There are no style blocks or they all are empty.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write(c.file, c.content);
+    const Result r = Run("check --defs '" + kDefs + "' --spec Test " + c.extra + " '" + file + "'");
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, file + c.out_after_name) << c.name;
+  }
+}
+
+TEST_F(Cli, StandardInputAndJson) {
+  const Result r = Run("check --defs '" + kDefs + "' --spec Test --css --format json -", "a{color:bluee}");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "[\n  {\"file\": \"-\", \"spec\": \"Test\", \"markup\": false, \"noContent\": false, \"errors\": 1, "
+            "\"warnings\": 0, \"messages\": [\n      {\"selector\": \"a\", \"kind\": \"error\", \"text\": "
+            "\"\\\"bluee\\\" is not a valid value for \\\"color\\\"\", \"pos\": 9, \"len\": 5, \"line\": 1, "
+            "\"column\": 9}\n    ]}\n]\n");
+  const Result clean = Run("check --defs '" + kDefs + "' --spec Test --css --format json -", "a{color:red}");
+  EXPECT_NE(clean.out.find("{\"selector\": \"\", \"kind\": \"info\", \"text\": \"0 errors, 0 warnings\", \"pos\": 0, "
+                           "\"len\": 0, \"line\": 0, \"column\": 0}"),
+            std::string::npos)
+      << clean.out;
+}
+
+TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
+  const Result unknown = Run("check --defs '" + kDefs + "' --spec 'CSS 9' x.css");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown CSS level \"CSS 9\"; the levels are:\n  Test\n  Second"), std::string::npos)
+      << unknown.err;
+
+  const std::string good = Write("good.css", "a{color:red}");
+  const Result missing = Run("check --defs '" + kDefs + "' --spec Test '" + dir_ + "missing.css' '" + good + "'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("cannot read " + dir_ + "missing.css"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, good + ": info: 0 errors, 0 warnings\n");  // the other files are still checked
+
+  EXPECT_EQ(Run("check --defs '" + kDefs + "' --spec Test").status, 2);
+  EXPECT_EQ(Run("check --bogus x.css").status, 2);
+  EXPECT_EQ(Run("frobnicate").status, 2);
+
+  const Result list = Run("check --list-specs --defs '" + kDefs + "'");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "Test\nSecond\n");
+}
+
+}  // namespace
