@@ -50,7 +50,8 @@ and frequency units (for <timer>), the "<angle>" units hold the angle units
 plus the time and frequency units (plus, in CSS General, fr for <flex>, dB
 and st for the speech drafts), and a <time> or <frequency> in a grammar
 becomes the two items "<timer>|<angle>". The price: a property that takes
-angles also accepts a time (azimuth: 2s), and the other way round.
+angles also accepts a time (azimuth: 2s), and the other way round. CSS1 has
+no angle, time or frequency values, so its file has neither key.
 
 Commas after dimensions. The checker skips a comma after a keyword, a number
 or a percentage, but the length and angle tests read "px," as the unit. In
