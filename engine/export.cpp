@@ -1,0 +1,127 @@
+// The C export: files in and out around cssformat::Format, and a wall that no
+// exception passes.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "colors.h"
+#include "cssformat.h"
+#include "format.h"
+
+namespace {
+
+bool ReadFile(const char* path, std::string& out) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  out.clear();
+  char buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+bool WriteFile(const char* path, const std::string& text) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  return written && closed;
+}
+
+void PutMessage(const std::string& text, char* message, int32_t* size) {
+  if (message == nullptr || size == nullptr || *size <= 0) return;
+  const size_t n = std::min(text.size(), static_cast<size_t>(*size) - 1);
+  std::memcpy(message, text.data(), n);
+  message[n] = '\0';
+}
+
+bool Flag(int32_t v) { return (v & 0xFF) != 0; }
+
+}  // namespace
+
+extern "C" int32_t GetFormatedCssText(
+    const char* source_file, const char* target_file,
+    int32_t KeepWs, int32_t RemBlankLines, int32_t RemDupProperty, int32_t CombineRules,
+    int32_t BlankLineCount, int32_t RemExtraSemi, int32_t RemWs, int32_t KeepComments,
+    int32_t MinimizeShort, int32_t ShortFont, int32_t ShortBackground, int32_t ShortMargin,
+    int32_t ShortPadding, int32_t ShortBorder, int32_t ShortBorderTop, int32_t ShortBorderRight,
+    int32_t ShortBorderBottom, int32_t ShortBorderLeft, int32_t ShortBorderColor,
+    int32_t ShortBorderWidth, int32_t ShortBorderStyle, int32_t ShortList, int32_t ShortOutline,
+    int32_t IndCharCnt, int32_t IndentCharacter, int32_t BlockIndent, int32_t RuleFormat,
+    int32_t ColorFormat, int32_t SelectorOrder, int32_t SelectorCase, int32_t PropOrder,
+    int32_t PropCase,
+    const char* definition_file, const char* color_file,
+    char* message, int32_t* message_size, int32_t* error_row, int32_t* error_column) {
+  try {
+    cssformat::Options o;
+    o.KeepWs = Flag(KeepWs);
+    o.RemBlankLines = Flag(RemBlankLines);
+    o.RemDupProperty = Flag(RemDupProperty);
+    o.CombineRules = Flag(CombineRules);
+    o.BlankLineCount = BlankLineCount;
+    o.RemExtraSemi = Flag(RemExtraSemi);
+    o.RemWs = Flag(RemWs);
+    o.KeepComments = Flag(KeepComments);
+    o.MinimizeShort = Flag(MinimizeShort);
+    o.ShortFont = Flag(ShortFont);
+    o.ShortBackground = Flag(ShortBackground);
+    o.ShortMargin = Flag(ShortMargin);
+    o.ShortPadding = Flag(ShortPadding);
+    o.ShortBorder = Flag(ShortBorder);
+    o.ShortBorderTop = Flag(ShortBorderTop);
+    o.ShortBorderRight = Flag(ShortBorderRight);
+    o.ShortBorderBottom = Flag(ShortBorderBottom);
+    o.ShortBorderLeft = Flag(ShortBorderLeft);
+    o.ShortBorderColor = Flag(ShortBorderColor);
+    o.ShortBorderWidth = Flag(ShortBorderWidth);
+    o.ShortBorderStyle = Flag(ShortBorderStyle);
+    o.ShortList = Flag(ShortList);
+    o.ShortOutline = Flag(ShortOutline);
+    o.IndCharCnt = IndCharCnt;
+    o.IndentCharacter = static_cast<char>(IndentCharacter & 0xFF);
+    o.BlockIndent = BlockIndent;
+    o.RuleFormat = RuleFormat;
+    o.ColorFormat = ColorFormat;
+    o.SelectorOrder = SelectorOrder;
+    o.SelectorCase = SelectorCase;
+    o.PropOrder = PropOrder;
+    o.PropCase = PropCase;
+
+    if (source_file == nullptr || target_file == nullptr) {
+      PutMessage("No source or target file given", message, message_size);
+      return 0;
+    }
+    // Both data files are optional: without them the engine still formats.
+    cssformat::Resources resources;
+    std::string data;
+    if (color_file != nullptr && *color_file != '\0' && ReadFile(color_file, data)) {
+      resources.colors = cssformat::ParseColorList(data);
+    }
+    (void)definition_file;
+
+    std::string source;
+    if (!ReadFile(source_file, source)) {
+      PutMessage(std::string("Cannot read the source file ") + source_file, message, message_size);
+      return 0;
+    }
+    const cssformat::Result r = cssformat::Format(source, o, resources);
+    if (!r.ok) {
+      PutMessage(r.message, message, message_size);
+      if (r.row > 0 && error_row != nullptr) *error_row = r.row;
+      if (r.column > 0 && error_column != nullptr) *error_column = r.column;
+      return 0;
+    }
+    if (!WriteFile(target_file, r.text)) {
+      PutMessage(std::string("Cannot write the target file ") + target_file, message, message_size);
+      return 0;
+    }
+    return 1;
+  } catch (...) {
+    // Only memory can run out here; the caller still deserves an answer.
+    PutMessage("Out of memory while formatting", message, message_size);
+    return 0;
+  }
+}

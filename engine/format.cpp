@@ -1,0 +1,42 @@
+#include "format.h"
+
+#include "parser.h"
+#include "printer.h"
+
+namespace cssformat {
+namespace {
+
+// Lines end at LF, CR LF or a lone CR, as in the editors.
+void LineColumn(std::string_view text, uint32_t offset, int& row, int& column) {
+  int line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  row = line;
+  column = static_cast<int>(offset - lineStart) + 1;
+}
+
+}  // namespace
+
+Result Format(std::string_view text, const Options& options) { return Format(text, options, Resources{}); }
+
+Result Format(std::string_view text, const Options& options, const Resources& /*resources*/) {
+  Result result;
+  Sheet sheet;
+  SyntaxError error;
+  if (!Parse(text, sheet, error)) {
+    LineColumn(text, error.offset, result.row, result.column);
+    result.message = "Parse error line " + std::to_string(result.row) + ":" + std::to_string(result.column) +
+                     ": " + error.detail;
+    return result;
+  }
+  result.text = Print(sheet, options);
+  result.ok = true;
+  return result;
+}
+
+}  // namespace cssformat

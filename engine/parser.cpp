@@ -1,0 +1,270 @@
+#include "parser.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace cssformat {
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+// Far beyond any real style sheet; it keeps the recursive parser and printer
+// within the stack whatever the input.
+constexpr int kMaxBlockDepth = 256;
+
+bool IsOpener(Tok k) {
+  return k == Tok::LeftCurly || k == Tok::LeftParen || k == Tok::LeftSquare || k == Tok::Function;
+}
+
+// Pairs every bracket with its partner. A ")" or "]" that closes nothing is
+// an ordinary token to a browser and stays one; a "}" that closes nothing, or
+// meets a "(" or "[" still open, is the mistake a user wants to be told about.
+bool MatchBrackets(const std::vector<Token>& toks, std::vector<uint32_t>& match,
+                   SyntaxError& error) {
+  match.assign(toks.size(), kNone);
+  std::vector<uint32_t> stack;
+  int curlyDepth = 0;
+  auto openError = [&](uint32_t i) {
+    const Token& t = toks[i];
+    switch (t.kind) {
+      case Tok::LeftCurly: error.detail = "\"{\" is not closed"; break;
+      case Tok::LeftSquare: error.detail = "\"[\" is not closed"; break;
+      default: error.detail = "\"(\" is not closed"; break;
+    }
+    error.offset = t.end - 1;  // the bracket itself, also at the end of a function name
+    return false;
+  };
+  for (uint32_t i = 0; i < toks.size(); ++i) {
+    const Tok k = toks[i].kind;
+    if (IsOpener(k)) {
+      if (k == Tok::LeftCurly && ++curlyDepth > kMaxBlockDepth) {
+        error.detail = "blocks are nested too deeply";
+        error.offset = toks[i].begin;
+        return false;
+      }
+      stack.push_back(i);
+      continue;
+    }
+    if (k == Tok::RightParen || k == Tok::RightSquare) {
+      if (stack.empty()) continue;
+      const Tok top = toks[stack.back()].kind;
+      const bool pairs = k == Tok::RightParen ? (top == Tok::LeftParen || top == Tok::Function)
+                                              : top == Tok::LeftSquare;
+      if (pairs) {
+        match[stack.back()] = i;
+        match[i] = stack.back();
+        stack.pop_back();
+      }
+      continue;
+    }
+    if (k == Tok::RightCurly) {
+      if (stack.empty()) {
+        error.detail = "\"}\" has no block to close";
+        error.offset = toks[i].begin;
+        return false;
+      }
+      if (toks[stack.back()].kind != Tok::LeftCurly) return openError(stack.back());
+      --curlyDepth;
+      match[stack.back()] = i;
+      match[i] = stack.back();
+      stack.pop_back();
+    }
+  }
+  if (!stack.empty()) return openError(stack.back());
+  return true;
+}
+
+// At-rules whose prelude and block the engine understands; any other keeps
+// its source text, since its grammar may be one we have never seen.
+constexpr std::string_view kKnownAtRules[] = {
+    "charset", "import", "namespace", "layer", "media", "supports", "container", "scope",
+    "document", "starting-style", "font-face", "page", "property", "counter-style", "keyframes",
+    "font-feature-values", "font-palette-values", "swash", "stylistic", "styleset",
+    "character-variant", "ornaments", "annotation", "view-transition", "position-try",
+    "viewport", "top-left-corner", "top-left", "top-center", "top-right", "top-right-corner",
+    "bottom-left-corner", "bottom-left", "bottom-center", "bottom-right", "bottom-right-corner",
+    "left-top", "left-middle", "left-bottom", "right-top", "right-middle", "right-bottom",
+    "footnote", "color-profile"};
+
+bool KnownAtRule(std::string_view bare) {
+  return std::find(std::begin(kKnownAtRules), std::end(kKnownAtRules), bare) != std::end(kKnownAtRules);
+}
+
+class Parser {
+ public:
+  Parser(Sheet& sheet, const std::vector<uint32_t>& match)
+      : s_(sheet), t_(sheet.tokens), text_(sheet.text), match_(match) {}
+
+  void Run() { Items(0, static_cast<uint32_t>(t_.size()), true, false, s_.items); }
+
+ private:
+  Tok K(uint32_t i) const { return t_[i].kind; }
+  // The index after the bracket group that starts at i, or i + 1.
+  uint32_t Skip(uint32_t i) const {
+    return IsOpener(K(i)) && match_[i] != kNone ? match_[i] + 1 : i + 1;
+  }
+  uint32_t TrimEnd(uint32_t b, uint32_t e) const {
+    while (e > b && K(e - 1) == Tok::Whitespace) --e;
+    return e;
+  }
+  uint32_t TrimBegin(uint32_t b, uint32_t e) const {
+    while (b < e && K(b) == Tok::Whitespace) ++b;
+    return b;
+  }
+
+  void Items(uint32_t i, uint32_t end, bool top, bool keyframes, std::vector<Node>& out) {
+    while (i < end) {
+      const Tok k = K(i);
+      if (k == Tok::Whitespace) {
+        ++i;
+      } else if (k == Tok::Comment) {
+        Node n(NodeKind::Comment);
+        n.begin = i;
+        n.end = i + 1;
+        out.push_back(std::move(n));
+        ++i;
+      } else if (top && (k == Tok::Cdo || k == Tok::Cdc)) {
+        Node n(k == Tok::Cdo ? NodeKind::Cdo : NodeKind::Cdc);
+        n.begin = i;
+        n.end = i + 1;
+        out.push_back(std::move(n));
+        ++i;
+      } else if (!top && k == Tok::Semicolon) {
+        Node n(NodeKind::Empty);
+        n.begin = i;
+        n.end = i + 1;
+        out.push_back(std::move(n));
+        ++i;
+      } else if (k == Tok::AtKeyword) {
+        i = AtRule(i, end, out);
+      } else if (top) {
+        i = TopRule(i, end, keyframes, out);
+      } else {
+        i = BlockItem(i, end, keyframes, out);
+      }
+    }
+  }
+
+  uint32_t Block(Node& n, uint32_t open, bool keyframes) {
+    const uint32_t close = match_[open];
+    n.hasBlock = true;
+    Items(open + 1, close, false, keyframes, n.children);
+    return close + 1;
+  }
+
+  uint32_t TopRule(uint32_t i, uint32_t end, bool keyframes, std::vector<Node>& out) {
+    uint32_t j = i;
+    while (j < end && K(j) != Tok::LeftCurly) j = Skip(j);
+    Node n(j < end ? NodeKind::StyleRule : NodeKind::Junk);
+    n.begin = i;
+    n.end = TrimEnd(i, std::min(j, end));
+    n.keyframe = keyframes;
+    const uint32_t next = j < end ? Block(n, j, false) : end;
+    out.push_back(std::move(n));
+    return next;
+  }
+
+  bool StartsCustomProperty(uint32_t i, uint32_t end) const {
+    if (K(i) != Tok::Ident) return false;
+    const std::string_view name = TokenText(text_, t_[i]);
+    if (name.size() < 2 || name[0] != '-' || name[1] != '-') return false;
+    uint32_t j = i + 1;
+    while (j < end && K(j) == Tok::Whitespace) ++j;
+    return j < end && K(j) == Tok::Colon;
+  }
+
+  // Inside a block an item is a declaration unless a "{" comes before its
+  // ";" (a nested rule); a custom property's value may itself hold blocks.
+  uint32_t BlockItem(uint32_t i, uint32_t end, bool keyframes, std::vector<Node>& out) {
+    const bool custom = StartsCustomProperty(i, end);
+    uint32_t j = i;
+    while (j < end && K(j) != Tok::Semicolon && (custom || K(j) != Tok::LeftCurly)) j = Skip(j);
+    j = std::min(j, end);
+    if (j < end && K(j) == Tok::LeftCurly) {
+      Node n(NodeKind::StyleRule);
+      n.begin = i;
+      n.end = TrimEnd(i, j);
+      n.keyframe = keyframes;
+      const uint32_t next = Block(n, j, false);
+      out.push_back(std::move(n));
+      return next;
+    }
+    uint32_t colon = i;
+    while (colon < j && K(colon) != Tok::Colon) colon = Skip(colon);
+    const uint32_t nameEnd = TrimEnd(i, std::min(colon, j));
+    Node n(colon < j && nameEnd > i ? NodeKind::Declaration : NodeKind::Junk);
+    n.begin = i;
+    if (n.kind == NodeKind::Declaration) {
+      n.end = nameEnd;
+      n.custom = custom;
+      n.valueEnd = TrimEnd(colon + 1, j);
+      n.valueBegin = TrimBegin(colon + 1, n.valueEnd);
+    } else {
+      n.end = TrimEnd(i, j);
+    }
+    out.push_back(std::move(n));
+    return j < end ? j + 1 : j;
+  }
+
+  uint32_t AtRule(uint32_t i, uint32_t end, std::vector<Node>& out) {
+    std::string buffer;
+    const std::string_view bare = BareAtName(TokenText(text_, t_[i]).substr(1), buffer);
+    uint32_t j = i + 1;
+    while (j < end && K(j) != Tok::Semicolon && K(j) != Tok::LeftCurly) j = Skip(j);
+    j = std::min(j, end);
+    Node n(NodeKind::AtRule);
+    n.begin = i + 1;
+    n.end = TrimEnd(i + 1, j);
+    n.srcBegin = t_[i].begin;
+    n.verbatim = !KnownAtRule(bare);
+    uint32_t next;
+    if (j < end && K(j) == Tok::LeftCurly) {
+      n.hasBlock = true;
+      if (n.verbatim) {
+        next = match_[j] + 1;
+      } else {
+        next = Block(n, j, bare == "keyframes");
+      }
+      n.srcEnd = t_[next - 1].end;
+    } else if (j < end) {  // ";"
+      next = j + 1;
+      n.srcEnd = t_[j].end;
+    } else {
+      next = j;
+      n.srcEnd = n.end > n.begin ? t_[n.end - 1].end : t_[i].end;
+    }
+    out.push_back(std::move(n));
+    return next;
+  }
+
+  Sheet& s_;
+  const std::vector<Token>& t_;
+  std::string_view text_;
+  const std::vector<uint32_t>& match_;
+};
+
+}  // namespace
+
+std::string_view BareAtName(std::string_view name, std::string& buffer) {
+  if (name.size() > 2 && name[0] == '-' && name[1] != '-') {
+    const size_t dash = name.find('-', 1);
+    if (dash != std::string_view::npos) name = name.substr(dash + 1);
+  }
+  buffer.assign(name);
+  for (char& c : buffer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return buffer;
+}
+
+bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error) {
+  sheet.text = text;
+  sheet.items.clear();
+  if (!Tokenize(text, sheet.tokens, error)) return false;
+  std::vector<uint32_t> match;
+  if (!MatchBrackets(sheet.tokens, match, error)) return false;
+  Parser(sheet, match).Run();
+  return true;
+}
+
+}  // namespace cssformat

@@ -1,0 +1,60 @@
+// The style sheet as a tree that keeps everything a browser reads and every
+// comment: rules, at-rules, declarations and leftovers hold ranges of tokens,
+// so the printer re-spaces the source instead of re-spelling it.
+//
+// Blocks of every known at-rule and of style rules hold a mix of declarations
+// and rules (CSS nesting); at-rules the engine does not know are kept as their
+// source text. Brackets are matched before the tree is built, so a tree only
+// exists for text whose blocks, brackets, strings and comments all close.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tokenizer.h"
+
+namespace cssformat {
+
+enum class NodeKind : uint8_t {
+  Comment,      // a comment between items
+  StyleRule,    // prelude = selector (or keyframe selector), always a block
+  AtRule,       // prelude after the at-keyword; a block or a statement
+  Declaration,  // name before ":" and value after it
+  Empty,        // a lone ";" inside a block
+  Junk,         // tokens that are neither; a browser drops them, we keep them
+  Cdo,          // "<!--" at the top level
+  Cdc,          // "-->" at the top level
+};
+
+struct Node {
+  explicit Node(NodeKind k) : kind(k) {}
+  NodeKind kind;
+  bool custom = false;     // declaration of a custom property: value kept as written
+  bool verbatim = false;   // unknown at-rule: printed as its source text
+  bool keyframe = false;   // style rule inside @keyframes: its prelude is no selector
+  bool hasBlock = false;
+  uint32_t begin = 0;      // token range of the prelude, the name, the comment or the junk
+  uint32_t end = 0;
+  uint32_t valueBegin = 0; // declaration value, whitespace trimmed
+  uint32_t valueEnd = 0;
+  uint32_t srcBegin = 0;   // byte range of the whole item, for verbatim printing
+  uint32_t srcEnd = 0;
+  std::vector<Node> children;
+};
+
+struct Sheet {
+  std::string_view text;
+  std::vector<Token> tokens;
+  std::vector<Node> items;
+};
+
+// Tokenizes and parses `text`; false with a located error when the text does
+// not close what it opens.
+bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error);
+
+// The lower-case at-rule name without its vendor prefix ("-webkit-keyframes"
+// gives "keyframes").
+std::string_view BareAtName(std::string_view name, std::string& buffer);
+
+}  // namespace cssformat

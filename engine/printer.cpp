@@ -1,0 +1,432 @@
+#include "printer.h"
+
+#include <algorithm>
+
+namespace cssformat {
+namespace {
+
+// Whitespace and case follow different rules in selectors, in values (and
+// at-rule preludes) and in property names.
+enum class Ctx { Selector, Value, Name };
+
+constexpr int kMaxRepeat = 300;  // the panel's own limit for counts
+
+int Clamp(int32_t v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+char ToCase(char c, int mode) {
+  if (mode == 1 && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (mode == 2 && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  return c;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsNameToken(Tok k) {
+  return k == Tok::Ident || k == Tok::Hash || k == Tok::AtKeyword || k == Tok::Dimension;
+}
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool IsLineBreakAt(std::string_view s, size_t i) { return s[i] == '\n' || s[i] == '\r'; }
+
+// Pseudo-classes whose arguments are selectors again, so their names and
+// element names obey the selector case; other arguments (":lang(en)",
+// "::part(Label)", "::highlight(x)") are left as written.
+bool SelectorArgument(std::string_view fn) {
+  std::string lower;
+  for (char c : fn.substr(0, fn.size() - 1)) lower += ToCase(c, 2);
+  static constexpr std::string_view kNames[] = {
+      "not", "is", "where", "has", "matches", "-webkit-any", "-moz-any", "any", "host",
+      "host-context", "slotted", "cue", "nth-child", "nth-last-child", "nth-of-type",
+      "nth-last-of-type", "current", "past", "future"};
+  return std::find(std::begin(kNames), std::end(kNames), lower) != std::end(kNames);
+}
+
+class Printer {
+ public:
+  Printer(const Sheet& sheet, const Options& o) : s_(sheet), t_(sheet.tokens), text_(sheet.text) {
+    remWs_ = o.RemWs;
+    keepWs_ = o.KeepWs && !o.RemWs;
+    keepComments_ = o.KeepComments;
+    remSemi_ = o.RemExtraSemi;
+    remBlank_ = o.RemBlankLines;
+    blank_ = o.RemBlankLines ? 0 : Clamp(o.BlankLineCount, 0, kMaxRepeat);
+    // Anything but a TAB in the indent would be read as part of a selector.
+    indent_.assign(Clamp(o.IndCharCnt, 0, kMaxRepeat), o.IndentCharacter == '\t' ? '\t' : ' ');
+    ruleFormat_ = o.RuleFormat >= 0 && o.RuleFormat <= 2 ? o.RuleFormat : 0;
+    blockIndent_ = o.BlockIndent;
+    selectorCase_ = o.SelectorCase == 1 || o.SelectorCase == 2 ? o.SelectorCase : 0;
+    propCase_ = o.PropCase == 1 || o.PropCase == 2 ? o.PropCase : 0;
+    compact_ = remWs_ && ruleFormat_ == 1 && blank_ == 0;
+    // Line breaks follow the source: the program hands us CR LF, scripts LF.
+    const size_t lf = text_.find_first_of("\r\n");
+    nl_ = lf != std::string_view::npos && text_[lf] == '\r' && lf + 1 < text_.size() && text_[lf + 1] == '\n'
+              ? "\r\n"
+              : "\n";
+  }
+
+  std::string Run() {
+    out_.reserve(text_.size() + text_.size() / 4 + 64);
+    Items(s_.items, 0);
+    if (!out_.empty() && !compact_) out_ += nl_;
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view Text(uint32_t i) const { return TokenText(text_, t_[i]); }
+  std::string_view Text(const Token& t) const { return TokenText(text_, t); }
+  bool IsDelim(uint32_t i, char c) const { return t_[i].kind == Tok::Delim && text_[t_[i].begin] == c; }
+
+  bool KeepComment(const Token& t) const { return keepComments_ || StartsWith(Text(t), "/*!"); }
+
+  bool Printable(const Node& n) const {
+    if (n.kind == NodeKind::Comment) return KeepComment(t_[n.begin]);
+    if (n.kind == NodeKind::Empty) return !remSemi_;
+    return true;
+  }
+  static bool Ruleish(const Node& n) {
+    return n.kind == NodeKind::StyleRule || n.kind == NodeKind::AtRule;
+  }
+  static bool NestedRule(const Node& n) { return Ruleish(n) && n.hasBlock; }
+
+  void Indent(int level) {
+    for (int i = 0; i < level; ++i) out_ += indent_;
+  }
+  void NewLines(int blank) {
+    out_ += nl_;
+    for (int i = 0; i < blank; ++i) out_ += nl_;
+  }
+
+  // Source text such as comments and unknown at-rules goes out as written;
+  // only blank lines in it give way to RemBlankLines.
+  void Raw(std::string_view s) {
+    if (!remBlank_ || s.find_first_of("\r\n") == std::string_view::npos) {
+      out_ += s;
+      return;
+    }
+    size_t i = 0;
+    while (i < s.size()) {
+      const size_t lb = s.find_first_of("\r\n", i);
+      if (lb == std::string_view::npos) {
+        out_ += s.substr(i);
+        break;
+      }
+      size_t after = lb + ((s[lb] == '\r' && lb + 1 < s.size() && s[lb + 1] == '\n') ? 2 : 1);
+      out_ += s.substr(i, after - i);
+      // Lines holding only blanks after this break are dropped with their breaks.
+      size_t j = after;
+      while (true) {
+        size_t k = j;
+        while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\f')) ++k;
+        if (k < s.size() && IsLineBreakAt(s, k)) {
+          j = k + ((s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') ? 2 : 1);
+        } else {
+          break;
+        }
+      }
+      i = j;
+    }
+  }
+
+  // Index of the last item written in a block: only a declaration there may
+  // lose its ";" under RemExtraSemi. A comment after it keeps the ";", or the
+  // comment would join the value when the output is read again.
+  size_t LastPrinted(const std::vector<Node>& items) const {
+    for (size_t k = items.size(); k-- > 0;) {
+      if (items[k].kind == NodeKind::Empty || !Printable(items[k])) continue;
+      return k;
+    }
+    return items.size();
+  }
+
+  // Items of a block (or the sheet) one per line at `level`.
+  void Items(const std::vector<Node>& items, int level) {
+    const size_t last = LastPrinted(items);
+    const Node* prev = nullptr;
+    for (size_t k = 0; k < items.size(); ++k) {
+      const Node& n = items[k];
+      if (!Printable(n)) continue;
+      if (n.kind == NodeKind::Empty && prev != nullptr) {
+        out_ += ';';  // kept on the line of what it follows
+        continue;
+      }
+      if (prev != nullptr && !compact_) {
+        const bool gap = Ruleish(*prev) && (Ruleish(n) || n.kind == NodeKind::Comment);
+        NewLines(gap ? blank_ : 0);
+      }
+      if (!compact_) Indent(level);
+      Item(n, level, k != last || !remSemi_);
+      prev = &n;
+    }
+  }
+
+  // Items of a block on the current line.
+  void InlineItems(const std::vector<Node>& items, int level) {
+    const size_t last = LastPrinted(items);
+    bool first = true;
+    for (size_t k = 0; k < items.size(); ++k) {
+      const Node& n = items[k];
+      if (!Printable(n)) continue;
+      if (n.kind == NodeKind::Empty && !first) {
+        out_ += ';';
+        continue;
+      }
+      if (!remWs_) out_ += ' ';
+      Item(n, level, k != last || !remSemi_);
+      first = false;
+    }
+  }
+
+  void Item(const Node& n, int level, bool semicolon) {
+    switch (n.kind) {
+      case NodeKind::Comment:
+        Raw(Text(n.begin));
+        break;
+      case NodeKind::Cdo:
+      case NodeKind::Cdc:
+      case NodeKind::Empty:
+        out_ += Text(n.begin);
+        break;
+      case NodeKind::Junk:
+        Tokens(n.begin, n.end, Ctx::Value, 0);
+        // At the top level ";" ends nothing, so none is added there.
+        if (semicolon && level > 0) out_ += ';';
+        break;
+      case NodeKind::Declaration:
+        Declaration(n, semicolon);
+        break;
+      case NodeKind::StyleRule:
+        if (n.keyframe) {
+          Tokens(n.begin, n.end, Ctx::Value, 0);
+        } else {
+          Tokens(n.begin, n.end, Ctx::Selector, selectorCase_);
+        }
+        Block(n, level);
+        break;
+      case NodeKind::AtRule:
+        AtRule(n, level);
+        break;
+    }
+  }
+
+  void Declaration(const Node& n, bool semicolon) {
+    Tokens(n.begin, n.end, Ctx::Name, n.custom ? 0 : propCase_);
+    out_ += ':';
+    if (n.valueBegin < n.valueEnd) {
+      const size_t mark = out_.size();
+      if (!remWs_) out_ += ' ';
+      const size_t before = out_.size();
+      if (n.custom) {
+        out_ += text_.substr(t_[n.valueBegin].begin, t_[n.valueEnd - 1].end - t_[n.valueBegin].begin);
+      } else {
+        Tokens(n.valueBegin, n.valueEnd, Ctx::Value, 0);
+      }
+      if (out_.size() == before) out_.resize(mark);
+    }
+    if (semicolon) out_ += ';';
+  }
+
+  void AtRule(const Node& n, int level) {
+    if (n.verbatim) {
+      Raw(text_.substr(n.srcBegin, n.srcEnd - n.srcBegin));
+      return;
+    }
+    out_ += Text(n.begin - 1);
+    const size_t mark = out_.size();
+    out_ += ' ';
+    Tokens(n.begin, n.end, Ctx::Value, 0);
+    if (out_.size() == mark + 1) out_.resize(mark);
+    if (n.hasBlock) {
+      Block(n, level);
+    } else {
+      out_ += ';';
+    }
+  }
+
+  // Characters (not bytes) since the last line break.
+  size_t LineLength() const {
+    const size_t lb = out_.find_last_of('\n');
+    const size_t from = lb == std::string::npos ? 0 : lb + 1;
+    size_t n = 0;
+    for (size_t i = from; i < out_.size(); ++i) {
+      if ((static_cast<unsigned char>(out_[i]) & 0xC0) != 0x80) ++n;
+    }
+    return n;
+  }
+
+  void Block(const Node& n, int level) {
+    if (compact_) {
+      out_ += '{';
+      InlineItems(n.children, level + 1);
+      out_ += '}';
+      return;
+    }
+    const bool nested = std::any_of(n.children.begin(), n.children.end(), NestedRule);
+    if (!nested && ruleFormat_ != 0) {
+      const size_t mark = out_.size();
+      out_ += remWs_ ? "{" : " {";
+      InlineItems(n.children, level + 1);
+      out_ += remWs_ ? "}" : " }";
+      if (ruleFormat_ == 1) return;
+      const bool broken = out_.find_first_of("\r\n", mark) != std::string::npos;
+      if (!broken && static_cast<int64_t>(LineLength()) < blockIndent_) return;
+      out_.resize(mark);
+    }
+    out_ += remWs_ ? "{" : " {";
+    const size_t mark = out_.size();
+    out_ += nl_;
+    const size_t inner = out_.size();
+    Items(n.children, level + 1);
+    if (out_.size() == inner) out_.resize(mark);
+    out_ += nl_;
+    Indent(level);
+    out_ += '}';
+  }
+
+  // Whitespace around these may go under RemWs without changing a thing.
+  bool Loose(uint32_t i, Ctx ctx, bool before) const {
+    const Tok k = t_[i].kind;
+    if (k == Tok::Comma) return true;
+    if (before) {  // token i follows the whitespace
+      if (k == Tok::RightParen || k == Tok::RightSquare) return true;
+    } else {      // token i precedes it
+      if (k == Tok::LeftParen || k == Tok::LeftSquare || k == Tok::Function) return true;
+    }
+    if (ctx == Ctx::Selector) return IsDelim(i, '>') || IsDelim(i, '+') || IsDelim(i, '~');
+    // In a selector " :" is a descendant combinator; elsewhere it is not.
+    return k == Tok::Colon || IsDelim(i, '!');
+  }
+
+  // The case mode for token i of a selector, tracking where names stand.
+  struct SelectorState {
+    std::vector<bool> args;  // per open bracket: do selector rules apply inside
+    int attr = 0;            // 0 outside [], 1 before the attribute name, 2 after it
+  };
+
+  int SelectorTokenCase(uint32_t i, uint32_t b, uint32_t e, SelectorState& st) const {
+    const Tok k = t_[i].kind;
+    const bool applies = st.args.empty() || st.args.back();
+    const bool afterColon = i > b && t_[i - 1].kind == Tok::Colon;
+    const bool prefixNext = i + 1 < e && IsDelim(i + 1, '|') && !(i + 2 < e && IsDelim(i + 2, '='));
+    switch (k) {
+      case Tok::Function:
+        st.args.push_back(applies && afterColon && SelectorArgument(Text(i)));
+        return applies && afterColon ? selectorCase_ : 0;
+      case Tok::LeftParen:
+        st.args.push_back(false);
+        return 0;
+      case Tok::RightParen:
+        if (!st.args.empty()) st.args.pop_back();
+        return 0;
+      case Tok::LeftSquare:
+        if (applies) st.attr = 1;
+        return 0;
+      case Tok::RightSquare:
+        st.attr = 0;
+        return 0;
+      case Tok::Ident:
+        if (!applies) return 0;
+        if (st.attr == 1) {
+          if (prefixNext) return 0;  // namespace prefix
+          st.attr = 2;
+          return selectorCase_;
+        }
+        if (st.attr == 2) return 0;  // attribute value or its flag
+        if (afterColon) return selectorCase_;
+        if (i > b && IsDelim(i - 1, '.')) return 0;  // class name
+        if (prefixNext) return 0;
+        return selectorCase_;
+      default:
+        return 0;
+    }
+  }
+
+  // Writes tokens [b, e) re-spaced by the options; case mode 1 upper, 2 lower
+  // for the names the context allows.
+  void Tokens(uint32_t b, uint32_t e, Ctx ctx, int caseMode) {
+    SelectorState st;
+    uint32_t prev = UINT32_MAX;
+    bool ws = false;
+    bool dropped = false;
+    raw_.clear();
+    for (uint32_t i = b; i < e; ++i) {
+      const Token& t = t_[i];
+      if (t.kind == Tok::Whitespace) {
+        ws = true;
+        if (keepWs_) raw_ += Text(t);
+        continue;
+      }
+      if (t.kind == Tok::Comment && !KeepComment(t)) {
+        dropped = true;
+        continue;
+      }
+      if (prev != UINT32_MAX) {
+        if (keepWs_) {
+          if (ws) {
+            Raw(raw_);
+          } else if (dropped && NeedSeparator(text_, t_[prev], t)) {
+            out_ += "/**/";
+          }
+        } else if (t.kind == Tok::Comma) {
+          // no blank before a comma
+        } else if (t_[prev].kind == Tok::Comma) {
+          if (!remWs_) out_ += ' ';
+        } else if (ws) {
+          if (!remWs_ || !(Loose(prev, ctx, false) || Loose(i, ctx, true)) ||
+              NeedSeparator(text_, t_[prev], t)) {
+            out_ += ' ';
+          }
+        } else if (dropped && NeedSeparator(text_, t_[prev], t)) {
+          // The comment kept these apart; a blank would change a selector.
+          out_ += "/**/";
+        }
+      }
+      if (escapeEnd_ && (IsHexDigit(text_[t.begin]) || t.kind == Tok::Whitespace)) out_ += ' ';
+      const int mode = ctx == Ctx::Selector ? (caseMode ? SelectorTokenCase(i, b, e, st) : 0)
+                                            : (ctx == Ctx::Name && t.kind == Tok::Ident ? caseMode : 0);
+      std::string_view s = Text(t);
+      // A name that ends in a hex escape may have swallowed one blank; it is
+      // written without it so that the layout's own blank or line break
+      // serves instead, the same on every run.
+      escapeEnd_ = false;
+      if (IsNameToken(t.kind) && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
+                                  s.back() == '\f')) {
+        s.remove_suffix(s.size() >= 2 && s.substr(s.size() - 2) == "\r\n" ? 2 : 1);
+        escapeEnd_ = true;
+      }
+      if (t.kind == Tok::Comment) {
+        Raw(s);
+      } else if (mode == 0) {
+        out_ += s;
+      } else {
+        for (char c : s) out_ += ToCase(c, mode);
+      }
+      prev = i;
+      ws = false;
+      dropped = false;
+      raw_.clear();
+    }
+    escapeEnd_ = false;
+  }
+
+  const Sheet& s_;
+  const std::vector<Token>& t_;
+  std::string_view text_;
+  std::string out_;
+  std::string raw_;
+  std::string indent_;
+  const char* nl_ = "\n";
+  bool remWs_ = false, keepWs_ = false, keepComments_ = true, remSemi_ = false, remBlank_ = false;
+  bool compact_ = false;
+  bool escapeEnd_ = false;  // the last token written ended in a hex escape
+  int blank_ = 1, ruleFormat_ = 0, selectorCase_ = 0, propCase_ = 0;
+  int64_t blockIndent_ = 60;
+};
+
+}  // namespace
+
+std::string Print(const Sheet& sheet, const Options& options) { return Printer(sheet, options).Run(); }
+
+}  // namespace cssformat

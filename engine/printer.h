@@ -1,0 +1,16 @@
+// Writes a parsed sheet back out with the layout options: indentation, rule
+// format, blank lines, whitespace, comments, final semicolons and case. Only
+// what a browser ignores changes; every token is written as it was read,
+// apart from the case of names where case carries no meaning.
+#pragma once
+
+#include <string>
+
+#include "format.h"
+#include "parser.h"
+
+namespace cssformat {
+
+std::string Print(const Sheet& sheet, const Options& options);
+
+}  // namespace cssformat

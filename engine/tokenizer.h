@@ -1,0 +1,42 @@
+// Splits CSS text into the tokens of CSS Syntax Level 3, comments included,
+// each with its byte range in the source; the token texts laid end to end give
+// back the source exactly. A string broken by a line break, and a comment or
+// string still open at the end, stop the tokenizer with a located error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cssformat {
+
+enum class Tok : uint8_t {
+  Ident, Function, AtKeyword, Hash, String, Url, BadUrl, Delim, Number,
+  Percentage, Dimension, Whitespace, Cdo, Cdc, Colon, Semicolon, Comma,
+  LeftSquare, RightSquare, LeftParen, RightParen, LeftCurly, RightCurly, Comment
+};
+
+struct Token {
+  Tok kind;
+  uint32_t begin;  // byte offset of the first character
+  uint32_t end;    // byte offset after the last character
+};
+
+// A failure with the byte offset it concerns.
+struct SyntaxError {
+  std::string detail;
+  uint32_t offset = 0;
+};
+
+// Fills `out` and returns true, or sets `error` and returns false.
+bool Tokenize(std::string_view text, std::vector<Token>& out, SyntaxError& error);
+
+inline std::string_view TokenText(std::string_view text, const Token& t) {
+  return text.substr(t.begin, t.end - t.begin);
+}
+
+// True when `a` written directly before `b` would be read back as other tokens.
+bool NeedSeparator(std::string_view text, const Token& a, const Token& b);
+
+}  // namespace cssformat

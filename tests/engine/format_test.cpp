@@ -1,0 +1,197 @@
+// Golden cases for the layout options: each names the option it exercises,
+// starts from the panel's defaults and changes only what the case is about.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "format.h"
+#include "tree_compare.h"
+
+namespace {
+
+using cssformat::Format;
+using cssformat::Options;
+
+struct Golden {
+  const char* name;
+  Options options;
+  std::string input;
+  std::string expected;
+};
+
+void ExpectGolden(const Golden& c) {
+  const cssformat::Result r = Format(c.input, c.options);
+  ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+  EXPECT_EQ(r.text, c.expected) << c.name;
+  // Every golden output is a fixed point of its own options.
+  const cssformat::Result again = Format(r.text, c.options);
+  ASSERT_TRUE(again.ok) << c.name << ": " << again.message;
+  EXPECT_EQ(again.text, r.text) << c.name << " (second run)";
+}
+
+const std::string kTwoRules = "a{color:red;margin:0}\nb{color:blue}";
+
+TEST(FormatLayout, RuleFormatAndIndentation) {
+  const Golden cases[] = {
+      {"multiple lines", {}, kTwoRules,
+       "a {\n  color: red;\n  margin: 0;\n}\n\nb {\n  color: blue;\n}\n"},
+      {"single line", {.RuleFormat = 1}, kTwoRules, "a { color: red; margin: 0; }\n\nb { color: blue; }\n"},
+      {"single line only below the limit", {.BlockIndent = 20, .RuleFormat = 2}, kTwoRules,
+       "a {\n  color: red;\n  margin: 0;\n}\n\nb { color: blue; }\n"},
+      {"limit counts the indentation: exactly at the limit breaks", {.BlockIndent = 20, .RuleFormat = 2},
+       "@media x{b{color:blue}}", "@media x {\n  b {\n    color: blue;\n  }\n}\n"},
+      {"limit counts the indentation: one below fits", {.BlockIndent = 21, .RuleFormat = 2},
+       "@media x{b{color:blue}}", "@media x {\n  b { color: blue; }\n}\n"},
+      {"limit counts characters, not bytes", {.BlockIndent = 22, .RuleFormat = 2}, "b{content:'ééé'}",
+       "b { content: 'ééé'; }\n"},
+      {"single line keeps blocks holding rules open", {.RuleFormat = 1}, "a{color:red;&:hover{color:blue}}",
+       "a {\n  color: red;\n  &:hover { color: blue; }\n}\n"},
+      {"empty block", {}, "a{}", "a {\n}\n"},
+      {"empty block on one line", {.RuleFormat = 1}, "a{}", "a { }\n"},
+      {"four spaces", {.IndCharCnt = 4}, "a{b:c}", "a {\n    b: c;\n}\n"},
+      {"one tab per level", {.IndCharCnt = 1, .IndentCharacter = '\t'}, "@media x{a{b:c}}",
+       "@media x {\n\ta {\n\t\tb: c;\n\t}\n}\n"},
+      {"no indentation", {.IndCharCnt = 0}, "a{b:c}", "a {\nb: c;\n}\n"},
+      {"an indent character that is no whitespace indents with blanks", {.IndCharCnt = 1, .IndentCharacter = 'x'},
+       "a{b:c}", "a {\n b: c;\n}\n"},
+      {"nested rules indent one level more", {}, ".a{color:red;.b &{x:y}}",
+       ".a {\n  color: red;\n  .b & {\n    x: y;\n  }\n}\n"},
+      {"line breaks follow a CR LF source", {}, "a{b:c}\r\nd{e:f}",
+       "a {\r\n  b: c;\r\n}\r\n\r\nd {\r\n  e: f;\r\n}\r\n"},
+      {"empty text", {}, "", ""},
+      {"whitespace only", {}, " \r\n\t ", ""},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
+TEST(FormatLayout, BlankLines) {
+  const Golden cases[] = {
+      {"none between rules", {.BlankLineCount = 0}, kTwoRules,
+       "a {\n  color: red;\n  margin: 0;\n}\nb {\n  color: blue;\n}\n"},
+      {"two between rules", {.BlankLineCount = 2, .RuleFormat = 1}, kTwoRules,
+       "a { color: red; margin: 0; }\n\n\nb { color: blue; }\n"},
+      {"between rules of a nested block too", {.RuleFormat = 1}, "@media x{a{b:c}d{e:f}}",
+       "@media x {\n  a { b: c; }\n\n  d { e: f; }\n}\n"},
+      {"not between declarations and a nested rule", {.RuleFormat = 1}, "a{b:c;d{e:f}g:h}",
+       "a {\n  b: c;\n  d { e: f; }\n  g: h;\n}\n"},
+      {"statement at-rules are rules", {}, "@import 'a';@import 'b';",
+       "@import 'a';\n\n@import 'b';\n"},
+      {"a comment goes with the rule after it", {.RuleFormat = 1}, "a{b:c}/* d */e{f:g}",
+       "a { b: c; }\n\n/* d */\ne { f: g; }\n"},
+      {"RemBlankLines wins over the count", {.RemBlankLines = true, .BlankLineCount = 3, .RuleFormat = 1},
+       kTwoRules, "a { color: red; margin: 0; }\nb { color: blue; }\n"},
+      {"RemBlankLines empties lines kept by KeepWs", {.KeepWs = true, .RemBlankLines = true},
+       "a,\n\n  \nb{c:d}", "a,\nb {\n  c: d;\n}\n"},
+      {"RemBlankLines empties lines inside comments", {.RemBlankLines = true}, "/* a\n\n\nb */",
+       "/* a\nb */\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
+TEST(FormatLayout, Whitespace) {
+  const Golden cases[] = {
+      {"runs become one blank", {}, "a  >\n b{margin:0\t\tauto}", "a > b {\n  margin: 0 auto;\n}\n"},
+      {"a blank follows commas", {}, "a,b , c{font-family:x,y;color:rgb(1,2 ,3)}",
+       "a, b, c {\n  font-family: x, y;\n  color: rgb(1, 2, 3);\n}\n"},
+      {"KeepWs keeps selectors and values as written", {.KeepWs = true}, "a  >\n b{margin:0\t\tauto;x:a,b}",
+       "a  >\n b {\n  margin: 0\t\tauto;\n  x: a,b;\n}\n"},
+      {"RemWs drops blanks around punctuation", {.RemWs = true},
+       "a , b > c ~ d + e{ color : red ! important ; margin : 0 auto }",
+       "a,b>c~d+e{\n  color:red!important;\n  margin:0 auto;\n}\n"},
+      {"RemWs keeps blanks that separate", {.RemWs = true},
+       "a .b :hover{margin:0 -1px;width:calc(1px + 2px)}@media screen and (min-width: 1px){}",
+       "a .b :hover{\n  margin:0 -1px;\n  width:calc(1px + 2px);\n}\n\n@media screen and (min-width:1px){\n}\n"},
+      {"RemWs wins over KeepWs", {.KeepWs = true, .RemWs = true}, "a , b{ x : y  z }",
+       "a,b{\n  x:y z;\n}\n"},
+      {"fully compressed", {.BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .RuleFormat = 1},
+       "a { color: red; }\nb { color: blue }\n@media x {\n  c { d: e }\n}\n",
+       "a{color:red}b{color:blue}@media x{c{d:e}}"},
+      {"compressed with blank lines keeps breaks", {.BlankLineCount = 1, .RemWs = true, .RuleFormat = 1},
+       "a{b:c}d{e:f}", "a{b:c;}\n\nd{e:f;}\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
+TEST(FormatLayout, CommentsAndSemicolons) {
+  const std::string commented = "/* a */a{color:/* b */red}/*! keep */";
+  const Golden cases[] = {
+      {"comments stay where they stood", {}, commented, "/* a */\na {\n  color: /* b */red;\n}\n\n/*! keep */\n"},
+      {"comments dropped, licences kept", {.KeepComments = false}, commented, "a {\n  color: red;\n}\n\n/*! keep */\n"},
+      {"a dropped comment that parted tokens leaves an empty one", {.KeepComments = false},
+       "a/* x */b{c:d}", "a/**/b {\n  c: d;\n}\n"},
+      {"a dropped comment between a type and a class leaves nothing", {.KeepComments = false},
+       "a/* x */.b{c:d}", "a.b {\n  c: d;\n}\n"},
+      {"every declaration ends with a semicolon", {}, "a{color:red;;margin:0}",
+       "a {\n  color: red;;\n  margin: 0;\n}\n"},
+      {"RemExtraSemi drops the last and the empty ones", {.RemExtraSemi = true}, "a{color:red;;margin:0;}",
+       "a {\n  color: red;\n  margin: 0\n}\n"},
+      {"RemExtraSemi keeps the one before a nested rule", {.RemExtraSemi = true}, "a{color:red;b{c:d;}}",
+       "a {\n  color: red;\n  b {\n    c: d\n  }\n}\n"},
+      {"RemExtraSemi keeps it before a trailing comment", {.RemExtraSemi = true, .RuleFormat = 1},
+       "a{b:c;/* d */}", "a { b: c; /* d */ }\n"},
+      {"RemExtraSemi drops it before a dropped comment", {.RemExtraSemi = true, .KeepComments = false},
+       "a{b:c;/* d */}", "a {\n  b: c\n}\n"},
+      {"a hex escape keeps its meaning without a semicolon", {.RemExtraSemi = true, .RuleFormat = 1},
+       "a{b:c\\9;}d{e:\\31 }", "a { b: c\\9 }\n\nd { e: \\31 }\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
+TEST(FormatLayout, Case) {
+  const std::string selector =
+      "div.Foo#Bar>a:Hover::Before,[Data-X=Val i],SVG|Rect,:Not(P.X):Nth-Child(2n Of Li),::Part(Label){x:y}";
+  const Golden cases[] = {
+      {"selectors upper", {.SelectorCase = 1}, selector,
+       "DIV.Foo#Bar>A:HOVER::BEFORE, [DATA-X=Val i], SVG|RECT, :NOT(P.X):NTH-CHILD(2n OF LI), ::PART(Label) {\n"
+       "  x: y;\n}\n"},
+      {"selectors lower", {.SelectorCase = 2}, selector,
+       "div.Foo#Bar>a:hover::before, [data-x=Val i], SVG|rect, :not(p.X):nth-child(2n of li), ::part(Label) {\n"
+       "  x: y;\n}\n"},
+      {"selector case leaves at-rules and keyframes alone", {.SelectorCase = 2},
+       "@media SCREEN{A{b:c}}@keyframes K{FROM{b:c}}",
+       "@media SCREEN {\n  a {\n    b: c;\n  }\n}\n\n@keyframes K {\n  FROM {\n    b: c;\n  }\n}\n"},
+      {"properties upper, custom ones as written", {.PropCase = 1}, "a{Color:Red;--My-Var:X;*zoom:1}",
+       "a {\n  COLOR: Red;\n  --My-Var: X;\n  *ZOOM: 1;\n}\n"},
+      {"properties lower", {.PropCase = 2}, "@font-face{Font-Family:X}", "@font-face {\n  font-family: X;\n}\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
+// Constructs whose text must come out as written, whatever the layout.
+TEST(FormatLayout, KeepsWhatBrowsersRead) {
+  const Golden cases[] = {
+      {"custom property values byte for byte", {}, "a{--x:  {a:b;c:d}  ;--y:1,2  3}",
+       "a {\n  --x: {a:b;c:d};\n  --y: 1,2  3;\n}\n"},
+      {"unknown at-rule verbatim", {}, "@foo  bar{ a :b }", "@foo  bar{ a :b }\n"},
+      {"hacks", {}, "a{*zoom:1;_height:1px;color:red\\9;filter:progid:DXImageTransform.Microsoft.Alpha(Opacity=80)}",
+       "a {\n  *zoom: 1;\n  _height: 1px;\n  color: red\\9;\n  filter: progid:DXImageTransform.Microsoft.Alpha(Opacity=80);\n}\n"},
+      {"markup comment tokens at the top", {}, "<!--a{b:c}-->", "<!--\na {\n  b: c;\n}\n-->\n"},
+      {"text after the last rule", {}, "a{b:c} junk", "a {\n  b: c;\n}\njunk\n"},
+      {"page margin boxes", {.RuleFormat = 1}, "@page :first{margin:0;@top-left{content:'x'}}",
+       "@page :first {\n  margin: 0;\n  @top-left { content: 'x'; }\n}\n"},
+      {"layer statement and block", {.RuleFormat = 1}, "@layer a,b;@layer a{p{x:y}}",
+       "@layer a, b;\n\n@layer a {\n  p { x: y; }\n}\n"},
+      {"charset keeps its blank", {.BlankLineCount = 0, .RemWs = true, .RuleFormat = 1},
+       "@charset \"UTF-8\";a{b:c}", "@charset \"UTF-8\";a{b:c;}"},
+      {"stray closing brackets are ordinary tokens", {}, "a{b:c)]}", "a {\n  b: c)];\n}\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
+// Options of the optimising kind are accepted and, for now, change nothing.
+TEST(FormatLayout, OptimisingOptionsChangeNothingYet) {
+  Options plain;
+  Options optimising{.RemDupProperty = true, .CombineRules = true, .MinimizeShort = true, .ShortFont = true,
+                     .ShortMargin = true, .ColorFormat = 4, .SelectorOrder = 3, .PropOrder = 1};
+  const std::string css = "b{margin-top:0;margin-right:0;margin-bottom:0;margin-left:0;color:#ff0000;color:red}a{x:y}";
+  EXPECT_EQ(Format(css, optimising).text, Format(css, plain).text);
+}
+
+TEST(FormatLayout, OutOfRangeValuesAreClamped) {
+  Options huge{.BlankLineCount = 2000000000, .IndCharCnt = -5, .RuleFormat = 7, .SelectorCase = 9, .PropCase = -1};
+  const cssformat::Result r = Format("a{B:c}d{E:f}", huge);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.text, "a {\nB: c;\n}\n" + std::string(300, '\n') + "d {\nE: f;\n}\n");
+}
+
+}  // namespace
