@@ -6,6 +6,7 @@
 
 #include "checker/checkpass.h"
 #include "checker/validcss.h"
+#include "text/textfiles.h"
 
 namespace stylora {
 namespace {
@@ -289,6 +290,34 @@ TEST(ValidateCss, DefinitionFiles) {
   // A folder where the file should be is unreadable and checks the same way.
   EXPECT_EQ(Check("a{color:red}", false, "."),
             (std::vector<Line>{{vkWarning, 3, ". does not support property \"color\"", "a"}}));
+}
+
+// The definition files shipped with the program check the sample sheets of
+// their level clean.
+TEST(ShippedDefinitions, LevelSamplesCheckClean) {
+  const std::string defs = std::string(STYLORA_TEST_DATA) + "/../data/cssdefs/";
+  const std::string samples = std::string(STYLORA_TEST_DATA) + "/checker/samples/";
+  const FixedFonts no_fonts({});
+  struct Case {
+    const char* sample;
+    const char* level;
+  };
+  const Case cases[] = {{"level1.css", "CSS Level 1"},
+                        {"level2.css", "CSS Level 2"},
+                        {"level21.css", "CSS Level 2.1"},
+                        {"general.css", "CSS General"},
+                        {"level21.css", "CSS General"}};
+  for (const auto& c : cases) {
+    TCSSVldtnRslts results;
+    bool no_content = true;
+    ValidateCss(ReadFileText(samples + c.sample), c.level, false, no_content, defs, results, no_fonts);
+    EXPECT_FALSE(no_content) << c.sample;
+    std::vector<Line> lines;
+    for (auto r = results.rbegin(); r != results.rend(); ++r) {
+      for (const auto& m : r->Messages) lines.push_back({m.Kind, m.Pos, m.Text, r->Selector});
+    }
+    EXPECT_EQ(lines, std::vector<Line>{kClean}) << c.sample << " against " << c.level;
+  }
 }
 
 TEST(QuoteForMessage, Quotes) {

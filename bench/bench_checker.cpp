@@ -1,0 +1,80 @@
+// The checker over the shared corpus of real style sheets, per file and level.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "checker/validcss.h"
+#include "text/lines.h"
+#include "text/textfiles.h"
+
+namespace {
+
+const stylora::FixedFonts kFonts({"Arial", "Helvetica", "Times New Roman", "DejaVu Sans"});
+
+std::string LoadAsDocument(const std::string& path) {
+  stylora::TextEncoding enc;
+  return stylora::WideToUtf8(stylora::NormalizeLineBreaks(stylora::DecodeText(stylora::ReadFileText(path) + "\r\n", enc)));
+}
+
+void BM_ValidateCss(benchmark::State& state, std::string path, std::string spec) {
+  const std::string text = LoadAsDocument(path);
+  const std::string defs = stylora::DefaultDefsFolder();
+  size_t messages = 0;
+  for (auto _ : state) {
+    stylora::TCSSVldtnRslts results;
+    bool no_content = false;
+    stylora::ValidateCss(text, spec, false, no_content, defs, results, kFonts);
+    messages = 0;
+    for (const auto& r : results) messages += r.Messages.size();
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["messages"] = static_cast<double>(messages);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// The same sheet repeated, to show that cost grows with the text alone.
+void BM_ValidateCssScaling(benchmark::State& state, std::string path) {
+  std::string text;
+  const std::string one = LoadAsDocument(path);
+  for (int i = 0; i < state.range(0); ++i) text += one;
+  const std::string defs = stylora::DefaultDefsFolder();
+  for (auto _ : state) {
+    stylora::TCSSVldtnRslts results;
+    bool no_content = false;
+    stylora::ValidateCss(text, "CSS General", false, no_content, defs, results, kFonts);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+}
+
+int Register() {
+  namespace fs = std::filesystem;
+  const fs::path corpus = STYLORA_CORPUS;
+  if (!fs::is_directory(corpus)) return 0;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(corpus)) {
+    if (e.path().extension() == ".css") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) {
+    for (const char* spec : {"CSS Level 2.1", "CSS General"}) {
+      benchmark::RegisterBenchmark(("ValidateCss/" + f.stem().string() + "/" + spec).c_str(), BM_ValidateCss,
+                                   f.string(), spec)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  const fs::path normalize = corpus / "normalize-8.0.1.css";
+  if (fs::exists(normalize)) {
+    benchmark::RegisterBenchmark("ValidateCssScaling/normalize", BM_ValidateCssScaling, normalize.string())
+        ->RangeMultiplier(4)
+        ->Range(16, 1024)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}
+const int kRegistered = Register();
+
+}  // namespace
