@@ -27,10 +27,9 @@ run: build
 	@if [ -x $(BUILD)/bin/stylora ]; then \
 	  $(BUILD)/bin/stylora; \
 	else \
-	  echo "The desktop program is not built yet. What exists so far:"; \
-	  echo "  the core library (text scanning, style-block finder, text files and encodings,"; \
-	  echo "  data file reader) with its tests: make test"; \
-	  echo "  benchmarks: make bench    fuzzers (clang): make fuzz"; \
+	  echo "The desktop program is not built yet; here is the checker on data/samples/sample.css:"; \
+	  echo "  $(BUILD)/bin/stylora-cli check --spec \"CSS Level 2.1\" data/samples/sample.css"; \
+	  $(BUILD)/bin/stylora-cli check --spec "CSS Level 2.1" data/samples/sample.css || true; \
 	fi
 
 bench: deps
