@@ -27,6 +27,31 @@ bool IsNameToken(Tok k) {
   return k == Tok::Ident || k == Tok::Hash || k == Tok::AtKeyword || k == Tok::Dimension;
 }
 
+// Length of the blank that a hex escape at the end of a name swallowed, 0
+// when the name does not end so ("\\ " is an escaped blank, not one).
+size_t HexEscapeBlank(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '\\' || i + 1 >= s.size()) {
+      ++i;
+      continue;
+    }
+    if (!IsHexDigit(s[i + 1])) {
+      i += 2;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < s.size() && j < i + 7 && IsHexDigit(s[j])) ++j;
+    if (j < s.size() && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\r' || s[j] == '\f')) {
+      const size_t blank = (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? 2 : 1;
+      if (j + blank == s.size()) return blank;
+      j += blank;
+    }
+    i = j;
+  }
+  return 0;
+}
+
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 bool IsLineBreakAt(std::string_view s, size_t i) { return s[i] == '\n' || s[i] == '\r'; }
@@ -219,7 +244,8 @@ class Printer {
       if (!remWs_) out_ += ' ';
       const size_t before = out_.size();
       if (n.custom) {
-        out_ += text_.substr(t_[n.valueBegin].begin, t_[n.valueEnd - 1].end - t_[n.valueBegin].begin);
+        out_ += text_.substr(t_[n.valueBegin].begin, RawEnd(n.valueEnd - 1) - t_[n.valueBegin].begin);
+        GuardBackslash();
       } else {
         Tokens(n.valueBegin, n.valueEnd, Ctx::Value, 0);
       }
@@ -230,7 +256,20 @@ class Printer {
 
   void AtRule(const Node& n, int level) {
     if (n.verbatim) {
-      Raw(text_.substr(n.srcBegin, n.srcEnd - n.srcBegin));
+      // Written token by token: blank lines may go from whitespace and
+      // comments, never from inside a token such as a bad url.
+      const auto last = std::lower_bound(t_.begin(), t_.end(), n.srcEnd,
+                                         [](const Token& t, uint32_t end) { return t.end < end; });
+      const uint32_t lastIndex = static_cast<uint32_t>(last - t_.begin());
+      for (uint32_t i = n.begin - 1; i <= lastIndex && i < t_.size(); ++i) {
+        const Tok k = t_[i].kind;
+        if (k == Tok::Whitespace || k == Tok::Comment) {
+          Raw(Text(i));
+        } else {
+          out_ += text_.substr(t_[i].begin, (i == lastIndex ? RawEnd(i) : t_[i].end) - t_[i].begin);
+        }
+      }
+      GuardBackslash();
       return;
     }
     out_ += Text(n.begin - 1);
@@ -243,6 +282,13 @@ class Printer {
     } else {
       out_ += ';';
     }
+  }
+
+  // Where source text written as is ends when token `last` closes it: without
+  // the blank a final hex escape swallowed, as Tokens() writes names.
+  uint32_t RawEnd(uint32_t last) const {
+    const Token& t = t_[last];
+    return IsNameToken(t.kind) ? t.end - static_cast<uint32_t>(HexEscapeBlank(Text(t))) : t.end;
   }
 
   // Characters (not bytes) since the last line break.
@@ -308,8 +354,14 @@ class Printer {
   int SelectorTokenCase(uint32_t i, uint32_t b, uint32_t e, SelectorState& st) const {
     const Tok k = t_[i].kind;
     const bool applies = st.args.empty() || st.args.back();
-    const bool afterColon = i > b && t_[i - 1].kind == Tok::Colon;
-    const bool prefixNext = i + 1 < e && IsDelim(i + 1, '|') && !(i + 2 < e && IsDelim(i + 2, '='));
+    // Comments are nothing to CSS: "./**/a" is a class.
+    uint32_t before = i;
+    while (before > b && t_[before - 1].kind == Tok::Comment) --before;
+    uint32_t after = i + 1;
+    while (after < e && t_[after].kind == Tok::Comment) ++after;
+    const bool afterColon = before > b && t_[before - 1].kind == Tok::Colon;
+    const bool afterDot = before > b && IsDelim(before - 1, '.');
+    const bool prefixNext = after < e && IsDelim(after, '|') && !(after + 1 < e && IsDelim(after + 1, '='));
     switch (k) {
       case Tok::Function:
         st.args.push_back(applies && afterColon && SelectorArgument(Text(i)));
@@ -335,7 +387,7 @@ class Printer {
         }
         if (st.attr == 2) return 0;  // attribute value or its flag
         if (afterColon) return selectorCase_;
-        if (i > b && IsDelim(i - 1, '.')) return 0;  // class name
+        if (afterDot) return 0;  // class name
         if (prefixNext) return 0;
         return selectorCase_;
       default:
@@ -362,7 +414,10 @@ class Printer {
         dropped = true;
         continue;
       }
-      if (prev != UINT32_MAX) {
+      const size_t sepAt = out_.size();
+      if (prev != UINT32_MAX && IsDelim(prev, '\\')) {
+        out_ += nl_;  // only a line break keeps a lone backslash from escaping what follows
+      } else if (prev != UINT32_MAX) {
         if (keepWs_) {
           if (ws) {
             Raw(raw_);
@@ -383,7 +438,13 @@ class Printer {
           out_ += "/**/";
         }
       }
-      if (escapeEnd_ && (IsHexDigit(text_[t.begin]) || t.kind == Tok::Whitespace)) out_ += ' ';
+      if (escapeEnd_) {
+        // The escape would swallow the first blank of a separator, or take a
+        // following hex digit for its own; its blank goes back in.
+        const bool blank = out_.size() > sepAt && (out_[sepAt] == ' ' || out_[sepAt] == '\t' ||
+                                                   out_[sepAt] == '\n' || out_[sepAt] == '\r');
+        if (blank || (out_.size() == sepAt && IsHexDigit(text_[t.begin]))) out_.insert(sepAt, 1, ' ');
+      }
       const int mode = ctx == Ctx::Selector ? (caseMode ? SelectorTokenCase(i, b, e, st) : 0)
                                             : (ctx == Ctx::Name && t.kind == Tok::Ident ? caseMode : 0);
       std::string_view s = Text(t);
@@ -391,10 +452,12 @@ class Printer {
       // written without it so that the layout's own blank or line break
       // serves instead, the same on every run.
       escapeEnd_ = false;
-      if (IsNameToken(t.kind) && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
-                                  s.back() == '\f')) {
-        s.remove_suffix(s.size() >= 2 && s.substr(s.size() - 2) == "\r\n" ? 2 : 1);
-        escapeEnd_ = true;
+      if (IsNameToken(t.kind)) {
+        const size_t swallowed = HexEscapeBlank(s);
+        if (swallowed > 0) {
+          s.remove_suffix(swallowed);
+          escapeEnd_ = true;
+        }
       }
       if (t.kind == Tok::Comment) {
         Raw(s);
@@ -409,6 +472,15 @@ class Printer {
       raw_.clear();
     }
     escapeEnd_ = false;
+    GuardBackslash();
+  }
+
+  // What follows a lone backslash would be read as escaped, so a line break
+  // goes between them, as in the source.
+  void GuardBackslash() {
+    size_t n = 0;
+    while (n < out_.size() && out_[out_.size() - 1 - n] == '\\') ++n;
+    if (n % 2 == 1) out_ += nl_;
   }
 
   const Sheet& s_;

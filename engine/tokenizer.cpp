@@ -37,7 +37,9 @@ class Lexer {
   unsigned char At(uint32_t i) const { return i < n_ ? static_cast<unsigned char>(s_[i]) : 0xFF; }
   bool In(uint32_t i) const { return i < n_; }
 
-  bool ValidEscape(uint32_t i) const { return In(i) && s_[i] == '\\' && (!In(i + 1) || !IsNewline(At(i + 1))); }
+  // A backslash at the very end escapes nothing here (CSS Syntax reads it as
+  // U+FFFD); kept as a lone delimiter it survives being written out again.
+  bool ValidEscape(uint32_t i) const { return In(i) && s_[i] == '\\' && In(i + 1) && !IsNewline(At(i + 1)); }
   bool StartsIdent(uint32_t i) const {
     if (!In(i)) return false;
     const unsigned char c = At(i);

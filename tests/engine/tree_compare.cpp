@@ -1,6 +1,7 @@
 #include "tree_compare.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "parser.h"
 
@@ -62,13 +63,14 @@ class Dumper {
         const bool sep = ws && !Insignificant(prev, w, true) && !Insignificant(i, w, false);
         r += sep ? " " : "|";
       }
-      const bool fold = foldNames && (k == Tok::Ident || k == Tok::Function) &&
-                        !(i > b && Delim(i - 1, '.'));
+      const bool classy = prev != UINT32_MAX && !ws && Delim(prev, '.');
+      const bool fold = foldNames && (k == Tok::Ident || k == Tok::Function) && !classy;
       std::string text(Text(i));
-      // The blank a hex escape swallows belongs to no token of its own.
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
-                               text.back() == '\t' || text.back() == '\f')) {
-        text.pop_back();
+      // The blank ending a hex escape is part of the escape, not of the name.
+      const size_t hex = text.find_last_of('\\');
+      if (hex != std::string::npos && hex + 1 < text.size() &&
+          std::isxdigit(static_cast<unsigned char>(text[hex + 1]))) {
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
       }
       r += fold ? Lower(text) : text;
       prev = i;
@@ -111,6 +113,8 @@ class Dumper {
           if (n.custom && n.valueBegin < n.valueEnd) {
             const uint32_t from = s_.tokens[n.valueBegin].begin;
             value = "=" + std::string(s_.text.substr(from, s_.tokens[n.valueEnd - 1].end - from));
+            // Blanks can end the value only inside a final hex escape.
+            while (std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
           } else {
             value = Tokens(n.valueBegin, n.valueEnd, Where::Other, false);
           }
