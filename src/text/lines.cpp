@@ -6,20 +6,30 @@
 
 namespace stylora {
 
-std::u16string NormalizeLineBreaks(std::u16string_view text) {
-  std::u16string out;
+namespace {
+
+template <typename Text>
+Text Normalize(std::basic_string_view<typename Text::value_type> text) {
+  using Char = typename Text::value_type;
+  Text out;
   out.reserve(text.size() + text.size() / 32);
   for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      out += u"\r\n";
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    const Char c = text[i];
+    if (c == Char('\r') || c == Char('\n')) {
+      out += Char('\r');
+      out += Char('\n');
+      if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
     } else {
       out += c;
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string NormalizeLineBreaks(std::u16string_view text) { return Normalize<std::u16string>(text); }
+std::string NormalizeLineBreaks(std::string_view text) { return Normalize<std::string>(text); }
 
 LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {
   starts_.push_back(0);

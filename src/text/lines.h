@@ -10,6 +10,7 @@ namespace stylora {
 
 // Every line break (CR LF, lone CR, lone LF) written as CR LF, the editors' own.
 std::u16string NormalizeLineBreaks(std::u16string_view text);
+std::string NormalizeLineBreaks(std::string_view text);
 
 class LineIndex {
  public:
