@@ -33,12 +33,17 @@ Document ReadDocument(const std::string& name) {
   Document doc;
   doc.name = name;
   std::string raw = name == "-" ? ReadStandardInput() : ReadFileText(name);
+  if (const size_t brk = raw.find_first_of("\r\n"); brk != std::string::npos) {
+    doc.line_break_style = raw[brk] == '\n' ? 1 : (brk + 1 < raw.size() && raw[brk + 1] == '\n') ? 0 : 2;
+  }
   raw += "\r\n";
   doc.text = WideToUtf8(NormalizeLineBreaks(DecodeText(raw, doc.encoding)));
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');
-  doc.is_style_sheet = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-                       checker::LowerAscii(name.substr(dot)) == ".css";
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    doc.extension = checker::LowerAscii(name.substr(dot));
+  }
+  doc.is_style_sheet = doc.extension == ".css";
   return doc;
 }
 

@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "check_command.h"
+#include "format_command.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: stylora-cli <command> [options] FILE...\n"
     "commands:\n"
-    "  check   check style sheets or the style elements of HTML pages\n"
+    "  check     check style sheets or the style elements of HTML pages\n"
+    "  format    re-format a style sheet or the style elements of a page\n"
+    "  compress  compress them with the options of cssdefs/csscompress.ini\n"
     "run 'stylora-cli <command> --help' for the options of a command\n";
 
 }  // namespace
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "check") return stylora::cli::RunCheck(args);
+    if (command == "format") return stylora::cli::RunFormat(args, false);
+    if (command == "compress") return stylora::cli::RunFormat(args, true);
     if (command == "-h" || command == "--help") {
       std::cout << kUsage;
       return 0;

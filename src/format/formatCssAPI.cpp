@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "../../engine/cssformat.h"
+#include "cssformat.h"
 #include "definitions/datafiles.h"
 #include "text/lines.h"
 #include "text/markup.h"

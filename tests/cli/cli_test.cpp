@@ -1,5 +1,6 @@
 // stylora-cli as a script or CI job sees it: arguments, output, exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ class Cli : public ::testing::Test {
   // Runs the program with `args` (already quoted as the shell wants them).
   Result Run(const std::string& args, const std::string& input = "") {
     const std::string in = Write("stdin.txt", input);
-    const std::string cmd = std::string("'") + STYLORA_CLI + "' " + args + " <'" + in + "' >'" + dir_ +
+    const std::string cmd = env_ + "'" + STYLORA_CLI + "' " + args + " <'" + in + "' >'" + dir_ +
                             "out.txt' 2>'" + dir_ + "err.txt'";
     Result r;
     const int raw = std::system(cmd.c_str());
@@ -50,6 +51,7 @@ class Cli : public ::testing::Test {
     return r;
   }
   std::string dir_;
+  std::string env_;  // assignments put before the command
 };
 
 TEST_F(Cli, CheckReportsLinesInTextOrder) {
@@ -129,6 +131,99 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   const Result list = Run("check --list-specs --defs '" + kDefs + "'");
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, "Test\nSecond\n");
+}
+
+}  // namespace
+
+namespace {
+
+class CliFormat : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    // A temporary folder of the test's own, to see that nothing is left in it.
+    ASSERT_EQ(::mkdir((dir_ + "tmp").c_str(), 0700), 0);
+    env_ = "TMPDIR='" + dir_ + "tmp' ";
+  }
+  int TempFilesLeft() {
+    return std::system(("test -z \"$(find '" + dir_ + "tmp' -type f)\"").c_str()) == 0 ? 0 : 1;
+  }
+};
+
+TEST_F(CliFormat, FormatAndCompressAStyleSheet) {
+  const std::string file = Write("site.css", "a{color:red;margin:0}\nb{color:blue}\n");
+  const Result formatted = Run("format '" + file + "'");
+  EXPECT_EQ(formatted.status, 0) << formatted.err;
+  EXPECT_EQ(formatted.out, "a {\n  color: red;\n  margin: 0;\n}\n\nb {\n  color: blue;\n}\n");
+
+  const Result compressed = Run("compress '" + file + "'");
+  EXPECT_EQ(compressed.status, 0) << compressed.err;
+  EXPECT_EQ(compressed.out, "a{color:red;margin:0}b{color:blue}\n");
+
+  const Result options = Run("format --set IndCharCnt=1 --set indentcharacter=TAB --set BlankLineCount=0 --eol crlf '" +
+                             file + "'");
+  EXPECT_EQ(options.out, "a {\r\n\tcolor: red;\r\n\tmargin: 0;\r\n}\r\nb {\r\n\tcolor: blue;\r\n}\r\n");
+}
+
+TEST_F(CliFormat, PagesKeepEverythingOutsideTheStyleElements) {
+  const std::string file = Write("page.html", "<p>x</p>\r\n  <style>a{color:red}</style>\r\n");
+  const Result r = Run("format '" + file + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "<p>x</p>\r\n  <style>a {\r\n    color: red;\r\n  }\r\n  </style>\r\n");
+  const Result none = Run("format '" + Write("none.html", "<p>no style</p>") + "'");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, dir_ + "none.html: error: This HTML page has no embeded CSS blocks.\n");
+}
+
+TEST_F(CliFormat, InPlaceKeepsTheEncodingAndOutputGoesWhereAsked) {
+  const std::string bom = Write("bom.css", "\xEF\xBB\xBF" "a{content:\"\xE2\x82\xAC\"}");
+  EXPECT_EQ(Run("compress --in-place '" + bom + "'").status, 0);
+  EXPECT_EQ(Slurp(bom), "\xEF\xBB\xBF" "a{content:\"\xE2\x82\xAC\"}\n");
+
+  const std::string ansi = Write("ansi.css", "a{content:\"caf\xE9\"}\r\n");
+  EXPECT_EQ(Run("compress --in-place '" + ansi + "'").status, 0);
+  EXPECT_EQ(Slurp(ansi), "a{content:\"caf\xE9\"}\r\n");
+
+  const std::string out = dir_ + "out.css";
+  EXPECT_EQ(Run("format --css -o '" + out + "' -", "a{b:c}").status, 0);
+  EXPECT_EQ(Slurp(out), "a {\n  b: c;\n}\n");
+  EXPECT_EQ(TempFilesLeft(), 0);
+}
+
+TEST_F(CliFormat, FailuresNameTheirPlaceAndWriteNothing) {
+  const std::string file = Write("bad.css", "a{color:red}\n/* \xC3\xA9 */ p{ x:(0 }\n");
+  const std::string before = Slurp(file);
+  const Result r = Run("format --in-place '" + file + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, file + ":2:14: error: Parse error \"(\" is not closed. Error at row 2; token '(0'.\n");
+  EXPECT_EQ(Slurp(file), before);
+  EXPECT_EQ(TempFilesLeft(), 0);
+}
+
+TEST_F(CliFormat, UsageErrors) {
+  const std::string file = Write("a.css", "a{}");
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string err_start;
+  };
+  const Case cases[] = {
+      {"unknown option name", "format --set Nope=1 '" + file + "'", "stylora-cli format: unknown option Nope"},
+      {"value out of range", "format --set BlankLineCount=301 '" + file + "'",
+       "stylora-cli format: BlankLineCount must be 0 to 300"},
+      {"boolean", "format --set KeepWs=2 '" + file + "'", "stylora-cli format: KeepWs must be 0 or 1"},
+      {"selector order 2", "format --set SelectorOrder=2 '" + file + "'",
+       "stylora-cli format: SelectorOrder must be 0, 1 or 3"},
+      {"in place on standard input", "format --in-place -", "stylora-cli format: --in-place needs a FILE"},
+      {"no file", "compress", "stylora-cli compress: no FILE given"},
+      {"missing preset", "compress --preset '" + dir_ + "nope.ini' '" + file + "'",
+       "stylora-cli compress: cannot read the preset"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << c.name;
+  }
 }
 
 }  // namespace
