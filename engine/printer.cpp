@@ -379,7 +379,7 @@ class Printer {
         st.attr = 0;
         return 0;
       case Tok::Ident:
-        if (!applies) return 0;
+        if (!applies || afterDot) return 0;  // class names keep their case everywhere
         if (st.attr == 1) {
           if (prefixNext) return 0;  // namespace prefix
           st.attr = 2;
@@ -387,7 +387,6 @@ class Printer {
         }
         if (st.attr == 2) return 0;  // attribute value or its flag
         if (afterColon) return selectorCase_;
-        if (afterDot) return 0;  // class name
         if (prefixNext) return 0;
         return selectorCase_;
       default:
@@ -442,7 +441,7 @@ class Printer {
         // The escape would swallow the first blank of a separator, or take a
         // following hex digit for its own; its blank goes back in.
         const bool blank = out_.size() > sepAt && (out_[sepAt] == ' ' || out_[sepAt] == '\t' ||
-                                                   out_[sepAt] == '\n' || out_[sepAt] == '\r');
+                                                   out_[sepAt] == '\n' || out_[sepAt] == '\r' || out_[sepAt] == '\f');
         if (blank || (out_.size() == sepAt && IsHexDigit(text_[t.begin]))) out_.insert(sepAt, 1, ' ');
       }
       const int mode = ctx == Ctx::Selector ? (caseMode ? SelectorTokenCase(i, b, e, st) : 0)

@@ -1,0 +1,87 @@
+// Formatting throughput over the shared corpus laid end to end, in three
+// layouts, and at growing sizes so that the complexity fit shows whether cost
+// stays linear. Run by hand: make bench, or build-bench/bin/bench_engine.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& Corpus() {
+  static const std::string text = [] {
+    const char* env = std::getenv("STYLORA_CORPUS");
+    const fs::path dir = env != nullptr ? fs::path(env) : fs::path(CSSFORMAT_CORPUS_DIR);
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      if (e.path().extension() == ".css") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string all;
+    for (const auto& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      all += ss.str();
+      all += '\n';
+    }
+    return all;
+  }();
+  return text;
+}
+
+void Run(benchmark::State& state, const cssformat::Options& options, const std::string& text) {
+  if (text.empty()) {
+    state.SkipWithError("no corpus; set STYLORA_CORPUS");
+    return;
+  }
+  size_t out = 0;
+  for (auto _ : state) {
+    const cssformat::Result r = cssformat::Format(text, options);
+    if (!r.ok) {
+      state.SkipWithError(r.message.c_str());
+      return;
+    }
+    out = r.text.size();
+    benchmark::DoNotOptimize(r.text.data());
+  }
+  state.counters["out_bytes"] = static_cast<double>(out);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void BM_FormatCorpus_Defaults(benchmark::State& state) { Run(state, {}, Corpus()); }
+BENCHMARK(BM_FormatCorpus_Defaults)->Unit(benchmark::kMillisecond);
+
+void BM_FormatCorpus_Compressed(benchmark::State& state) {
+  Run(state,
+      {.RemBlankLines = true, .BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .KeepComments = false,
+       .IndCharCnt = 0, .RuleFormat = 1},
+      Corpus());
+}
+BENCHMARK(BM_FormatCorpus_Compressed)->Unit(benchmark::kMillisecond);
+
+void BM_FormatCorpus_CaseAndShortRules(benchmark::State& state) {
+  Run(state, {.KeepWs = true, .RuleFormat = 2, .SelectorCase = 2, .PropCase = 2}, Corpus());
+}
+BENCHMARK(BM_FormatCorpus_CaseAndShortRules)->Unit(benchmark::kMillisecond);
+
+// The corpus repeated to range(0) times its size.
+void BM_FormatScaled(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += Corpus();
+  Run(state, {}, text);
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FormatScaled)->Arg(1)->Arg(4)->Arg(16)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+}  // namespace
