@@ -23,7 +23,9 @@ class Lexer {
 
   bool Run() {
     out_.clear();
-    out_.reserve(n_ / 4 + 16);
+    // Real style sheets hold one token per three to four bytes; reserving
+    // more than that costs address space only, and no copy is ever made.
+    out_.reserve(n_ / 2 + 16);
     while (p_ < n_) {
       const uint32_t start = p_;
       const Tok kind = Next();
