@@ -119,6 +119,8 @@ class Parser {
         ++i;
       } else if (k == Tok::Comment) {
         Node n(NodeKind::Comment);
+        n.trailing = !out.empty() && !out.back().hasBlock && out.back().kind != NodeKind::Comment &&
+                     SameLineAsPrevious(i);
         n.begin = i;
         n.end = i + 1;
         out.push_back(std::move(n));
@@ -143,6 +145,18 @@ class Parser {
         i = BlockItem(i, end, keyframes, out);
       }
     }
+  }
+
+  // A comment after a declaration or statement on its line remarks on it,
+  // and stays beside it.
+  bool SameLineAsPrevious(uint32_t i) const {
+    if (i == 0) return false;
+    uint32_t j = i - 1;
+    if (K(j) == Tok::Whitespace) {
+      if (TokenText(text_, t_[j]).find_first_of("\r\n\f") != std::string_view::npos || j == 0) return false;
+      --j;
+    }
+    return K(j) != Tok::LeftCurly;
   }
 
   uint32_t Block(Node& n, uint32_t open, bool keyframes) {

@@ -34,6 +34,7 @@ struct Node {
   bool verbatim = false;   // unknown at-rule: printed as its source text
   bool keyframe = false;   // style rule inside @keyframes: its prelude is no selector
   bool hasBlock = false;
+  bool trailing = false;   // comment on the same line as the item before it
   uint32_t begin = 0;      // token range of the prelude, the name, the comment or the junk
   uint32_t end = 0;
   uint32_t valueBegin = 0; // declaration value, whitespace trimmed

@@ -177,6 +177,11 @@ class Printer {
         out_ += ';';  // kept on the line of what it follows
         continue;
       }
+      if (prev != nullptr && !compact_ && n.kind == NodeKind::Comment && n.trailing) {
+        out_ += ' ';
+        Raw(Text(n.begin));
+        continue;  // the next item starts its line after the one this comment ends
+      }
       if (prev != nullptr && !compact_) {
         const bool gap = Ruleish(*prev) && (Ruleish(n) || n.kind == NodeKind::Comment);
         NewLines(gap ? blank_ : 0);
