@@ -72,8 +72,13 @@ class AllowedList {
   const std::vector<std::string>& Items() const { return items_; }
 
  private:
+  // Finds std::string keys by a string_view without building a string.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<std::string> items_;
-  std::unordered_map<std::string, int> counts_;  // by lower-case item
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> counts_;  // by lower-case item
 };
 
 // Cuts `items` at every "|" and adds each piece the list does not hold yet.

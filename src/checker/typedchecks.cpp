@@ -48,8 +48,9 @@ bool CheckPass::CheckNumber(std::string_view v, std::string_view signs, std::str
     while (IsDigit(CharAt(v, i))) ++i;
   }
   const std::string_view digits = v.substr(0, i - 1);
-  number.assign(digits);
-  if (!number.empty() && number.front() == '.') number.insert(0, "0");
+  number.clear();
+  if (!digits.empty() && digits.front() == '.') number.push_back('0');
+  for (char c : digits) number.push_back(c);
 
   // A unit longer than the whole list cannot be in it: the run is not read
   // further, so a long run costs nothing per token.

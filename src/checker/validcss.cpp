@@ -70,7 +70,13 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool AllowedList::Contains(std::string_view item) const { return counts_.count(LowerAscii(item)) > 0; }
+bool AllowedList::Contains(std::string_view item) const {
+  // Items asked for are nearly always lower case already (the value is).
+  if (std::none_of(item.begin(), item.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    return counts_.find(item) != counts_.end();
+  }
+  return counts_.find(std::string_view(LowerAscii(item))) != counts_.end();
+}
 
 void AllowedList::Add(std::string_view item) {
   if (!Contains(item)) Append(item);

@@ -32,24 +32,6 @@ int FollowingBytes(unsigned char b) {
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-void AppendUtf8(std::string& out, char32_t v) {
-  if (v < 0x80) {
-    out += static_cast<char>(v);
-  } else if (v < 0x800) {
-    out += static_cast<char>(0xC0 | (v >> 6));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  } else if (v < 0x10000) {
-    out += static_cast<char>(0xE0 | (v >> 12));
-    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (v >> 18));
-    out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (v & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::u16string DecodeText(std::string_view raw, TextEncoding& encoding) {
@@ -81,6 +63,7 @@ bool LooksLikeUtf8(std::string_view raw) {
   long long bad = 0;
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
     const auto b = static_cast<unsigned char>(raw[i]);
+    if ((b | static_cast<unsigned char>(raw[i + 1])) < 0x80) continue;  // two ASCII bytes count nothing
     const bool lead = (b & 0xC0) == 0xC0;
     if (IsContinuation(static_cast<unsigned char>(raw[i + 1]))) {
       if (lead) {
@@ -96,14 +79,16 @@ bool LooksLikeUtf8(std::string_view raw) {
 }
 
 std::u16string Utf8ToWide(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
+  // Every byte gives at most one unit (a four-byte sequence gives two), so
+  // the result fits in as many units as there are bytes.
+  std::u16string out(utf8.size(), u'\0');
+  char16_t* w = out.data();
   const size_t n = utf8.size();
   size_t i = 0;
   while (i < n) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
+      *w++ = b;
       ++i;
       continue;
     }
@@ -115,12 +100,12 @@ std::u16string Utf8ToWide(std::string_view utf8) {
       if (!IsContinuation(static_cast<unsigned char>(utf8[i + k]))) broken = true;
     }
     if (broken) {
-      out += static_cast<char16_t>(b);
+      *w++ = b;
       ++i;
       continue;
     }
     if (i + extra >= n) {
-      out += kReplacement;  // cut short by the end of the text
+      *w++ = kReplacement;  // cut short by the end of the text
       break;
     }
     uint32_t v = 0;
@@ -129,33 +114,52 @@ std::u16string Utf8ToWide(std::string_view utf8) {
     v -= kOffsetsFromUtf8[extra];
     i += extra + 1;
     if (v <= 0xFFFF) {
-      out += static_cast<char16_t>(v);
+      *w++ = static_cast<char16_t>(v);
     } else if (v <= 0x10FFFF) {
       v -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (v >> 10));
-      out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+      *w++ = static_cast<char16_t>(0xD800 + (v >> 10));
+      *w++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
     } else {
-      out += kReplacement;
+      *w++ = kReplacement;
     }
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 
 std::string WideToUtf8(std::u16string_view wide) {
-  std::string out;
-  out.reserve(wide.size());
+  std::string out(wide.size() * 3, '\0');  // no unit takes more than three bytes
+  char* o = out.data();
+  auto put = [&o](char32_t v) {
+    if (v < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (v >> 6));
+      *o++ = static_cast<char>(0x80 | (v & 0x3F));
+    } else if (v < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | (v >> 12));
+      *o++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xF0 | (v >> 18));
+      *o++ = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (v & 0x3F));
+    }
+  };
   for (size_t i = 0; i < wide.size(); ++i) {
     const char16_t u = wide[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+               wide[i + 1] <= 0xDFFF) {
+      put(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);
+      put(kReplacement);
     } else {
-      AppendUtf8(out, u);
+      put(u);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

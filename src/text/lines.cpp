@@ -11,18 +11,19 @@ namespace {
 template <typename Text>
 Text Normalize(std::basic_string_view<typename Text::value_type> text) {
   using Char = typename Text::value_type;
-  Text out;
-  out.reserve(text.size() + text.size() / 32);
+  Text out(text.size() * 2, Char(0));  // each character gives at most two
+  Char* o = out.data();
   for (size_t i = 0; i < text.size(); ++i) {
     const Char c = text[i];
     if (c == Char('\r') || c == Char('\n')) {
-      out += Char('\r');
-      out += Char('\n');
+      *o++ = Char('\r');
+      *o++ = Char('\n');
       if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
     } else {
-      out += c;
+      *o++ = c;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
