@@ -166,6 +166,9 @@ class CheckPass {
   void OnOpenBrace();
   void OnCloseBrace();
   void OnComment();
+  // Moves to the next of `stops` (which hold the quotes and "/") outside
+  // quoted strings and comments; the character there, NUL at the end.
+  char NextOutsideStrings(const CharSet& stops);
   void SkipDeclaration();
   void SkipBlock();
   int FindOpenRule() const;

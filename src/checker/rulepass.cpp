@@ -321,65 +321,44 @@ void CheckPass::OnCloseBrace() {
   selector_start_ = pos_;
 }
 
-void CheckPass::SkipDeclaration() {
-  Current().Flags.Add('r');
+char CheckPass::NextOutsideStrings(const CharSet& stops) {
   while (continue_) {
-    SkipCharsUntil(lower_, kDeclarationStops, pos_);
-    if (pos_ > len_) return;
-    switch (CharAt(lower_, pos_)) {
-      case '"':
-      case '\'':
-        SkipQuoted(lower_, pos_);
-        break;
-      case '/':
-        if (CharAfter(lower_, pos_) == '*') {
-          const int from = pos_;
-          SkipComment(lower_, pos_);
-          if (pos_ <= from) pos_ = from + 1;
-        } else {
-          ++pos_;
-        }
-        break;
-      case ';':
-        ++pos_;
-        SkipWs(lower_, pos_);
-        property_start_ = pos_;
-        state_ = State::InDeclarations;
-        return;
-      default:  // a brace, left for the loop
-        return;
+    SkipCharsUntil(lower_, stops, pos_);
+    if (pos_ > len_) break;
+    const char c = CharAt(lower_, pos_);
+    if (c == '"' || c == '\'') {
+      SkipQuoted(lower_, pos_);
+    } else if (c == '/' && CharAfter(lower_, pos_) == '*') {
+      const int from = pos_;
+      SkipComment(lower_, pos_);
+      if (pos_ <= from) pos_ = from + 1;
+    } else if (c == '/') {
+      ++pos_;
+    } else {
+      return c;
     }
   }
+  return '\0';
+}
+
+void CheckPass::SkipDeclaration() {
+  Current().Flags.Add('r');
+  if (NextOutsideStrings(kDeclarationStops) != ';') return;  // a brace is left for the loop
+  ++pos_;
+  SkipWs(lower_, pos_);
+  property_start_ = pos_;
+  state_ = State::InDeclarations;
 }
 
 void CheckPass::SkipBlock() {
   int count = 1;
-  while (continue_) {
-    SkipCharsUntil(lower_, kBlockStops, pos_);
-    if (pos_ > len_) return;
-    switch (CharAt(lower_, pos_)) {
-      case '"':
-      case '\'':
-        SkipQuoted(lower_, pos_);
-        break;
-      case '/':
-        if (CharAfter(lower_, pos_) == '*') {
-          const int from = pos_;
-          SkipComment(lower_, pos_);
-          if (pos_ <= from) pos_ = from + 1;
-        } else {
-          ++pos_;
-        }
-        break;
-      case '{':
-        ++count;
-        ++pos_;
-        break;
-      default:  // '}'
-        if (--count == 0) return;
-        ++pos_;
-        break;
+  for (char c = NextOutsideStrings(kBlockStops); c != '\0'; c = NextOutsideStrings(kBlockStops)) {
+    if (c == '{') {
+      ++count;
+    } else if (--count == 0) {
+      return;  // on the block's own closing brace
     }
+    ++pos_;
   }
 }
 
