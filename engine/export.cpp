@@ -15,6 +15,11 @@ bool ReadFile(const char* path, std::string& out) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return false;
   out.clear();
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);

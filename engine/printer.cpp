@@ -116,8 +116,13 @@ class Printer {
   }
   static bool NestedRule(const Node& n) { return Ruleish(n) && n.hasBlock; }
 
+  // Deep nesting under a wide indent could blow a small sheet up to
+  // gigabytes; no line is indented further than this.
+  static constexpr size_t kMaxIndent = 1024;
+
   void Indent(int level) {
-    for (int i = 0; i < level; ++i) out_ += indent_;
+    const size_t width = std::min(indent_.size() * static_cast<size_t>(level), kMaxIndent);
+    out_.append(width, indent_.empty() ? ' ' : indent_[0]);
   }
   void NewLines(int blank) {
     out_ += nl_;

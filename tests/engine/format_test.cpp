@@ -2,6 +2,7 @@
 // starts from the panel's defaults and changes only what the case is about.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "format.h"
@@ -196,6 +197,28 @@ TEST(FormatLayout, OutOfRangeValuesAreClamped) {
   const cssformat::Result r = Format("a{B:c}d{E:f}", huge);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.text, "a {\nB: c;\n}\n" + std::string(300, '\n') + "d {\nE: f;\n}\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A small sheet must not grow without bound under a wide indent.
+TEST(FormatLayout, IndentationIsBoundedPerLine) {
+  std::string css;
+  for (int i = 0; i < 200; ++i) css += "a{b:c;";
+  css += std::string(200, '}');
+  const cssformat::Result r = cssformat::Format(css, {.IndCharCnt = 300});
+  ASSERT_TRUE(r.ok) << r.message;
+  size_t longest = 0, lineStart = 0;
+  for (size_t i = 0; i <= r.text.size(); ++i) {
+    if (i == r.text.size() || r.text[i] == '\n') {
+      longest = std::max(longest, i - lineStart);
+      lineStart = i + 1;
+    }
+  }
+  EXPECT_GT(longest, 1000u);  // deep lines do reach the bound...
+  EXPECT_LE(longest, 1024u + 10u);  // ...and stop there, "b: c;" included
 }
 
 }  // namespace
