@@ -238,6 +238,12 @@ class Parser {
         next = match_[j] + 1;
       } else {
         next = Block(n, j, bare == "keyframes");
+        // Inside @font-feature-values the names are feature names an author
+        // made up, and those are case-sensitive.
+        if (bare == "swash" || bare == "stylistic" || bare == "styleset" || bare == "character-variant" ||
+            bare == "ornaments" || bare == "annotation") {
+          for (Node& child : n.children) child.literalName = true;
+        }
       }
       n.srcEnd = t_[next - 1].end;
     } else if (j < end) {  // ";"

@@ -33,6 +33,7 @@ struct Node {
   bool custom = false;     // declaration of a custom property: value kept as written
   bool verbatim = false;   // unknown at-rule: printed as its source text
   bool keyframe = false;   // style rule inside @keyframes: its prelude is no selector
+  bool literalName = false;  // declaration whose name is the author's own (@swash { Fancy: 1 })
   bool hasBlock = false;
   bool trailing = false;   // comment on the same line as the item before it
   uint32_t begin = 0;      // token range of the prelude, the name, the comment or the junk

@@ -52,6 +52,14 @@ size_t HexEscapeBlank(std::string_view s) {
   return 0;
 }
 
+// SVG and other XML names ("linearGradient", "viewBox") match only in their
+// own case; a name that starts in lower case and has a capital later is
+// taken for one of those and left as written.
+bool CamelCase(std::string_view s) {
+  if (s.empty() || s[0] < 'a' || s[0] > 'z') return false;
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 bool IsLineBreakAt(std::string_view s, size_t i) { return s[i] == '\n' || s[i] == '\r'; }
@@ -247,7 +255,7 @@ class Printer {
   }
 
   void Declaration(const Node& n, bool semicolon) {
-    Tokens(n.begin, n.end, Ctx::Name, n.custom ? 0 : propCase_);
+    Tokens(n.begin, n.end, Ctx::Name, n.custom || n.literalName ? 0 : propCase_);
     out_ += ':';
     if (n.valueBegin < n.valueEnd) {
       const size_t mark = out_.size();
@@ -351,8 +359,15 @@ class Printer {
       if (k == Tok::LeftParen || k == Tok::LeftSquare || k == Tok::Function) return true;
     }
     if (ctx == Ctx::Selector) return IsDelim(i, '>') || IsDelim(i, '+') || IsDelim(i, '~');
-    // In a selector " :" is a descendant combinator; elsewhere it is not.
-    return k == Tok::Colon || IsDelim(i, '!');
+    // In a selector " :" is a descendant combinator; elsewhere it is not,
+    // except in selector() of @supports, so a colon that opens a pseudo-class
+    // ("a :hover") keeps the blank before it.
+    if (k == Tok::Colon) {
+      const bool pseudo = i + 1 < t_.size() && (t_[i + 1].kind == Tok::Ident || t_[i + 1].kind == Tok::Function ||
+                                                t_[i + 1].kind == Tok::Colon);
+      return !before || !pseudo;
+    }
+    return IsDelim(i, '!');
   }
 
   // The case mode for token i of a selector, tracking where names stand.
@@ -391,13 +406,13 @@ class Printer {
       case Tok::Ident:
         if (!applies || afterDot) return 0;  // class names keep their case everywhere
         if (st.attr == 1) {
-          if (prefixNext) return 0;  // namespace prefix
+          if (prefixNext || CamelCase(Text(i))) return 0;  // namespace prefix, or an SVG name
           st.attr = 2;
           return selectorCase_;
         }
         if (st.attr == 2) return 0;  // attribute value or its flag
         if (afterColon) return selectorCase_;
-        if (prefixNext) return 0;
+        if (prefixNext || CamelCase(Text(i))) return 0;
         return selectorCase_;
       default:
         return 0;
