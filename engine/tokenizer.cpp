@@ -349,6 +349,7 @@ bool NeedSeparator(std::string_view text, const Token& a, const Token& b) {
   if (IsDelim(text, a, '\\')) return true;
   if (a.kind == Tok::Delim && text[a.begin] == '/' && b0 == '*') return true;
   if (IsDelim(text, a, '<') && b0 == '!') return true;
+  if (IsDelim(text, a, '!') && b0 == '-') return true;  // "<" "!" "--" would open "<!--"
   if (b0 == '>' && text[a.end - 1] == '-') return true;  // would close as "-->"
   switch (a.kind) {
     case Tok::Ident:

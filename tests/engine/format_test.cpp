@@ -109,6 +109,7 @@ TEST(FormatLayout, Whitespace) {
       {"RemWs keeps the blank before a pseudo-class in a prelude", {.RemWs = true},
        "@supports selector(a :hover) and (display : grid){}",
        "@supports selector(a :hover) and (display:grid){\n}\n"},
+      {"RemWs never writes a markup comment opener", {.RemWs = true}, "a{}< ! --b", "a{\n}\n< ! --b\n"},
       {"RemWs wins over KeepWs", {.KeepWs = true, .RemWs = true}, "a , b{ x : y  z }",
        "a,b{\n  x:y z;\n}\n"},
       {"fully compressed", {.BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .RuleFormat = 1},

@@ -75,7 +75,8 @@ TEST(Tokenizer, SeparatorNeededWhenTokensWouldMerge) {
                         {"#a", "b", true},    {"/", "*", true},     {"--", ">", true},  {"@", "a", true},
                         {".", "5", true},     {"1", "2", true},     {"a", "(", true},   {"1px", "2", true},
                         {"a", ".", false},    {",", "a", false},    {"a", ":", false},  {"\"s\"", "a", false},
-                        {"a", ">", false},    {")", "a", false},    {"1", "%", true},   {"a", "[", false}};
+                        {"a", ">", false},    {")", "a", false},    {"1", "%", true},   {"a", "[", false},
+                        {"!", "important", false}};
   for (const auto& c : cases) {
     std::vector<cssformat::Token> ta, tb, joined;
     cssformat::SyntaxError error;
