@@ -26,15 +26,21 @@ Result Format(std::string_view text, const Options& options) { return Format(tex
 
 Result Format(std::string_view text, const Options& options, const Resources& /*resources*/) {
   Result result;
+  // A byte order mark is no part of the sheet (browsers drop it before
+  // reading); it goes out again as it came in.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  const bool bom = text.substr(0, kBom.size()) == kBom;
+  const std::string_view css = bom ? text.substr(kBom.size()) : text;
   Sheet sheet;
   SyntaxError error;
-  if (!Parse(text, sheet, error)) {
-    LineColumn(text, error.offset, result.row, result.column);
+  if (!Parse(css, sheet, error)) {
+    LineColumn(text, error.offset + (bom ? static_cast<uint32_t>(kBom.size()) : 0), result.row, result.column);
     result.message = "Parse error line " + std::to_string(result.row) + ":" + std::to_string(result.column) +
                      ": " + error.detail;
     return result;
   }
   result.text = Print(sheet, options);
+  if (bom) result.text.insert(0, kBom);
   result.ok = true;
   return result;
 }

@@ -31,6 +31,7 @@ TEST(FormatErrors, MessagesAndPositions) {
       {"CR LF lines", "a{}\r\nb{\r\n  c:d;\r\n", "Parse error line 2:2: \"{\" is not closed", 2, 2},
       {"lone CR lines", "a{}\rb{", "Parse error line 2:2: \"{\" is not closed", 2, 2},
       {"columns count bytes", "/* \xC3\xA9 */ a{", "Parse error line 1:11: \"{\" is not closed", 1, 11},
+      {"byte order mark counts in the column", "\xEF\xBB\xBF" "a{", "Parse error line 1:5: \"{\" is not closed", 1, 5},
       {"nesting beyond reason", std::string(300, '{'), "Parse error line 1:257: blocks are nested too deeply", 1, 257},
   };
   for (const auto& c : cases) {

@@ -151,6 +151,7 @@ class Dumper {
 }  // namespace
 
 std::string Meaning(std::string_view css, CaseFolding fold) {
+  if (css.substr(0, 3) == "\xEF\xBB\xBF") css.remove_prefix(3);  // browsers drop it before reading
   cssformat::Sheet sheet;
   cssformat::SyntaxError error;
   if (!cssformat::Parse(css, sheet, error)) return "parse error: " + error.detail;
