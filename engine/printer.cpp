@@ -23,6 +23,8 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 bool IsNameToken(Tok k) {
   return k == Tok::Ident || k == Tok::Hash || k == Tok::AtKeyword || k == Tok::Dimension;
 }
@@ -306,7 +308,8 @@ class Printer {
   // the blank a final hex escape swallowed, as Tokens() writes names.
   uint32_t RawEnd(uint32_t last) const {
     const Token& t = t_[last];
-    return IsNameToken(t.kind) ? t.end - static_cast<uint32_t>(HexEscapeBlank(Text(t))) : t.end;
+    return IsNameToken(t.kind) && IsBlank(text_[t.end - 1]) ? t.end - static_cast<uint32_t>(HexEscapeBlank(Text(t)))
+                                                              : t.end;
   }
 
   // Characters (not bytes) since the last line break.
@@ -476,7 +479,7 @@ class Printer {
       // written without it so that the layout's own blank or line break
       // serves instead, the same on every run.
       escapeEnd_ = false;
-      if (IsNameToken(t.kind)) {
+      if (IsNameToken(t.kind) && IsBlank(s.back())) {
         const size_t swallowed = HexEscapeBlank(s);
         if (swallowed > 0) {
           s.remove_suffix(swallowed);
@@ -513,7 +516,7 @@ class Printer {
   std::string out_;
   std::string raw_;
   std::string indent_;
-  const char* nl_ = "\n";
+  std::string_view nl_ = "\n";
   bool remWs_ = false, keepWs_ = false, keepComments_ = true, remSemi_ = false, remBlank_ = false;
   bool compact_ = false;
   bool escapeEnd_ = false;  // the last token written ended in a hex escape

@@ -11,10 +11,22 @@ inline bool IsHex(unsigned char c) {
 }
 // Bytes of multi-byte UTF-8 sequences and NUL (read as U+FFFD) count as
 // non-ASCII code points, which CSS lets into names.
-inline bool IsNameStart(unsigned char c) {
+constexpr bool NameStartByte(unsigned c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80 || c == 0;
 }
-inline bool IsName(unsigned char c) { return IsNameStart(c) || IsDigit(c) || c == '-'; }
+struct NameTable {
+  bool start[256];
+  bool name[256];
+  constexpr NameTable() : start(), name() {
+    for (unsigned c = 0; c < 256; ++c) {
+      start[c] = NameStartByte(c);
+      name[c] = start[c] || (c >= '0' && c <= '9') || c == '-';
+    }
+  }
+};
+constexpr NameTable kNames;
+inline bool IsNameStart(unsigned char c) { return kNames.start[c]; }
+inline bool IsName(unsigned char c) { return kNames.name[c]; }
 
 class Lexer {
  public:
@@ -76,6 +88,7 @@ class Lexer {
     }
   }
   void ConsumeName() {
+    while (p_ < n_ && IsName(static_cast<unsigned char>(s_[p_]))) ++p_;  // the common case, no escapes
     while (In(p_)) {
       const unsigned char c = At(p_);
       if (IsName(c)) {
