@@ -1,0 +1,504 @@
+#include "ZuriveDuvoCSS.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeData>
+#include <QtCore/QScopedPointer>
+#include <QtCore/QSettings>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleOptionTab>
+#include <QtWidgets/QStylePainter>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "frmAdvert.h"
+#include "icons.h"
+#include "messages.h"
+#include "optionspanel.h"
+
+namespace stylora {
+
+// ---- tabs ----
+
+void TColouredTabBar::SetTabColour(int index, const QColor& colour) {
+  setTabData(index, colour);
+  update();
+}
+
+QColor TColouredTabBar::TabColour(int index) const { return tabData(index).value<QColor>(); }
+
+QSize TColouredTabBar::tabSizeHint(int index) const {
+  QSize size = QTabBar::tabSizeHint(index);
+  size.setWidth(std::max(size.width(), 90));
+  return size;
+}
+
+void TColouredTabBar::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  for (int i = 0; i < count(); ++i) {
+    QStyleOptionTab option;
+    initStyleOption(&option, i);
+    const QColor colour = TabColour(i);
+    if (colour.isValid()) {
+      option.palette.setColor(QPalette::Window, colour);
+      option.palette.setColor(QPalette::Button, colour);
+    }
+    painter.drawControl(QStyle::CE_TabBarTabShape, option);
+    painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+  }
+}
+
+TEditorPages::TEditorPages(QWidget* parent) : QTabWidget(parent), tabs_(new TColouredTabBar) {
+  setTabBar(tabs_);
+  setTabPosition(QTabWidget::South);
+  setDocumentMode(true);
+}
+
+// ---- the window ----
+
+TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, QWidget* parent)
+    : QMainWindow(parent), prompter_(prompter), program_folder_(program_folder) {
+  setObjectName(QStringLiteral("ZuriveDuvoR"));
+  prompter_.Parent = this;
+  setWindowTitle(ApplicationTitle());
+  setWindowIcon(ProgramIcon());
+  setMinimumSize(700, 670);
+  QFont ui = font();
+  ui.setFamilies({QStringLiteral("Tahoma"), ui.family()});
+  ui.setPixelSize(11);
+  setFont(ui);
+  // The layout's own place, kept when the stored placement cannot be read.
+  move(286, 196);
+  resize(890, 670);
+
+  CreateActions();
+  CreateEditors();
+  CreateOptionsDock();
+  CreateMenusAndToolBar();
+
+  connect(RzPageControlEditors, &QTabWidget::tabBarClicked, this, [this](int index) {
+    Guarded([this, index] {
+      // The click has not changed the page yet; the caption follows the new one.
+      if (index >= 0) RzPageControlEditors->setCurrentIndex(index);
+      ManageStatus();
+      ManageActns();
+    });
+  });
+  connect(RzPageControlEditors, &QTabWidget::currentChanged, this, [this] { Guarded([this] { ManageActns(); }); });
+
+  LoadRegistrySettings();
+  SetPage(kInputPage);
+  ResetInput();
+  ResetOutput();
+  lvOutput->clear();
+  InputUntitledNo = 0;
+  OutputUntitledNo = 0;
+  FindMatchCase = false;
+  ManageStatus();
+  ManageActns();
+  setAcceptDrops(true);
+}
+
+TZuriveDuvoR::~TZuriveDuvoR() {
+  for (QsciScintilla* editor : {EditorSource, EditorResult}) {
+    editor->viewport()->removeEventFilter(this);
+    editor->removeEventFilter(this);
+  }
+}
+
+void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
+  editor->setUtf8(true);
+  editor->setEolMode(QsciScintilla::EolWindows);
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  // The editor component sizes its fonts in points only.
+  font.setPointSizeF(13.0 * 72.0 / std::max(1, logicalDpiY()));
+  editor->setFont(font);
+  editor->setMarginsFont(font);
+  editor->setMarginType(0, QsciScintilla::NumberMargin);
+  editor->setMarginLineNumbers(0, true);
+  editor->setMarginWidth(0, QStringLiteral("00000"));
+  editor->setCaretLineVisible(true);
+  editor->setCaretLineBackgroundColor(QToolTip::palette().color(QPalette::ToolTipBase));
+  editor->setIndentationsUseTabs(true);
+  editor->setTabWidth(tab_width);
+  editor->setAutoIndent(true);
+  editor->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
+                        QsciScintillaBase::SCVS_RECTANGULARSELECTION | QsciScintillaBase::SCVS_USERACCESSIBLE);
+  editor->installEventFilter(this);
+  editor->viewport()->installEventFilter(this);
+}
+
+void TZuriveDuvoR::CreateEditors() {
+  RzPageControlEditors = new TEditorPages;
+  RzPageControlEditors->setObjectName(QStringLiteral("RzPageControlEditors"));
+
+  // The Input page is a small window of its own so that the results panel
+  // docks under the Input editor.
+  auto* inputArea = new QMainWindow;
+  inputArea->setWindowFlags(Qt::Widget);
+  TabEditorSource = inputArea;
+  TabEditorSource->setObjectName(QStringLiteral("TabEditorSource"));
+  EditorSource = new QsciScintilla;
+  EditorSource->setObjectName(QStringLiteral("EditorSource"));
+  ConfigureEditor(EditorSource, 4);
+  inputArea->setCentralWidget(EditorSource);
+
+  TBXDockablePanel1 = new QDockWidget(tr("Syntax Check Results"), inputArea);
+  TBXDockablePanel1->setObjectName(QStringLiteral("TBXDockablePanel1"));
+  TBXDockablePanel1->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+  lvOutput = new QTreeWidget;
+  lvOutput->setObjectName(QStringLiteral("lvOutput"));
+  lvOutput->setRootIsDecorated(false);
+  lvOutput->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvOutput->setSortingEnabled(false);
+  lvOutput->setHeaderLabels({tr("Selector"), tr("Message")});
+  lvOutput->setColumnWidth(0, 120);
+  lvOutput->header()->setStretchLastSection(true);
+  TBXDockablePanel1->setWidget(lvOutput);
+  inputArea->addDockWidget(Qt::BottomDockWidgetArea, TBXDockablePanel1);
+  inputArea->resizeDocks({TBXDockablePanel1}, {158}, Qt::Vertical);
+  TBXDockablePanel1->hide();
+
+  TabEditorResult = new QWidget;
+  TabEditorResult->setObjectName(QStringLiteral("TabEditorResult"));
+  auto* resultLayout = new QVBoxLayout(TabEditorResult);
+  resultLayout->setContentsMargins(0, 0, 0, 0);
+  EditorResult = new QsciScintilla;
+  EditorResult->setObjectName(QStringLiteral("EditorResult"));
+  ConfigureEditor(EditorResult, 1);
+  resultLayout->addWidget(EditorResult);
+
+  RzPageControlEditors->addTab(TabEditorSource, tr("Input"));
+  RzPageControlEditors->addTab(TabEditorResult, tr("Output"));
+  const QColor face = palette().color(QPalette::Button);
+  RzPageControlEditors->Tabs()->SetTabColour(kInputPage, face);
+  RzPageControlEditors->Tabs()->SetTabColour(kOutputPage, face);
+  setCentralWidget(RzPageControlEditors);
+
+  for (QsciScintilla* editor : {EditorSource, EditorResult})
+    connect(editor, &QsciScintilla::selectionChanged, this, [this] { Guarded([this] { ManageActns(); }); });
+  connect(EditorSource, &QsciScintilla::textChanged, this,
+          [this] { SetStatusModified(kInputPage, EditorSource->isModified()); });
+  connect(EditorSource, &QsciScintilla::modificationChanged, this,
+          [this](bool modified) { SetStatusModified(kInputPage, modified); });
+  connect(EditorResult, &QsciScintilla::textChanged, this,
+          [this] { SetStatusModified(kOutputPage, EditorResult->isModified()); });
+  connect(EditorResult, &QsciScintilla::modificationChanged, this,
+          [this](bool modified) { SetStatusModified(kOutputPage, modified); });
+}
+
+void TZuriveDuvoR::CreateOptionsDock() {
+  OptionsDock = new QDockWidget(tr("CSS Formatting Options"), this);
+  OptionsDock->setObjectName(QStringLiteral("OptionsDock"));
+  OptionsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  OptionsDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(4, 4, 4, 4);
+  Options = new TOptionsPanel;
+  Options->setObjectName(QStringLiteral("Options"));
+  connect(Options, &TOptionsPanel::linkActivated, this, [this](const QString& link) { OpenLink(link); });
+  layout->addWidget(Options, 1);
+
+  btnFormat = new QPushButton(tr("Re-Format Now"));
+  btnFormat->setObjectName(QStringLiteral("btnFormat"));
+  btnFormat->setIcon(Action("CmdFormat")->icon());
+  btnFormat->setToolTip(Action("CmdFormat")->toolTip());
+  connect(btnFormat, &QPushButton::clicked, Action("CmdFormat"), &QAction::trigger);
+  btnCheck = new QPushButton(tr("Syntax-Check Now"));
+  btnCheck->setObjectName(QStringLiteral("btnCheck"));
+  btnCheck->setIcon(Action("CmdValidate")->icon());
+  btnCheck->setToolTip(tr("Check syntax for Input"));
+  connect(btnCheck, &QPushButton::clicked, Action("CmdValidate"), &QAction::trigger);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnFormat);
+  buttons->addWidget(btnCheck);
+  layout->addLayout(buttons);
+
+  auto* tipBand = new QLabel(tr("<b>Tip: Get yourself a decent CSS editor</b>"));
+  tipBand->setAutoFillBackground(true);
+  QPalette band = tipBand->palette();
+  band.setColor(QPalette::Window, band.color(QPalette::Highlight));
+  band.setColor(QPalette::WindowText, band.color(QPalette::HighlightedText));
+  tipBand->setPalette(band);
+  tipBand->setContentsMargins(6, 3, 6, 3);
+  layout->addWidget(tipBand);
+  auto* tipBox = new QWidget;
+  tipBox->setAutoFillBackground(true);
+  QPalette yellow = tipBox->palette();
+  yellow.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
+  yellow.setColor(QPalette::WindowText, Qt::black);
+  tipBox->setPalette(yellow);
+  auto* tipLayout = new QVBoxLayout(tipBox);
+  tipLayout->setContentsMargins(6, 6, 6, 4);
+  lblTip = new QLabel;
+  lblTip->setObjectName(QStringLiteral("lblTip"));
+  lblTip->setWordWrap(true);
+  lblTip->setTextFormat(Qt::RichText);
+  connect(lblTip, &QLabel::linkActivated, this, [this](const QString& link) { OpenLink(link); });
+  tipLayout->addWidget(lblTip);
+  lblTipSite = new QLabel;
+  lblTipSite->setObjectName(QStringLiteral("lblTipSite"));
+  lblTipSite->setAlignment(Qt::AlignRight);
+  lblTipSite->setCursor(Qt::PointingHandCursor);
+  connect(lblTipSite, &QLabel::linkActivated, this, [this](const QString& link) { OpenLink(link); });
+  tipLayout->addWidget(lblTipSite);
+  layout->addWidget(tipBox);
+
+  // Wide enough for all five page tabs, so none hides behind scroll arrows.
+  content->setMinimumWidth(Options->Pages->tabBar()->sizeHint().width() + 16);
+  OptionsDock->setWidget(content);
+  addDockWidget(Qt::RightDockWidgetArea, OptionsDock);
+}
+
+void TZuriveDuvoR::UpdateSiteTexts() {
+  const QUrl home = MakerPage(QStringLiteral("/"));
+  const QString shown = Sites.Maker.isEmpty() ? tr("Stylora help") : Sites.Maker;
+  const auto link = [](const QUrl& url, const QString& text, const char* colour) {
+    return QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
+        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped(), QLatin1String(colour));
+  };
+  lblMakerLink->setText(link(home, shown, "#0000ff"));
+  lblTipSite->setText(link(home, shown, "#808080"));
+  lblTip->setText(tr("<B>Save your time and boost productivity</B> by using a specialized CSS editor. We recommend "
+                     "Sheetsmith. <BR>%1 to learn more.")
+                      .arg(link(MakerPage(QStringLiteral("/sheetsmith/")), tr("Click here"), "#0000ff")));
+  Options->SetShorthandLink(Sites.W3C + QStringLiteral("/TR/CSS21/about.html#shorthand"));
+}
+
+QUrl TZuriveDuvoR::HelpPage() const { return QUrl::fromLocalFile(program_folder_ + QStringLiteral("help/index.html")); }
+
+QUrl TZuriveDuvoR::MakerPage(const QString& path) const {
+  if (Sites.Maker.isEmpty()) return HelpPage();
+  return QUrl(Sites.Maker + path);
+}
+
+void TZuriveDuvoR::OpenLink(const QString& link) {
+  // Only real addresses leave the program; anything else in a label is text.
+  if (link.contains(QLatin1String("://")) || link.contains(QLatin1String("mailto:")))
+    prompter_.OpenUrl(QUrl(link));
+}
+
+void TZuriveDuvoR::Guarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    prompter_.ShowMessage(QString::fromLatin1(msg::kUnexpected).arg(QString::fromUtf8(e.what())).toStdString(),
+                          MessageIcon::Error);
+  } catch (...) {
+    prompter_.ShowMessage(QString::fromLatin1(msg::kUnexpected).arg(QStringLiteral("?")).toStdString(),
+                          MessageIcon::Error);
+  }
+}
+
+// ---- caption, tabs and enabled states ----
+
+QsciScintilla* TZuriveDuvoR::GetEditor() const {
+  return RzPageControlEditors->currentIndex() == kInputPage ? EditorSource : EditorResult;
+}
+
+QsciScintilla* TZuriveDuvoR::EditorOf(int page) const { return page == kInputPage ? EditorSource : EditorResult; }
+
+void TZuriveDuvoR::SetPage(int page) { RzPageControlEditors->setCurrentIndex(page); }
+
+void TZuriveDuvoR::ColourEditor(QsciScintilla* editor) {
+  const QColor paper = editor->isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Button);
+  editor->setPaper(paper);
+  editor->setCaretLineVisible(editor->isEnabled());
+}
+
+void TZuriveDuvoR::ManageStatus() {
+  ColourEditor(GetEditor());
+  const QString title = ApplicationTitle();
+  QString text = title;
+  const int page = RzPageControlEditors->currentIndex();
+  if (page == kInputPage && EditorSource->isEnabled())
+    text = InputFileName.isEmpty() ? QStringLiteral("Untitled%1 *").arg(InputUntitledNo) : InputFileName;
+  else if (page == kOutputPage && EditorResult->isEnabled())
+    text = OutputFileName.isEmpty() ? QStringLiteral("Untitled%1 *").arg(OutputUntitledNo) : OutputFileName;
+  if (!text.contains(title)) text = title + QStringLiteral(" - [") + text + QStringLiteral("]");
+  setWindowTitle(text);
+}
+
+void TZuriveDuvoR::ManageActns() {
+  QsciScintilla* editor = GetEditor();
+  const bool open = editor->isEnabled();
+  for (const char* name : {"CmdPaste", "CmdSaveAs", "cmdFind"}) Action(name)->setEnabled(open);
+  Action("CmdSave")->setEnabled(editor->isModified());
+  Action("CmdUndo")->setEnabled(editor->isUndoAvailable());
+  Action("CmdRedo")->setEnabled(editor->isRedoAvailable());
+  const bool selected = editor->hasSelectedText();
+  Action("CmdCut")->setEnabled(selected);
+  Action("CmdCopy")->setEnabled(selected);
+}
+
+void TZuriveDuvoR::SetStatusModified(int page, bool modified) {
+  QString caption = page == kInputPage ? tr("Input") : tr("Output");
+  if (modified) caption += QStringLiteral(" *");
+  RzPageControlEditors->setTabText(page, caption);
+  RzPageControlEditors->Tabs()->SetTabColour(page, modified ? QColor(Qt::white) : palette().color(QPalette::Button));
+}
+
+// ---- start, close, drops ----
+
+void TZuriveDuvoR::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  Guarded([this] { FormShow(); });
+}
+
+void TZuriveDuvoR::FormShow() {
+  if (CommandLine.isEmpty())
+    CreateNewFile(QStringLiteral(".CSS"));
+  else
+    Openfile(CommandLine.join(QLatin1Char(' ')));
+  Options->ShowOptions(Stored.Options);
+  Options->SetPageIndex(Stored.OpenPageIndex);
+}
+
+void TZuriveDuvoR::closeEvent(QCloseEvent* event) {
+  bool close = false;
+  Guarded([&] {
+    if (!FormCloseQuery()) return;
+    close = true;
+    writeSettings();
+    SaveRegistrySettings();
+    hide();
+    if (Stored.LaunchTimes > 5 && Stored.LaunchTimes % 7 == 0) {
+      TfmAdvert advert(MakerPage(QStringLiteral("/sheetsmith/?refid=cssexit")), prompter_);
+      prompter_.RunDialog(advert);
+    }
+  });
+  if (close)
+    event->accept();
+  else
+    event->ignore();
+}
+
+namespace {
+
+QList<QUrl> DroppedFiles(const QMimeData* data) {
+  QList<QUrl> files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files << url;
+  return files;
+}
+
+}  // namespace
+
+void TZuriveDuvoR::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TZuriveDuvoR::dropEvent(QDropEvent* event) {
+  const QList<QUrl> files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  Guarded([this, files] { DropFiles(files); });
+}
+
+void TZuriveDuvoR::DropFiles(const QList<QUrl>& urls) {
+  if (urls.size() != 1) return;
+  const QString name = urls.constFirst().toLocalFile();
+  const QString lower = name.toLower();
+  if (name.size() <= 4 || !(lower.endsWith(QLatin1String(".css")) || lower.endsWith(QLatin1String(".htm")) ||
+                            lower.endsWith(QLatin1String(".html"))))
+    return;
+  // Replacing a modified Input without asking would lose the user's work.
+  if (!CloseInput()) return;
+  Openfile(name);
+}
+
+bool TZuriveDuvoR::eventFilter(QObject* watched, QEvent* event) {
+  const bool source = watched == EditorSource || watched == EditorSource->viewport();
+  const bool editor = source || watched == EditorResult || watched == EditorResult->viewport();
+  if (!editor) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    // The editor would take dropped files itself, one at a time; the window
+    // judges the whole drop instead.
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (!DroppedFiles(drag->mimeData()).isEmpty()) {
+        drag->acceptProposedAction();
+        return true;
+      }
+      break;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QList<QUrl> files = DroppedFiles(drop->mimeData());
+      if (!files.isEmpty()) {
+        drop->acceptProposedAction();
+        Guarded([this, files] { DropFiles(files); });
+        return true;
+      }
+      break;
+    }
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+      if (source) Guarded([this] { ManageActns(); });
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- stored settings ----
+
+void TZuriveDuvoR::LoadRegistrySettings() {
+  QScopedPointer<QSettings> settings(NewUserSettings());
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize screenSize = screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
+  const StoredPlacement placement = ReadStoredSettings(*settings, Stored, screenSize);
+  if (placement.Result == StoredPlacement::Maximized) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+  } else if (placement.Result == StoredPlacement::Placed) {
+    move(placement.Geometry.topLeft());
+    resize(placement.Geometry.size());
+  }
+  if (!Stored.OpenDlgDir.isEmpty()) OpenDlgDir = Stored.OpenDlgDir;
+  Sites = ReadSiteAddresses(*settings);
+  UpdateSiteTexts();
+}
+
+void TZuriveDuvoR::writeSettings() {
+  Options->CopyInto(Stored.Options);
+  Stored.OpenPageIndex = Options->PageIndex();
+}
+
+void TZuriveDuvoR::SaveRegistrySettings() {
+  QScopedPointer<QSettings> settings(NewUserSettings());
+  Stored.Maximized = isMaximized();
+  Stored.OpenDlgDir = OpenDlgDir;
+  WriteStoredSettings(*settings, Stored, QRect(x(), y(), width(), height()));
+  WriteSiteAddresses(*settings, Sites);
+  settings->sync();
+  if (settings->status() != QSettings::NoError)
+    prompter_.ShowMessage(QString::fromLatin1(msg::kSettingsNotSaved).arg(settings->fileName()).toStdString(),
+                          MessageIcon::Error);
+}
+
+}  // namespace stylora

@@ -1,0 +1,178 @@
+// The main window: the Input and Output editors on two pages, the options
+// panel, the results panel, the command table with its menus and toolbar,
+// and the two documents with their files, types and encoding.
+//
+// Every command handler runs to its end on the user-interface thread; what
+// it has to tell or ask goes through the window's UiPrompter.
+#pragma once
+
+#include <QtCore/QStringList>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+
+#include <functional>
+
+#include "settings.h"
+#include "text/encoding.h"
+#include "uiprompter.h"
+
+class QsciScintilla;
+class QDockWidget;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace stylora {
+
+class TOptionsPanel;
+
+// Tabs 90 pixels wide at least, each painted in its own colour.
+class TColouredTabBar : public QTabBar {
+  Q_OBJECT
+ public:
+  using QTabBar::QTabBar;
+  void SetTabColour(int index, const QColor& colour);
+  QColor TabColour(int index) const;
+
+ protected:
+  QSize tabSizeHint(int index) const override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+class TEditorPages : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit TEditorPages(QWidget* parent = nullptr);
+  TColouredTabBar* Tabs() const { return tabs_; }
+
+ private:
+  TColouredTabBar* tabs_;
+};
+
+class TZuriveDuvoR : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  enum TDocType { dtHTML = 1, dtCSS = 3 };
+  static constexpr int kInputPage = 0;
+  static constexpr int kOutputPage = 1;
+
+  // `program_folder` (with its trailing "/") holds Templates/ and help/.
+  TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, QWidget* parent = nullptr);
+  ~TZuriveDuvoR() override;
+
+  // The arguments after the program's name; the show step opens them.
+  QStringList CommandLine;
+
+  // The window.
+  QsciScintilla* GetEditor() const;
+  void ManageStatus();
+  void ManageActns();
+  void SetStatusModified(int page, bool modified);
+  QAction* Action(const char* name) const;
+
+  // The documents.
+  bool Openfile(const QString& file_name);
+  void LoadDoc(const QString& file_name, bool modified, TextEncoding encoding, const QString& text);
+  bool CreateNewFile(const QString& extension);
+  void ResetInput();
+  void ResetOutput();
+  bool CloseInput();
+  bool CloseOutput();
+  bool SaveFile(int page);
+  bool SaveFileAs(int page);
+  QString GetFileExtension() const;
+  void InitDocType();
+  // The document text as it is written: every line followed by CR LF.
+  QString DocumentText(int page) const;
+
+  // The stored settings.
+  void LoadRegistrySettings();
+  void SaveRegistrySettings();
+  void writeSettings();
+
+  // A page of a web site, or of the shipped help while the maker's site is unset.
+  QUrl MakerPage(const QString& path) const;
+  QUrl HelpPage() const;
+
+  // Files dropped on the window or on an editor.
+  void DropFiles(const QList<QUrl>& urls);
+
+  // Document state.
+  QString InputFileName;
+  QString OutputFileName;
+  QString NewDocExt;
+  QString SaveAsFileName;
+  int InputUntitledNo = 0;
+  int OutputUntitledNo = 0;
+  TDocType DocType = dtHTML;
+  TextEncoding DocEncoding = encAnsi;
+  QString InputSaveDir;
+  QString OutputSaveDir;
+  // The Open and Save dialogs' starting folders.
+  QString OpenDlgDir;
+  QString SaveDlgDir;
+
+  StoredSettings Stored;
+  SiteAddresses Sites;
+  bool FindMatchCase = false;
+
+  // Controls.
+  TEditorPages* RzPageControlEditors;
+  QWidget* TabEditorSource;
+  QWidget* TabEditorResult;
+  QsciScintilla* EditorSource;
+  QsciScintilla* EditorResult;
+  QDockWidget* TBXDockablePanel1;
+  QTreeWidget* lvOutput;
+  QDockWidget* OptionsDock;
+  TOptionsPanel* Options;
+  QPushButton* btnFormat;
+  QPushButton* btnCheck;
+  QLabel* lblMakerLink;
+  QLabel* lblTip;
+  QLabel* lblTipSite;
+  QToolBar* MainToolBar;
+  QToolButton* btnOtherTools;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateEditors();
+  void CreateOptionsDock();
+  void CreateActions();
+  void CreateMenusAndToolBar();
+  void ConfigureEditor(QsciScintilla* editor, int tab_width);
+  void ColourEditor(QsciScintilla* editor);
+  QsciScintilla* EditorOf(int page) const;
+  void SetPage(int page);
+  void FormShow();
+  bool FormCloseQuery();
+  void OpenLink(const QString& link);
+  void UpdateSiteTexts();
+  // Runs a handler so that no exception reaches Qt: an unexpected one is
+  // shown as an error message.
+  void Guarded(const std::function<void()>& work);
+
+  // Commands.
+  void CmdOpenExecute();
+  void CmdSaveExecute();
+  void CmdSaveAsExecute();
+  void CmdUndoExecute();
+  void CmdRedoExecute();
+  void CmdAboutExecute();
+
+  UiPrompter& prompter_;
+  QString program_folder_;
+  bool shown_ = false;
+};
+
+}  // namespace stylora

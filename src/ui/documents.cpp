@@ -1,0 +1,284 @@
+// The two documents: opening, new documents from templates, saving under
+// their own or a chosen name, the save questions, and the document type.
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QCloseEvent>
+
+#include "ZuriveDuvoCSS.h"
+#include "messages.h"
+#include "text/lines.h"
+#include "text/names.h"
+#include "text/textfiles.h"
+
+namespace stylora {
+
+namespace {
+
+std::string Local(const QString& file_name) { return file_name.toStdString(); }
+
+// The folder part of a path, empty for an empty path.
+QString FolderOf(const QString& file_name) {
+  return file_name.isEmpty() ? QString() : QFileInfo(file_name).absolutePath();
+}
+
+void ClearUndo(QsciScintilla* editor) { editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER); }
+
+}  // namespace
+
+QString TZuriveDuvoR::GetFileExtension() const {
+  if (!InputFileName.isEmpty() || NewDocExt.isEmpty()) {
+    const QString bare = QFileInfo(InputFileName).fileName();
+    const qsizetype dot = bare.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : bare.mid(dot).toUpper();
+  }
+  return NewDocExt.toUpper();
+}
+
+void TZuriveDuvoR::InitDocType() {
+  DocType = GetFileExtension().toLower() == QLatin1String(".css") ? dtCSS : dtHTML;
+}
+
+QString TZuriveDuvoR::DocumentText(int page) const {
+  // The editors keep CR LF; what was pasted in may still carry other breaks.
+  QString text = EditorOf(page)->text();
+  const std::u16string normal = NormalizeLineBreaks(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                                        static_cast<size_t>(text.size())));
+  text = QString::fromStdU16String(normal);
+  if (!text.isEmpty() && !text.endsWith(QLatin1String("\r\n"))) text += QStringLiteral("\r\n");
+  return text;
+}
+
+void TZuriveDuvoR::ResetInput() {
+  EditorSource->setEnabled(false);
+  EditorSource->clear();
+  EditorSource->setModified(false);
+  ClearUndo(EditorSource);
+  ColourEditor(EditorSource);
+  InputFileName.clear();
+  SaveAsFileName.clear();
+  NewDocExt.clear();
+}
+
+void TZuriveDuvoR::ResetOutput() {
+  EditorResult->setEnabled(false);
+  EditorResult->clear();
+  EditorResult->setModified(false);
+  ClearUndo(EditorResult);
+  ColourEditor(EditorResult);
+  OutputFileName.clear();
+  SaveAsFileName.clear();
+}
+
+bool TZuriveDuvoR::Openfile(const QString& file_name) {
+  std::u16string text;
+  TextEncoding encoding = encAnsi;
+  if (!ReadTextFile(Local(file_name), text, encoding, prompter_)) return false;
+  EditorSource->setEnabled(true);
+  ColourEditor(EditorSource);
+  LoadDoc(file_name, false, encoding, QString::fromStdU16String(text));
+  return true;
+}
+
+void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding encoding, const QString& text) {
+  InputFileName = file_name;
+  DocEncoding = encoding;
+  const std::u16string normal = NormalizeLineBreaks(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+  EditorSource->setText(QString::fromStdU16String(normal));
+  // The loaded text is where undo starts: undoing past it would empty the page.
+  ClearUndo(EditorSource);
+  EditorSource->setModified(modified);
+  SetStatusModified(kInputPage, false);
+  InitDocType();
+  ManageStatus();
+  ManageActns();
+}
+
+bool TZuriveDuvoR::CreateNewFile(const QString& extension) {
+  if (!CloseOutput()) return false;
+  ResetOutput();
+  if (!CloseInput()) return false;
+  ResetInput();
+  NewDocExt = extension;
+  EditorSource->setEnabled(true);
+  ColourEditor(EditorSource);
+  InitDocType();
+  SetPage(kInputPage);
+  EditorSource->setFocus();
+  QFile templ(program_folder_ + QStringLiteral("Templates/template") + extension);
+  if (templ.open(QIODevice::ReadOnly)) {
+    const QString text = QString::fromUtf8(templ.readAll());
+    const std::u16string normal = NormalizeLineBreaks(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    EditorSource->setText(QString::fromStdU16String(normal));
+    ClearUndo(EditorSource);
+  }
+  EditorSource->setModified(false);
+  SetStatusModified(kInputPage, false);
+  InputUntitledNo = std::max(InputUntitledNo, OutputUntitledNo) + 1;
+  ManageStatus();
+  ManageActns();
+  return true;
+}
+
+void TZuriveDuvoR::CmdOpenExecute() {
+  if (!CloseOutput() || !CloseInput()) return;
+  FileDialogRequest request;
+  request.Title = tr("Open");
+  request.Filter = QLatin1String(msg::kOpenFilter);
+  request.DefaultSuffix = QStringLiteral("CSS");
+  request.Directory = OpenDlgDir;
+  const QString chosen = prompter_.OpenFileName(request);
+  if (chosen.isEmpty()) return;
+  ResetOutput();
+  ResetInput();
+  OpenDlgDir = FolderOf(chosen);
+  Openfile(chosen);
+  SetPage(kInputPage);
+  ManageStatus();
+  ManageActns();
+}
+
+void TZuriveDuvoR::CmdSaveExecute() {
+  SaveAsFileName.clear();
+  SaveFile(RzPageControlEditors->currentIndex());
+  InitDocType();
+}
+
+void TZuriveDuvoR::CmdSaveAsExecute() {
+  SaveFileAs(RzPageControlEditors->currentIndex());
+  InitDocType();
+}
+
+bool TZuriveDuvoR::SaveFile(int page) {
+  QsciScintilla* editor = EditorOf(page);
+  const QString own = page == kInputPage ? InputFileName : OutputFileName;
+  if (own.isEmpty() && SaveAsFileName.isEmpty()) return SaveFileAs(page);
+  const bool fromDialog = !SaveAsFileName.isEmpty();
+  const QString target = fromDialog ? SaveAsFileName : own;
+  SaveAsFileName.clear();
+
+  const QString text = DocumentText(page);
+  const std::string bytes = ConvertLineBreaks(
+      EncodeText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
+                 DocEncoding),
+      0);
+  if (!WriteFileText(bytes, Local(target))) {
+    const QString message = QString::fromLatin1(msg::kCannotSave)
+                                .arg(QString::fromStdString(DisplayFileName(Local(target))));
+    prompter_.ShowMessage(message.toStdString(), MessageIcon::Error);
+    return false;
+  }
+  editor->setModified(false);
+  SetStatusModified(page, editor->isModified());
+  if (page == kInputPage)
+    InputFileName = target;
+  else if (fromDialog)
+    OutputFileName = target;
+  ManageStatus();
+  ManageActns();
+  return true;
+}
+
+bool TZuriveDuvoR::SaveFileAs(int page) {
+  SaveAsFileName.clear();
+  const bool input = page == kInputPage;
+  const QString own = input ? InputFileName : OutputFileName;
+  const QString label = input ? tr("Input") : tr("Output");
+  FileDialogRequest request;
+  request.Title = QStringLiteral("Save [") + label + QStringLiteral("] ") +
+                  QString::fromStdString(DisplayFileName(Local(own))) + QStringLiteral(" As");
+  request.Filter = QLatin1String(msg::kSaveFilter);
+  request.DefaultSuffix = QStringLiteral("CSS");
+  request.Directory = SaveDlgDir;
+  request.FilterIndex = FilterIndexOf(GetFileExtension().toLower().toStdString(), request.Filter.toLower().toStdString());
+  if (!own.isEmpty())
+    request.ProposedName = own;
+  else if (input)
+    request.ProposedName = QStringLiteral("Untitled%1").arg(InputUntitledNo);
+  else
+    request.ProposedName =
+        InputFileName.isEmpty() ? QStringLiteral("Untitled%1").arg(OutputUntitledNo) : InputFileName;
+
+  bool saved = false;
+  const QString chosen = prompter_.SaveFileName(request);
+  if (!chosen.isEmpty()) {
+    SaveAsFileName = chosen;
+    if (SaveFile(page)) {
+      InitDocType();
+      SetStatusModified(page, EditorOf(page)->isModified());
+      saved = true;
+    }
+  }
+  ManageStatus();
+  ManageActns();
+  return saved;
+}
+
+bool TZuriveDuvoR::CloseInput() {
+  if (!EditorSource->isModified()) return true;
+  switch (prompter_.AskYesNoCancel(QLatin1String(msg::kInputChanged))) {
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      SetPage(kInputPage);
+      return false;
+    case Answer::Yes:
+      break;
+  }
+  const int front = RzPageControlEditors->currentIndex();
+  SetPage(kInputPage);
+  if (InputSaveDir.isEmpty()) InputSaveDir = FolderOf(InputFileName);
+  SaveDlgDir = OutputSaveDir;
+  const bool saved = SaveFile(kInputPage);
+  SetPage(front);
+  return saved && !EditorSource->isModified();
+}
+
+bool TZuriveDuvoR::CloseOutput() {
+  if (!EditorResult->isModified()) return true;
+  switch (prompter_.AskYesNoCancel(QLatin1String(msg::kOutputChanged))) {
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      SetPage(kOutputPage);
+      return false;
+    case Answer::Yes:
+      break;
+  }
+  const int front = RzPageControlEditors->currentIndex();
+  SetPage(kOutputPage);
+  if (OutputSaveDir.isEmpty()) OutputSaveDir = InputSaveDir;
+  SaveDlgDir = OutputSaveDir;
+  const bool saved = SaveFile(kOutputPage);
+  SetPage(front);
+  return saved && !EditorResult->isModified();
+}
+
+bool TZuriveDuvoR::FormCloseQuery() {
+  bool allow = true;
+  const auto ask = [this, &allow](int page, const char* question) {
+    QsciScintilla* editor = EditorOf(page);
+    if (!editor->isModified()) return;
+    switch (prompter_.AskYesNoCancel(QLatin1String(question))) {
+      case Answer::Cancel:
+        allow = false;
+        SetPage(page);
+        break;
+      case Answer::Yes:
+        SaveFile(page);
+        if (editor->isModified()) allow = false;
+        break;
+      case Answer::No:
+        break;
+    }
+  };
+  ask(kInputPage, msg::kInputChanged);
+  ask(kOutputPage, msg::kOutputChanged);
+  return allow;
+}
+
+}  // namespace stylora

@@ -1,0 +1,29 @@
+// The program's start: the named semaphore, the application title, the main
+// window, the message loop.
+#include <QtCore/QSystemSemaphore>
+#include <QtWidgets/QApplication>
+
+#include "ZuriveDuvoCSS.h"
+#include "icons.h"
+#include "uiprompter.h"
+
+int main(int argc, char** argv) {
+  // Another copy may hold it too; nothing looks at the result.
+  QSystemSemaphore named(QStringLiteral("Stylora"), 1, QSystemSemaphore::Open);
+
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Veldmark"));
+  QApplication::setApplicationName(QStringLiteral("Stylora"));
+  QApplication::setApplicationDisplayName(stylora::ApplicationTitle());
+  QApplication::setWindowIcon(stylora::ProgramIcon());
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+  stylora::QtPrompter prompter;
+  stylora::TZuriveDuvoR window(prompter, QApplication::applicationDirPath() + QLatin1Char('/'));
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  window.CommandLine = arguments;
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,132 @@
+#include "settings.h"
+
+#include <QtCore/QSettings>
+
+namespace stylora {
+
+namespace {
+
+// Thrown inside the reading only; it marks the value the reading stops at.
+struct Unreadable {};
+
+bool Present(const QSettings& s, const char* name) { return s.contains(QLatin1String(name)); }
+
+// Integers are stored as decimal text; anything else (a word, a list) is a
+// value of another type.
+int ReadInt(const QSettings& s, const char* name, int fallback) {
+  if (!Present(s, name)) return fallback;
+  const QVariant v = s.value(QLatin1String(name));
+  if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toInt();
+  if (v.typeId() != QMetaType::QString) throw Unreadable{};
+  bool ok = false;
+  const int n = v.toString().trimmed().toInt(&ok, 10);
+  if (!ok) throw Unreadable{};
+  return n;
+}
+
+bool ReadBool(const QSettings& s, const char* name, bool fallback) { return ReadInt(s, name, fallback ? 1 : 0) != 0; }
+
+QString ReadString(const QSettings& s, const char* name, const QString& fallback) {
+  if (!Present(s, name)) return fallback;
+  const QVariant v = s.value(QLatin1String(name));
+  if (v.typeId() != QMetaType::QString) throw Unreadable{};
+  return v.toString();
+}
+
+}  // namespace
+
+QSettings* NewUserSettings() {
+  return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veldmark"),
+                       QStringLiteral("Stylora"));
+}
+
+StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, QSize screen) {
+  StoredPlacement placement;
+  try {
+    for (const FormatOptionInfo& info : FormatOptionTable()) {
+      switch (info.Type) {
+        case FormatOptionInfo::Boolean:
+          values.Options.*info.Flag = ReadBool(s, info.Name, values.Options.*info.Flag);
+          break;
+        case FormatOptionInfo::Integer:
+          values.Options.*info.Number = ReadInt(s, info.Name, values.Options.*info.Number);
+          break;
+        case FormatOptionInfo::Character: {
+          // Only one TAB means TAB; anything else shows as Space and is
+          // written back as one blank.
+          const QString c = ReadString(s, info.Name, QString(QLatin1Char(values.Options.IndentCharacter)));
+          values.Options.IndentCharacter = c == QLatin1String("\t") ? '\t' : ' ';
+          break;
+        }
+      }
+    }
+    values.OpenPageIndex = ReadInt(s, "OpenPageIndex", values.OpenPageIndex);
+    values.CssSpec = ReadString(s, "CssSpec", values.CssSpec);
+    values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);
+    values.Maximized = ReadBool(s, "Maximized", values.Maximized);
+    if (values.Maximized) {
+      placement.Result = StoredPlacement::Maximized;
+    } else {
+      const int top = ReadInt(s, "Top", 20);
+      const int left = ReadInt(s, "Left", 20);
+      const int height = ReadInt(s, "Height", screen.height() / 6 * 5);
+      const int width = ReadInt(s, "Width", screen.width() / 6 * 5);
+      placement.Result = StoredPlacement::Placed;
+      placement.Geometry = QRect(left, top, width, height);
+    }
+    const QString dir = ReadString(s, "OpenDlgDir", QString());
+    if (!dir.isEmpty()) values.OpenDlgDir = dir;
+  } catch (const Unreadable&) {
+  }
+  return placement;
+}
+
+void WriteStoredSettings(QSettings& s, const StoredSettings& values, const QRect& geometry) {
+  for (const FormatOptionInfo& info : FormatOptionTable()) {
+    const QString name = QLatin1String(info.Name);
+    switch (info.Type) {
+      case FormatOptionInfo::Boolean:
+        s.setValue(name, (values.Options.*info.Flag) ? 1 : 0);
+        break;
+      case FormatOptionInfo::Integer:
+        s.setValue(name, values.Options.*info.Number);
+        break;
+      case FormatOptionInfo::Character:
+        s.setValue(name, QString(QLatin1Char(values.Options.IndentCharacter == '\t' ? '\t' : ' ')));
+        break;
+    }
+  }
+  s.setValue(QStringLiteral("OpenPageIndex"), values.OpenPageIndex);
+  s.setValue(QStringLiteral("CssSpec"), values.CssSpec);
+  if (!values.Maximized) {
+    s.setValue(QStringLiteral("Top"), geometry.top());
+    s.setValue(QStringLiteral("Left"), geometry.left());
+    s.setValue(QStringLiteral("Height"), geometry.height());
+    s.setValue(QStringLiteral("Width"), geometry.width());
+  }
+  s.setValue(QStringLiteral("OpenDlgDir"), values.OpenDlgDir);
+  s.setValue(QStringLiteral("Maximized"), values.Maximized ? 1 : 0);
+  s.setValue(QStringLiteral("LaunchTimes"), values.LaunchTimes + 1);
+}
+
+SiteAddresses ReadSiteAddresses(const QSettings& s) {
+  SiteAddresses sites;
+  const auto read = [&s](const char* name, QString& value) {
+    const QVariant v = s.value(QStringLiteral("Sites/") + QLatin1String(name));
+    if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty()) value = v.toString().trimmed();
+  };
+  read("Maker", sites.Maker);
+  read("W3C", sites.W3C);
+  read("W3Schools", sites.W3Schools);
+  for (QString* site : {&sites.Maker, &sites.W3C, &sites.W3Schools})
+    while (site->endsWith(QLatin1Char('/'))) site->chop(1);
+  return sites;
+}
+
+void WriteSiteAddresses(QSettings& s, const SiteAddresses& sites) {
+  s.setValue(QStringLiteral("Sites/Maker"), sites.Maker);
+  s.setValue(QStringLiteral("Sites/W3C"), sites.W3C);
+  s.setValue(QStringLiteral("Sites/W3Schools"), sites.W3Schools);
+}
+
+}  // namespace stylora

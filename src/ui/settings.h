@@ -1,0 +1,62 @@
+// The values kept between runs: the formatting options, the options page in
+// front, the chosen CSS specification, the window's placement, the Open
+// dialog's folder and the count of starts, each under its own value name in
+// the user's settings file (organisation "Veldmark", application "Stylora").
+//
+// Reading goes in a fixed order and stops silently at the first value that
+// cannot be read: that value and every later one keep their defaults.
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include "format/formatCssAPI.h"
+
+class QSettings;
+
+namespace stylora {
+
+struct StoredSettings {
+  FormatOptions Options;
+  int OpenPageIndex = 0;
+  QString CssSpec = QStringLiteral("CSS Level 1");
+  int LaunchTimes = 1;
+  bool Maximized = false;
+  QString OpenDlgDir;  // empty: none stored
+};
+
+// How far the reading got with the window: not at all (it stopped before),
+// maximized, or placed at Geometry (left, top, width, height).
+struct StoredPlacement {
+  enum Kind { Unread, Maximized, Placed };
+  Kind Result = Unread;
+  QRect Geometry;
+};
+
+// The web sites the program links to. The maker's site has no default: while
+// it is empty, its pages are replaced by the help page shipped with the
+// program.
+struct SiteAddresses {
+  QString Maker;
+  QString W3C = QStringLiteral("https://www.w3.org");
+  QString W3Schools = QStringLiteral("https://www.w3schools.com");
+};
+
+// The settings file of this user.
+QSettings* NewUserSettings();
+
+// `values` starts with the defaults and takes what can be read; the default
+// placement is 20, 20 with five sixths of the screen.
+StoredPlacement ReadStoredSettings(const QSettings& settings, StoredSettings& values, QSize screen);
+
+// Writes in the reading order. `geometry` is written only when the window is
+// not maximized, so a maximized window keeps the placement stored before;
+// LaunchTimes is written one higher than `values` holds.
+void WriteStoredSettings(QSettings& settings, const StoredSettings& values, const QRect& geometry);
+
+// Read apart from the ordered values: an odd site address stops nothing.
+SiteAddresses ReadSiteAddresses(const QSettings& settings);
+void WriteSiteAddresses(QSettings& settings, const SiteAddresses& sites);
+
+}  // namespace stylora

@@ -1,0 +1,68 @@
+// Everything the window asks of a person or of the desktop: message boxes,
+// the Yes/No/Cancel question, the file dialogs, modal dialogs and the web
+// browser. The window holds one UiPrompter; tests give it one that answers
+// from a script, so nothing ever waits for a screen.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <string>
+
+#include "text/prompter.h"
+
+class QDialog;
+class QWidget;
+
+namespace stylora {
+
+enum class Answer { Yes, No, Cancel };
+
+// One file dialog. The filter is written "description|mask|description|mask"
+// with masks separated by ";", as the window's tables give it.
+struct FileDialogRequest {
+  QString Title;
+  QString Filter;
+  int FilterIndex = 1;  // 1-based
+  QString DefaultSuffix;
+  QString Directory;     // empty: the system's choice
+  QString ProposedName;  // save dialogs only
+};
+
+class UiPrompter : public Prompter {
+ public:
+  // Caption: the application title; icon: warning; buttons Yes, No, Cancel.
+  virtual Answer AskYesNoCancel(const QString& text) = 0;
+  // The chosen file's full path, or empty when cancelled. The open dialog
+  // takes one existing file; the save dialog asks before replacing one.
+  virtual QString OpenFileName(const FileDialogRequest& request) = 0;
+  virtual QString SaveFileName(const FileDialogRequest& request) = 0;
+  // Opens a web page or file in the desktop's handler; no result is looked at.
+  virtual void OpenUrl(const QUrl& url) = 0;
+  // Shows a dialog modally and returns its result.
+  virtual int RunDialog(QDialog& dialog) = 0;
+
+  // The parent of message boxes and dialogs.
+  QWidget* Parent = nullptr;
+};
+
+// The real thing: Qt message boxes and file dialogs, the desktop's browser.
+class QtPrompter : public UiPrompter {
+ public:
+  void ShowMessage(const std::string& text, MessageIcon icon) override;
+  Answer AskYesNoCancel(const QString& text) override;
+  QString OpenFileName(const FileDialogRequest& request) override;
+  QString SaveFileName(const FileDialogRequest& request) override;
+  void OpenUrl(const QUrl& url) override;
+  int RunDialog(QDialog& dialog) override;
+};
+
+// The caption of every message box and the base of the window caption.
+QString ApplicationTitle();
+
+// A "description|mask" filter as Qt's file dialogs take it: one entry per
+// pair, "description (mask mask)"; "*.*" means every file.
+QStringList QtNameFilters(const QString& filter);
+
+}  // namespace stylora
