@@ -139,32 +139,26 @@ class Printer {
     for (int i = 0; i < blank; ++i) out_ += nl_;
   }
 
-  // Source text such as comments and unknown at-rules goes out as written;
-  // only blank lines in it give way to RemBlankLines.
-  void Raw(std::string_view s) {
-    if (!remBlank_ || s.find_first_of("\r\n") == std::string_view::npos) {
-      out_ += s;
-      return;
-    }
+  // Source text such as comments and unknown at-rules goes out as written,
+  // except that its line breaks take the output's style (browsers read CR LF,
+  // CR and LF alike) and, when `squeeze` and RemBlankLines ask, blank lines go.
+  void Raw(std::string_view s, bool squeeze = true) {
     size_t i = 0;
     while (i < s.size()) {
       const size_t lb = s.find_first_of("\r\n", i);
       if (lb == std::string_view::npos) {
-        out_ += s.substr(i);
+        out_.append(s.substr(i));
         break;
       }
-      size_t after = lb + ((s[lb] == '\r' && lb + 1 < s.size() && s[lb + 1] == '\n') ? 2 : 1);
-      out_ += s.substr(i, after - i);
+      out_.append(s.substr(i, lb - i));
+      out_ += nl_;
+      size_t j = lb + ((s[lb] == '\r' && lb + 1 < s.size() && s[lb + 1] == '\n') ? 2 : 1);
       // Lines holding only blanks after this break are dropped with their breaks.
-      size_t j = after;
-      while (true) {
+      while (squeeze && remBlank_) {
         size_t k = j;
         while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\f')) ++k;
-        if (k < s.size() && IsLineBreakAt(s, k)) {
-          j = k + ((s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') ? 2 : 1);
-        } else {
-          break;
-        }
+        if (k >= s.size() || !IsLineBreakAt(s, k)) break;
+        j = k + ((s[k] == '\r' && k + 1 < s.size() && s[k + 1] == '\n') ? 2 : 1);
       }
       i = j;
     }
@@ -264,7 +258,7 @@ class Printer {
       if (!remWs_) out_ += ' ';
       const size_t before = out_.size();
       if (n.custom) {
-        out_ += text_.substr(t_[n.valueBegin].begin, RawEnd(n.valueEnd - 1) - t_[n.valueBegin].begin);
+        Raw(text_.substr(t_[n.valueBegin].begin, RawEnd(n.valueEnd - 1) - t_[n.valueBegin].begin), false);
         GuardBackslash();
       } else {
         Tokens(n.valueBegin, n.valueEnd, Ctx::Value, 0);
@@ -286,7 +280,7 @@ class Printer {
         if (k == Tok::Whitespace || k == Tok::Comment) {
           Raw(Text(i));
         } else {
-          out_ += text_.substr(t_[i].begin, (i == lastIndex ? RawEnd(i) : t_[i].end) - t_[i].begin);
+          Raw(text_.substr(t_[i].begin, (i == lastIndex ? RawEnd(i) : t_[i].end) - t_[i].begin), false);
         }
       }
       GuardBackslash();
@@ -488,6 +482,8 @@ class Printer {
       }
       if (t.kind == Tok::Comment) {
         Raw(s);
+      } else if (t.kind == Tok::String || t.kind == Tok::BadUrl) {
+        Raw(s, false);  // may hold escaped line breaks
       } else if (mode == 0) {
         out_ += s;
       } else {

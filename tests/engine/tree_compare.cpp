@@ -152,9 +152,16 @@ class Dumper {
 
 std::string Meaning(std::string_view css, CaseFolding fold) {
   if (css.substr(0, 3) == "\xEF\xBB\xBF") css.remove_prefix(3);  // browsers drop it before reading
+  // Browsers read CR LF, CR and form feed as LF before anything else.
+  std::string text;
+  text.reserve(css.size());
+  for (size_t i = 0; i < css.size(); ++i) {
+    if (css[i] == '\r' && i + 1 < css.size() && css[i + 1] == '\n') continue;
+    text += css[i] == '\r' || css[i] == '\f' ? '\n' : css[i];
+  }
   cssformat::Sheet sheet;
   cssformat::SyntaxError error;
-  if (!cssformat::Parse(css, sheet, error)) return "parse error: " + error.detail;
+  if (!cssformat::Parse(text, sheet, error)) return "parse error: " + error.detail;
   return Dumper(sheet, fold).Run();
 }
 
