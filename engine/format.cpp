@@ -40,7 +40,9 @@ Result Format(std::string_view text, const Options& options, const Resources& /*
     return result;
   }
   result.text = Print(sheet, options);
-  if (bom) result.text.insert(0, kBom);
+  // Text that now starts with those bytes would lose them to the next reader
+  // unless a mark goes in front.
+  if (bom || result.text.substr(0, kBom.size()) == kBom) result.text.insert(0, kBom);
   result.ok = true;
   return result;
 }

@@ -63,6 +63,7 @@ TEST(FormatLayout, RuleFormatAndIndentation) {
        "a,\r\nb,\nc,\rd/* x\n*/{e:f}", "a,\r\nb,\r\nc,\r\nd/* x\r\n*/ {\r\n  e: f;\r\n}\r\n"},
       {"byte order mark stays in front", {}, "\xEF\xBB\xBF@charset \"UTF-8\";a{b:c}",
        "\xEF\xBB\xBF@charset \"UTF-8\";\n\na {\n  b: c;\n}\n"},
+      {"the same bytes inside the text are no mark", {}, "\n\xEF\xBB\xBF" "a{}", "\xEF\xBB\xBF\xEF\xBB\xBF" "a {\n}\n"},
       {"empty text", {}, "", ""},
       {"whitespace only", {}, " \r\n\t ", ""},
   };
