@@ -1,0 +1,792 @@
+// The main window driven as a user would: start-up, documents, save
+// questions, stored settings, panel rules, drops and the dialogs. Every
+// question and dialog is answered by FakePrompter, so nothing waits.
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QDropEvent>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+
+#include <memory>
+#include <unistd.h>
+
+#include "ZuriveDuvoCSS.h"
+#include "fake_prompter.h"
+#include "frmAdvert.h"
+#include "icons.h"
+#include "optionspanel.h"
+
+using stylora::Answer;
+using stylora::TZuriveDuvoR;
+
+Q_DECLARE_METATYPE(QList<Answer>)
+
+namespace {
+
+const QString kData = QStringLiteral(STYLORA_DATA_DIR);
+const QString kInputQuestion = QStringLiteral("Input has changed. Would you like to save Input contents to your file?");
+const QString kOutputQuestion =
+    QStringLiteral("Output has changed. Would you like to save Output contents to your file?");
+
+void ClearSettings() {
+  QSettings s(QStringLiteral("Veldmark"), QStringLiteral("Stylora"));
+  s.clear();
+  s.sync();
+}
+
+QSettings& Stored() {
+  static QSettings s(QStringLiteral("Veldmark"), QStringLiteral("Stylora"));
+  s.sync();
+  return s;
+}
+
+void WriteBytes(const QString& name, const QByteArray& bytes) {
+  QFile f(name);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Gives the Output a text as the Format command will.
+void FillOutput(TZuriveDuvoR& w, const QString& text) {
+  w.EditorResult->setEnabled(true);
+  w.EditorResult->setText(text);
+  w.EditorResult->setModified(true);
+}
+
+void Drop(QWidget* target, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
+
+}  // namespace
+
+class UiTest : public QObject {
+  Q_OBJECT
+
+  FakePrompter prompter_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TZuriveDuvoR> window_;
+
+  QString File(const QString& name) const { return dir_->filePath(name); }
+
+  TZuriveDuvoR& Start(const QStringList& args = {}, const QString& folder = kData) {
+    window_ = std::make_unique<TZuriveDuvoR>(prompter_, folder);
+    window_->CommandLine = args;
+    window_->show();
+    return *window_;
+  }
+  // Closes without the information dialog's or the questions' help.
+  bool Close() { return window_->close(); }
+
+ private slots:
+  void init() {
+    ClearSettings();
+    prompter_ = FakePrompter();
+    dir_ = std::make_unique<QTemporaryDir>();
+  }
+  void cleanup() {
+    if (window_) {
+      window_->EditorSource->setModified(false);
+      window_->EditorResult->setModified(false);
+      window_->close();
+    }
+    window_.reset();
+    QVERIFY2(prompter_.Unexpected.isEmpty(), qPrintable(prompter_.Unexpected.join(QStringLiteral("; "))));
+  }
+
+  void startsWithNewStyleSheet() {
+    TZuriveDuvoR& w = Start();
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QVERIFY(w.EditorSource->isEnabled());
+    QVERIFY(!w.EditorResult->isEnabled());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Stylora - [Untitled1 *]"));
+    QVERIFY(w.EditorSource->text().startsWith(QStringLiteral("/* Style sheet */")));
+    QVERIFY(!w.EditorSource->isModified());
+    QVERIFY(!w.EditorSource->isUndoAvailable());
+    QCOMPARE(w.DocType, TZuriveDuvoR::dtCSS);
+    QCOMPARE(w.RzPageControlEditors->tabText(0), QStringLiteral("Input"));
+    QVERIFY(!w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(prompter_.Messages.isEmpty());
+  }
+
+  void startsWithCommandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("one argument") << QStringList{QStringLiteral("plain.css")} << true;
+    QTest::newRow("a path split at a blank") << QStringList{QStringLiteral("my"), QStringLiteral("sheet.css")} << true;
+    QTest::newRow("a file that does not exist") << QStringList{QStringLiteral("missing.css")} << false;
+  }
+  void startsWithCommandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, opens);
+    WriteBytes(File("plain.css"), "p { }\r\n");
+    WriteBytes(File("my sheet.css"), "a { color: red }\r\n");
+    args.first() = File(args.first());
+    const QString whole = args.join(QLatin1Char(' '));
+    TZuriveDuvoR& w = Start(args);
+    if (opens) {
+      QCOMPARE(w.InputFileName, whole);
+      QCOMPARE(w.windowTitle(), QStringLiteral("Stylora - [%1]").arg(whole));
+      QVERIFY(w.EditorSource->isEnabled());
+      QVERIFY(prompter_.Messages.isEmpty());
+    } else {
+      QCOMPARE(prompter_.Messages.size(), 1);
+      QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("File missing.css could not be opened."));
+      QCOMPARE(w.windowTitle(), QStringLiteral("Stylora"));
+      QVERIFY(!w.EditorSource->isEnabled());
+      QVERIFY(!w.EditorResult->isEnabled());
+    }
+  }
+
+  void captionAndTabs() {
+    TZuriveDuvoR& w = Start();
+    const QColor face = w.palette().color(QPalette::Button);
+    w.SetStatusModified(TZuriveDuvoR::kOutputPage, true);
+    QCOMPARE(w.RzPageControlEditors->tabText(1), QStringLiteral("Output *"));
+    QCOMPARE(w.RzPageControlEditors->Tabs()->TabColour(1), QColor(Qt::white));
+    w.SetStatusModified(TZuriveDuvoR::kOutputPage, false);
+    QCOMPARE(w.RzPageControlEditors->tabText(1), QStringLiteral("Output"));
+    QCOMPARE(w.RzPageControlEditors->Tabs()->TabColour(1), face);
+
+    // A named, modified Input: the tab carries the marker, the caption does not.
+    WriteBytes(File("site.css"), "a {}\r\n");
+    QVERIFY(w.Openfile(File("site.css")));
+    w.EditorSource->insert(QStringLiteral("x"));
+    QCOMPARE(w.RzPageControlEditors->tabText(0), QStringLiteral("Input *"));
+    QCOMPARE(w.RzPageControlEditors->Tabs()->TabColour(0), QColor(Qt::white));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Stylora - [%1]").arg(File("site.css")));
+
+    // A path that holds the title already is shown as it is.
+    QDir(dir_->path()).mkdir(QStringLiteral("Stylora"));
+    WriteBytes(File("Stylora/b.css"), "b {}\r\n");
+    w.EditorSource->setModified(false);
+    QVERIFY(w.Openfile(File("Stylora/b.css")));
+    QCOMPARE(w.windowTitle(), File("Stylora/b.css"));
+
+    // The Output page in front with no Output: the bare title.
+    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.ManageStatus();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Stylora"));
+  }
+
+  void enabledStates() {
+    TZuriveDuvoR& w = Start();
+    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    for (const char* name : {"CmdPaste", "CmdSaveAs", "cmdFind", "CmdCut", "CmdCopy", "CmdSave"})
+      QVERIFY2(!w.Action(name)->isEnabled(), name);
+    for (const char* name : {"CmdNewCSS", "CmdOpen", "CmdValidate", "CmdFormat"})
+      QVERIFY2(w.Action(name)->isEnabled(), name);
+
+    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kInputPage);
+    QVERIFY(w.Action("CmdPaste")->isEnabled());
+    QVERIFY(!w.Action("CmdCut")->isEnabled());
+    w.EditorSource->selectAll();
+    QVERIFY(w.Action("CmdCut")->isEnabled());
+    QVERIFY(w.Action("CmdCopy")->isEnabled());
+    w.EditorSource->selectAll(false);
+    QVERIFY(!w.Action("CmdCopy")->isEnabled());
+
+    // Undo down to nothing: the states follow at once, before any other event.
+    w.EditorSource->insert(QStringLiteral("a"));
+    w.ManageActns();
+    QVERIFY(w.Action("CmdUndo")->isEnabled());
+    QVERIFY(w.Action("CmdSave")->isEnabled());
+    w.Action("CmdUndo")->trigger();
+    QVERIFY(!w.Action("CmdUndo")->isEnabled());
+    QVERIFY(w.Action("CmdRedo")->isEnabled());
+    w.Action("CmdRedo")->trigger();
+    QVERIFY(w.Action("CmdUndo")->isEnabled());
+    QVERIFY(!w.Action("CmdRedo")->isEnabled());
+  }
+
+  void pasteWithEmptyClipboardChangesNothing() {
+    TZuriveDuvoR& w = Start();
+    QApplication::clipboard()->clear();
+    const QString before = w.EditorSource->text();
+    w.Action("CmdPaste")->trigger();
+    QCOMPARE(w.EditorSource->text(), before);
+    QVERIFY(w.Action("CmdPaste")->isEnabled());
+  }
+
+  void everyCommandHasAPicture() {
+    TZuriveDuvoR& w = Start();
+    const auto actions = w.findChildren<QAction*>();
+    int commands = 0;
+    for (QAction* a : actions) {
+      if (a->property("category").isNull()) continue;
+      ++commands;
+      QVERIFY2(!a->icon().pixmap(24, 24).isNull(), qPrintable(a->objectName()));
+    }
+    QCOMPARE(commands, 23);
+    QVERIFY(!w.btnOtherTools->icon().pixmap(24, 24).isNull());
+    QVERIFY(!stylora::ProgramIcon().pixmap(32, 32).isNull());
+  }
+
+  void documentType_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("type");
+    QTest::newRow("upper-case .CSS") << "Site.CSS" << ".CSS" << int(TZuriveDuvoR::dtCSS);
+    QTest::newRow(".htm") << "page.htm" << ".HTM" << int(TZuriveDuvoR::dtHTML);
+    QTest::newRow(".txt") << "page.txt" << ".TXT" << int(TZuriveDuvoR::dtHTML);
+    QTest::newRow("no extension") << "page" << "" << int(TZuriveDuvoR::dtHTML);
+    QTest::newRow("dot only in the folder") << "d.css/page" << "" << int(TZuriveDuvoR::dtHTML);
+  }
+  void documentType() {
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QFETCH(int, type);
+    QDir(dir_->path()).mkpath(QStringLiteral("d.css"));
+    WriteBytes(File(name), "x {}");
+    TZuriveDuvoR& w = Start({File(name)});
+    QCOMPARE(w.GetFileExtension(), extension);
+    QCOMPARE(int(w.DocType), type);
+  }
+
+  void newDocuments() {
+    QTemporaryDir empty;  // a program folder without templates
+    TZuriveDuvoR& w = Start({}, empty.path() + QLatin1Char('/'));
+    QCOMPARE(w.InputUntitledNo, 1);
+    QVERIFY(w.EditorSource->text().isEmpty());
+    w.Action("CmdNewHTML")->trigger();
+    QCOMPARE(w.InputUntitledNo, 2);
+    QCOMPARE(w.GetFileExtension(), QStringLiteral(".HTML"));
+    QCOMPARE(int(w.DocType), int(TZuriveDuvoR::dtHTML));
+    QVERIFY(w.EditorSource->isEnabled());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Stylora - [Untitled2 *]"));
+
+    // The Output's number counts too.
+    w.OutputUntitledNo = 5;
+    w.Action("CmdNewCSS")->trigger();
+    QCOMPARE(w.InputUntitledNo, 6);
+  }
+
+  void newFromTemplate() {
+    TZuriveDuvoR& w = Start();
+    w.Action("CmdNewHTML")->trigger();
+    QVERIFY(w.EditorSource->text().contains(QStringLiteral("<style type=\"text/css\">")));
+    QVERIFY(!w.EditorSource->isModified());
+    QVERIFY(!w.EditorSource->text().contains(QRegularExpression(QStringLiteral("[^\\r]\\n"))));
+  }
+
+  void openCommand() {
+    WriteBytes(File("a.css"), "a { }\r\n");
+    TZuriveDuvoR& w = Start();
+    w.OpenDlgDir = QStringLiteral("/tmp");
+    w.EditorSource->insert(QStringLiteral("typed"));
+    FillOutput(w, QStringLiteral("out"));
+
+    // Cancel on the Output question: no Input question, no dialog.
+    prompter_.Answers = {Answer::Cancel};
+    w.Action("CmdOpen")->trigger();
+    QCOMPARE(prompter_.Questions, QStringList{kOutputQuestion});
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kOutputPage);
+    QVERIFY(prompter_.OpenRequests.isEmpty());
+
+    // Both discarded, dialog cancelled: both documents stay.
+    prompter_.Questions.clear();
+    prompter_.Answers = {Answer::No, Answer::No};
+    prompter_.OpenAnswers = {QString()};
+    w.Action("CmdOpen")->trigger();
+    QCOMPARE(prompter_.Questions, (QStringList{kOutputQuestion, kInputQuestion}));
+    QVERIFY(w.EditorResult->isEnabled());
+    QVERIFY(w.EditorSource->text().contains(QStringLiteral("typed")));
+    QCOMPARE(prompter_.OpenRequests.last().Directory, QStringLiteral("/tmp"));
+    QCOMPARE(prompter_.OpenRequests.last().DefaultSuffix, QStringLiteral("CSS"));
+
+    prompter_.Answers = {Answer::No, Answer::No};
+    prompter_.OpenAnswers = {File("a.css")};
+    w.Action("CmdOpen")->trigger();
+    QCOMPARE(w.InputFileName, File("a.css"));
+    QVERIFY(!w.EditorResult->isEnabled());
+    QVERIFY(w.EditorResult->text().isEmpty());
+    QCOMPARE(w.OpenDlgDir, dir_->path());
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+  }
+
+  void saveKeepsTheFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("no final break") << QByteArray("a {}\r\nb {}") << QByteArray("a {}\r\nb {}");
+    QTest::newRow("final break") << QByteArray("a {}\r\nb {}\r\n") << QByteArray("a {}\r\nb {}\r\n");
+    QTest::newRow("LF only") << QByteArray("a {}\nb {}\n") << QByteArray("a {}\r\nb {}\r\n");
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFp:after { content: \"\xC3\xA9\" }\r\n")
+                                     << QByteArray("\xEF\xBB\xBFp:after { content: \"\xC3\xA9\" }\r\n");
+    QTest::newRow("Windows-1252") << QByteArray("p:after { content: \"\xE9\" }") << QByteArray("p:after { content: \"\xE9\" }");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+  }
+  void saveKeepsTheFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+    WriteBytes(File("k.css"), bytes);
+    TZuriveDuvoR& w = Start({File("k.css")});
+    WriteBytes(File("k.css"), "overwritten by the save");
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(ReadBytes(File("k.css")), written);
+  }
+
+  void saveAsUntitledOutput() {
+    WriteBytes(File("site.css"), "a {}\r\n");
+    TZuriveDuvoR& w = Start({File("site.css")});
+    FillOutput(w, QStringLiteral("a{}"));
+    w.OutputUntitledNo = 2;
+    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    prompter_.SaveAnswers = {File("out.html")};
+    w.Action("CmdSaveAs")->trigger();
+    const stylora::FileDialogRequest& r = prompter_.SaveRequests.last();
+    QCOMPARE(r.Title, QStringLiteral("Save [Output]  As"));
+    QCOMPARE(r.ProposedName, File("site.css"));
+    QCOMPARE(r.FilterIndex, 1);
+    QCOMPARE(ReadBytes(File("out.html")), QByteArray("a{}"));
+    QCOMPARE(w.OutputFileName, File("out.html"));
+    // The document type follows the Input only.
+    QCOMPARE(int(w.DocType), int(TZuriveDuvoR::dtCSS));
+    QCOMPARE(w.RzPageControlEditors->tabText(1), QStringLiteral("Output"));
+
+    // Later, the Input question at closing writes the Input to its own file.
+    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kInputPage);
+    w.EditorSource->setText(QStringLiteral("b {}\r\n"));
+    w.EditorSource->setModified(true);
+    prompter_.Answers = {Answer::Yes};
+    QVERIFY(Close());
+    QCOMPARE(ReadBytes(File("site.css")), QByteArray("b {}"));
+    QCOMPARE(ReadBytes(File("out.html")), QByteArray("a{}"));
+  }
+
+  void saveAsFilterAndProposal_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("title");
+    QTest::newRow(".htm picks the *.html entry") << "p.htm" << 2 << "Save [Input] p.htm As";
+    QTest::newRow(".html") << "p.html" << 2 << "Save [Input] p.html As";
+    QTest::newRow("no extension") << "p" << 1 << "Save [Input] p As";
+    QTest::newRow(".txt") << "p.txt" << 1 << "Save [Input] p.txt As";
+  }
+  void saveAsFilterAndProposal() {
+    QFETCH(QString, input);
+    QFETCH(int, filter);
+    QFETCH(QString, title);
+    WriteBytes(File(input), "a {}");
+    TZuriveDuvoR& w = Start({File(input)});
+    prompter_.SaveAnswers = {QString()};
+    QVERIFY(!w.SaveFileAs(TZuriveDuvoR::kInputPage));
+    QCOMPARE(prompter_.SaveRequests.last().FilterIndex, filter);
+    QCOMPARE(prompter_.SaveRequests.last().Title, title);
+    QCOMPARE(prompter_.SaveRequests.last().ProposedName, File(input));
+  }
+
+  void saveQuestion_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QString>("target");  // "": the document's own file; else a file under the folder
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("front");
+    const int in = TZuriveDuvoR::kInputPage, out = TZuriveDuvoR::kOutputPage;
+    QTest::newRow("Input, No") << in << QList<Answer>{Answer::No} << "" << true << false << out;
+    QTest::newRow("Input, Cancel") << in << QList<Answer>{Answer::Cancel} << "" << false << false << in;
+    QTest::newRow("Input, Yes") << in << QList<Answer>{Answer::Yes} << "" << true << true << out;
+    QTest::newRow("Input, Yes, read-only file") << in << QList<Answer>{Answer::Yes} << "ro" << false << false << out;
+    QTest::newRow("Input, Yes, folder gone") << in << QList<Answer>{Answer::Yes} << "gone" << false << false << out;
+    QTest::newRow("Output, No") << out << QList<Answer>{Answer::No} << "" << true << false << in;
+    QTest::newRow("Output, Cancel") << out << QList<Answer>{Answer::Cancel} << "" << false << false << out;
+    QTest::newRow("Output, Yes") << out << QList<Answer>{Answer::Yes} << "" << true << true << in;
+    QTest::newRow("Output, Yes, folder gone") << out << QList<Answer>{Answer::Yes} << "gone" << false << false << in;
+  }
+  void saveQuestion() {
+    QFETCH(int, page);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QString, target);
+    QFETCH(bool, result);
+    QFETCH(bool, written);
+    QFETCH(int, front);
+    QDir(dir_->path()).mkpath(QStringLiteral("sub"));
+    QString file = File("sub/doc.css");
+    WriteBytes(file, "old");
+    if (target == QLatin1String("ro")) {
+      if (::geteuid() == 0) QSKIP("the superuser writes read-only files too");
+      QFile::setPermissions(file, QFile::ReadOwner);
+      QFile::setPermissions(File("sub"), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    TZuriveDuvoR& w = Start({file});
+    if (page == TZuriveDuvoR::kOutputPage) {
+      FillOutput(w, QStringLiteral("new"));
+      w.OutputFileName = file;
+    } else {
+      w.EditorSource->setText(QStringLiteral("new"));
+      w.EditorSource->setModified(true);
+    }
+    if (target == QLatin1String("gone")) QDir(File("sub")).removeRecursively();
+    // The page in front is the other one: a Yes brings it back afterwards.
+    w.RzPageControlEditors->setCurrentIndex(1 - page);
+    prompter_.Answers = answers;
+    const bool answer = page == TZuriveDuvoR::kInputPage ? w.CloseInput() : w.CloseOutput();
+    QFile::setPermissions(File("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(answer, result);
+    QCOMPARE(prompter_.Questions.size(), 1);
+    QCOMPARE(ReadBytes(file) == "new", written);
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), front);
+    const bool failed = !target.isEmpty();
+    QCOMPARE(prompter_.Messages.size(), failed ? 1 : 0);
+    if (failed) {
+      QCOMPARE(prompter_.Messages[0].Text,
+               QStringLiteral("The file can not be saved with the specified name.\r\n\r\nEnsure that the file doc.css "
+                              "is not Read-Only or specify different filename."));
+      QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Error);
+      QCOMPARE(w.RzPageControlEditors->tabText(page), page == 0 ? QStringLiteral("Input *") : QStringLiteral("Output *"));
+    }
+  }
+
+  void closingWithModifiedDocuments_data() {
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("gone");  // the Input's folder vanished before the close
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("front");
+    QTest::newRow("Cancel on Input still asks Output") << QList<Answer>{Answer::Cancel, Answer::No} << false << false
+                                                        << int(TZuriveDuvoR::kInputPage);
+    QTest::newRow("Cancel on Output") << QList<Answer>{Answer::No, Answer::Cancel} << false << false
+                                      << int(TZuriveDuvoR::kOutputPage);
+    QTest::newRow("No, No") << QList<Answer>{Answer::No, Answer::No} << false << true << -1;
+    QTest::newRow("Yes on an Input that cannot be written") << QList<Answer>{Answer::Yes, Answer::No} << true << false
+                                                             << -1;
+  }
+  void closingWithModifiedDocuments() {
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, gone);
+    QFETCH(bool, closes);
+    QFETCH(int, front);
+    QDir(dir_->path()).mkpath(QStringLiteral("c"));
+    WriteBytes(File("c/in.css"), "a {}");
+    TZuriveDuvoR& w = Start({File("c/in.css")});
+    w.EditorSource->insert(QStringLiteral("x"));
+    FillOutput(w, QStringLiteral("out"));
+    if (gone) QDir(File("c")).removeRecursively();
+    prompter_.Answers = answers;
+    QCOMPARE(Close(), closes);
+    QCOMPARE(prompter_.Questions, (QStringList{kInputQuestion, kOutputQuestion}));
+    if (front >= 0) QCOMPARE(w.RzPageControlEditors->currentIndex(), front);
+    // Settings are written only by a close that goes on.
+    QCOMPARE(Stored().contains(QStringLiteral("LaunchTimes")), closes);
+    QCOMPARE(w.isVisible(), !closes);
+  }
+
+  void settingsStopAtAValueOfAnotherType() {
+    QSettings& s = Stored();
+    for (const char* name : {"KeepWs", "RemBlankLines", "RemDupProperty", "CombineRules", "RemWs", "ShortFont"})
+      s.setValue(QLatin1String(name), 1);
+    s.setValue(QStringLiteral("BlankLineCount"), QStringLiteral("many"));
+    s.setValue(QStringLiteral("IndCharCnt"), 7);
+    s.setValue(QStringLiteral("Top"), 5);
+    s.setValue(QStringLiteral("Left"), 5);
+    s.setValue(QStringLiteral("LaunchTimes"), 9);
+    s.sync();
+    TZuriveDuvoR& w = Start();
+    stylora::TOptionsPanel& p = *w.Options;
+    QVERIFY(p.chKeepWs->isChecked());
+    QVERIFY(p.chRemBlankLines->isChecked());
+    QVERIFY(p.chRemDupProperty->isChecked());
+    QVERIFY(p.chCombineRules->isChecked());
+    QCOMPARE(p.seBlankLines->value(), 1);
+    QVERIFY(!p.chRemWs->isChecked());
+    QVERIFY(!p.chShortFont->isChecked());
+    QCOMPARE(p.seIndCharCnt->value(), 2);
+    QCOMPARE(w.Stored.LaunchTimes, 1);
+    QCOMPARE(w.pos(), QPoint(286, 196));
+    QCOMPARE(w.size(), QSize(890, 670));
+  }
+
+  void settingsShownInThePanel() {
+    QSettings& s = Stored();
+    s.setValue(QStringLiteral("KeepWs"), 1);
+    s.setValue(QStringLiteral("RemWs"), 1);
+    s.setValue(QStringLiteral("KeepComments"), 0);
+    s.setValue(QStringLiteral("IndentCharacter"), QStringLiteral("Tab"));
+    s.setValue(QStringLiteral("SelectorOrder"), 2);
+    s.setValue(QStringLiteral("SelectorCase"), 2);
+    s.setValue(QStringLiteral("ColorFormat"), 5);
+    s.setValue(QStringLiteral("RuleFormat"), 2);
+    s.setValue(QStringLiteral("BlockIndent"), 44);
+    s.setValue(QStringLiteral("OpenPageIndex"), 3);
+    s.setValue(QStringLiteral("CssSpec"), QStringLiteral("CSS Level 2.1"));
+    s.sync();
+    TZuriveDuvoR& w = Start();
+    stylora::TOptionsPanel& p = *w.Options;
+    QVERIFY(p.chRemWs->isChecked());
+    QVERIFY(!p.chKeepWs->isChecked());
+    QVERIFY(p.chRemComments->isChecked());
+    QVERIFY(p.rbSpace->isChecked());
+    QVERIFY(p.rbSOrderUnchanged->isChecked());
+    QVERIFY(p.rbSCaseLower->isChecked());
+    QVERIFY(p.rbColorHexaShort->isChecked());
+    QVERIFY(p.rbSingleX->isChecked());
+    QCOMPARE(p.seBlockIndent->value(), 44);
+    QCOMPARE(p.PageIndex(), 3);
+    QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
+    QVERIFY(Close());
+    QSettings& after = Stored();
+    QCOMPARE(after.value(QStringLiteral("IndentCharacter")).toString(), QStringLiteral(" "));
+    QCOMPARE(after.value(QStringLiteral("KeepComments")).toInt(), 0);
+    QCOMPARE(after.value(QStringLiteral("KeepWs")).toInt(), 0);
+    // The unused code showed as "Unchanged", and that is what is written back.
+    QCOMPARE(after.value(QStringLiteral("SelectorOrder")).toInt(), 0);
+    QCOMPARE(after.value(QStringLiteral("OpenPageIndex")).toInt(), 3);
+    QCOMPARE(after.value(QStringLiteral("CssSpec")).toString(), QStringLiteral("CSS Level 2.1"));
+  }
+
+  void firstRunDefaults() {
+    TZuriveDuvoR& w = Start();
+    stylora::TOptionsPanel& p = *w.Options;
+    QVERIFY(!p.chRemComments->isChecked());
+    QVERIFY(!p.chRemDupProperty->isChecked());
+    QCOMPARE(p.seBlankLines->value(), 1);
+    QCOMPARE(p.seIndCharCnt->value(), 2);
+    QCOMPARE(p.seBlockIndent->value(), 60);
+    QVERIFY(p.rbSpace->isChecked());
+    QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Check All"));
+    QCOMPARE(p.PageIndex(), 0);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(w.pos(), QPoint(20, 20));
+    QCOMPARE(w.size(), QSize(screen.width() / 6 * 5, screen.height() / 6 * 5).expandedTo(w.minimumSize()));
+  }
+
+  void tabIndentRoundTrip() {
+    Stored().setValue(QStringLiteral("IndentCharacter"), QStringLiteral("\t"));
+    Stored().sync();
+    TZuriveDuvoR& w = Start();
+    QVERIFY(w.Options->rbTab->isChecked());
+    QVERIFY(Close());
+    QCOMPARE(Stored().value(QStringLiteral("IndentCharacter")).toString(), QStringLiteral("\t"));
+  }
+
+  void launchCountAndInformationDialog_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("first run") << 0 << false;
+    QTest::newRow("6th") << 6 << false;
+    QTest::newRow("7th") << 7 << true;
+    QTest::newRow("8th") << 8 << false;
+    QTest::newRow("14th") << 14 << true;
+  }
+  void launchCountAndInformationDialog() {
+    QFETCH(int, stored);
+    QFETCH(bool, shown);
+    if (stored > 0) {
+      Stored().setValue(QStringLiteral("LaunchTimes"), stored);
+      Stored().sync();
+    }
+    const int read = stored > 0 ? stored : 1;
+    TZuriveDuvoR& w = Start();
+    // Format runs store the settings too; the count written stays the same.
+    w.writeSettings();
+    w.SaveRegistrySettings();
+    w.SaveRegistrySettings();
+    bool hiddenFirst = false;
+    prompter_.OnDialog = [&](QDialog&) {
+      hiddenFirst = !w.isVisible();
+      return QDialog::Accepted;
+    };
+    QVERIFY(Close());
+    QCOMPARE(Stored().value(QStringLiteral("LaunchTimes")).toInt(), read + 1);
+    QCOMPARE(prompter_.Dialogs, shown ? QStringList{QStringLiteral("fmAdvert")} : QStringList{});
+    QCOMPARE(hiddenFirst, shown);
+  }
+
+  void maximizedKeepsThePlacement() {
+    QSettings& s = Stored();
+    s.setValue(QStringLiteral("Top"), 40);
+    s.setValue(QStringLiteral("Left"), 50);
+    s.setValue(QStringLiteral("Width"), 800);
+    s.setValue(QStringLiteral("Height"), 700);
+    s.sync();
+    TZuriveDuvoR& w = Start();
+    QCOMPARE(w.pos(), QPoint(50, 40));
+    w.setWindowState(Qt::WindowMaximized);
+    QVERIFY(Close());
+    QCOMPARE(Stored().value(QStringLiteral("Maximized")).toInt(), 1);
+    QCOMPARE(Stored().value(QStringLiteral("Top")).toInt(), 40);
+    QCOMPARE(Stored().value(QStringLiteral("Width")).toInt(), 800);
+    Start();
+    QVERIFY(window_->windowState() & Qt::WindowMaximized);
+  }
+
+  void checkAllButton() {
+    QSettings& s = Stored();
+    for (const char* name : {"ShortFont", "ShortBackground", "ShortMargin", "ShortPadding", "ShortBorder",
+                             "ShortBorderTop", "ShortBorderRight", "ShortBorderBottom", "ShortBorderLeft",
+                             "ShortBorderColor", "ShortBorderWidth", "ShortBorderStyle", "ShortList", "ShortOutline"})
+      s.setValue(QLatin1String(name), 1);
+    s.sync();
+    TZuriveDuvoR& w = Start();
+    stylora::TOptionsPanel& p = *w.Options;
+    p.SetPageIndex(3);
+    QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Uncheck All"));
+    QTest::mouseClick(p.btnCheckAll, Qt::LeftButton);
+    QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Check All"));
+    for (QCheckBox* box : p.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^chShort"))))
+      QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    // Ticking all fourteen by hand turns the caption too.
+    for (QCheckBox* box : p.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^chShort"))))
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Uncheck All"));
+    QTest::mouseClick(p.chShortList, Qt::LeftButton, {}, QPoint(5, p.chShortList->height() / 2));
+    QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Check All"));
+    QTest::mouseClick(p.btnCheckAll, Qt::LeftButton);
+    QVERIFY(p.chShortList->isChecked());
+    QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Uncheck All"));
+  }
+
+  void whiteSpaceBoxesExcludeEachOther() {
+    TZuriveDuvoR& w = Start();
+    stylora::TOptionsPanel& p = *w.Options;
+    p.SetPageIndex(4);
+    const auto click = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2)); };
+    click(p.chKeepWs);
+    QVERIFY(p.chKeepWs->isChecked());
+    click(p.chRemWs);
+    QVERIFY(p.chRemWs->isChecked());
+    QVERIFY(!p.chKeepWs->isChecked());
+    p.chKeepWs->setFocus();
+    QTest::keyClick(p.chKeepWs, Qt::Key_Space);
+    QVERIFY(p.chKeepWs->isChecked());
+    QVERIFY(!p.chRemWs->isChecked());
+    stylora::FormatOptions o;
+    p.CopyInto(o);
+    QVERIFY(o.KeepWs);
+    QVERIFY(!o.RemWs);
+  }
+
+  void drops_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("onEditor");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("one .css") << QStringList{"d.css"} << false << true;
+    QTest::newRow("one .css on the editor") << QStringList{"d.css"} << true << true;
+    QTest::newRow("upper-case .HTML") << QStringList{"PAGE.HTML"} << false << true;
+    QTest::newRow("upper-case .HTML on the editor") << QStringList{"PAGE.HTML"} << true << true;
+    QTest::newRow(".txt") << QStringList{"notes.txt"} << false << false;
+    QTest::newRow(".txt on the editor") << QStringList{"notes.txt"} << true << false;
+    QTest::newRow("two .css") << QStringList{"d.css", "e.css"} << false << false;
+    QTest::newRow("two .css on the editor") << QStringList{"d.css", "e.css"} << true << false;
+  }
+  void drops() {
+    QFETCH(QStringList, files);
+    QFETCH(bool, onEditor);
+    QFETCH(bool, opens);
+    for (QString& f : files) {
+      f = File(f);
+      WriteBytes(f, "dropped { }\r\n");
+    }
+    TZuriveDuvoR& w = Start();
+    FillOutput(w, QStringLiteral("out"));
+    Drop(onEditor ? w.EditorSource->viewport() : static_cast<QWidget*>(&w), files);
+    QCOMPARE(w.InputFileName, opens ? files.first() : QString());
+    QCOMPARE(w.EditorSource->text().startsWith(QStringLiteral("dropped")), opens);
+    QCOMPARE(w.EditorResult->text(), QStringLiteral("out"));
+    QVERIFY(prompter_.Questions.isEmpty());
+  }
+
+  void dropOnAModifiedInput_data() {
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("Cancel keeps the Input") << Answer::Cancel << false;
+    QTest::newRow("No replaces it") << Answer::No << true;
+  }
+  void dropOnAModifiedInput() {
+    QFETCH(Answer, answer);
+    QFETCH(bool, replaced);
+    WriteBytes(File("d.css"), "dropped { }\r\n");
+    TZuriveDuvoR& w = Start();
+    w.EditorSource->setText(QStringLiteral("mine"));
+    w.EditorSource->setModified(true);
+    FillOutput(w, QStringLiteral("out"));
+    prompter_.Answers = {answer};
+    Drop(&w, {File("d.css")});
+    QCOMPARE(prompter_.Questions, QStringList{kInputQuestion});
+    QCOMPARE(w.EditorSource->text().startsWith(QStringLiteral("dropped")), replaced);
+    QCOMPARE(w.EditorResult->text(), QStringLiteral("out"));
+    QVERIFY(w.EditorResult->isModified());
+  }
+
+  void webPages_data() {
+    QTest::addColumn<QString>("maker");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("url");
+    const QString help = QUrl::fromLocalFile(kData + QStringLiteral("help/index.html")).toString();
+    QTest::newRow("help, no maker site") << "" << "CmdHelp" << help;
+    QTest::newRow("product page, no maker site") << "" << "CmdMarketing" << help;
+    QTest::newRow("help") << "https://maker.example" << "CmdHelp" << "https://maker.example/stylora/help.php";
+    QTest::newRow("product page") << "https://maker.example/" << "CmdMarketing" << "https://maker.example/sheetsmith/";
+    QTest::newRow("CSS 2") << "" << "CmdHelpLevel2" << "https://www.w3.org/TR/REC-CSS2/";
+    QTest::newRow("tutorial") << "" << "CmdHelpTutorial" << "https://www.w3schools.com/css/default.asp";
+  }
+  void webPages() {
+    QFETCH(QString, maker);
+    QFETCH(QString, command);
+    QFETCH(QString, url);
+    if (!maker.isEmpty()) {
+      Stored().setValue(QStringLiteral("Sites/Maker"), maker);
+      Stored().sync();
+    }
+    TZuriveDuvoR& w = Start();
+    w.Action(command.toLatin1().constData())->trigger();
+    QCOMPARE(prompter_.Urls.size(), 1);
+    QCOMPARE(prompter_.Urls[0].toString(), url);
+  }
+
+  void aboutDialog() {
+    TZuriveDuvoR& w = Start();
+    w.Action("CmdAbout")->trigger();
+    QCOMPARE(prompter_.Dialogs, QStringList{QStringLiteral("fmAbout")});
+  }
+
+  void informationDialogAreas_data() {
+    QTest::addColumn<int>("area");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("first button") << 0 << true;
+    QTest::newRow("second button only closes") << 1 << false;
+    QTest::newRow("picture") << 2 << true;
+    QTest::newRow("link line") << 3 << true;
+  }
+  void informationDialogAreas() {
+    QFETCH(int, area);
+    QFETCH(bool, opens);
+    const QUrl referral(QStringLiteral("https://maker.example/sheetsmith/?refid=cssexit"));
+    stylora::TfmAdvert advert(referral, prompter_);
+    advert.show();
+    QCOMPARE(advert.size(), QSize(640, 480));
+    QCOMPARE(advert.Picture().size(), QSize(640, 480));
+    QTest::mouseClick(advert.Areas[area], Qt::LeftButton);
+    QCOMPARE(prompter_.Urls, opens ? QList<QUrl>{referral} : QList<QUrl>{});
+    QVERIFY(!advert.isVisible());
+    QCOMPARE(advert.result(), int(QDialog::Accepted));
+  }
+};
+
+QTEST_MAIN(UiTest)
+#include "ui_test.moc"
