@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Veldmark"));
+  // No display name: the platform would append it to every window caption.
   QApplication::setApplicationName(QStringLiteral("Stylora"));
-  QApplication::setApplicationDisplayName(stylora::ApplicationTitle());
   QApplication::setWindowIcon(stylora::ProgramIcon());
   if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -280,7 +280,7 @@ void ProgramIcon(QPainter& p) {
   p.setBrush(g);
   p.drawRoundedRect(QRectF(1, 1, 22, 22), 4.5, 4.5);
   QFont f("DejaVu Sans Mono");
-  f.setPointSizeF(12);
+  f.setPixelSize(10);
   f.setBold(true);
   p.setFont(f);
   p.setPen(Qt::white);
