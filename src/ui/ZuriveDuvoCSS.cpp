@@ -173,6 +173,7 @@ void TZuriveDuvoR::CreateEditors() {
   lvOutput->setHeaderLabels({tr("Selector"), tr("Message")});
   lvOutput->setColumnWidth(0, 120);
   lvOutput->header()->setStretchLastSection(true);
+  connect(lvOutput, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { lvOutputDblClick(); }); });
   TBXDockablePanel1->setWidget(lvOutput);
   inputArea->addDockWidget(Qt::BottomDockWidgetArea, TBXDockablePanel1);
   inputArea->resizeDocks({TBXDockablePanel1}, {158}, Qt::Vertical);

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include "checker/validcss.h"
+#include "format/formatCssAPI.h"
 #include "settings.h"
 #include "text/encoding.h"
 #include "uiprompter.h"
@@ -24,6 +26,7 @@ class QPushButton;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace stylora {
 
@@ -117,6 +120,9 @@ class TZuriveDuvoR : public QMainWindow {
   QString SaveDlgDir;
 
   StoredSettings Stored;
+  // The records of the last check, and the engine's side of formatting.
+  TCSSVldtnRslts CheckResults;
+  FormatBridge Bridge;
   SiteAddresses Sites;
   bool FindMatchCase = false;
 
@@ -163,6 +169,19 @@ class TZuriveDuvoR : public QMainWindow {
   void Guarded(const std::function<void()>& work);
 
   // Commands.
+ public:
+  void CmdValidateExecute();
+  void lvOutputDblClick();
+  void CmdFormatExecute();
+  void cmdCompressExecute();
+  void btnBeautifyClick();
+  void ApplyFormatOptions();
+  // Focuses the editor of the page in front.
+  void SetEditorFocus();
+
+ private:
+  // Puts the caret at a 0-based line and a column counted in characters.
+  void SetCaret(QsciScintilla* editor, int line, int column);
   void CmdOpenExecute();
   void CmdSaveExecute();
   void CmdSaveAsExecute();

@@ -118,6 +118,9 @@ void TZuriveDuvoR::CreateActions() {
   on("CmdHelpLevel2", [this] { prompter_.OpenUrl(QUrl(Sites.W3C + QStringLiteral("/TR/REC-CSS2/"))); });
   on("CmdHelpTutorial", [this] { prompter_.OpenUrl(QUrl(Sites.W3Schools + QStringLiteral("/css/default.asp"))); });
   on("CmdAbout", [this] { CmdAboutExecute(); });
+  on("CmdValidate", [this] { CmdValidateExecute(); });
+  on("CmdFormat", [this] { CmdFormatExecute(); });
+  on("cmdCompress", [this] { cmdCompressExecute(); });
 }
 
 void TZuriveDuvoR::CreateMenusAndToolBar() {

@@ -20,6 +20,14 @@ inline constexpr const char* kOpenFilter =
 inline constexpr const char* kSaveFilter =
     "Cascading Style Sheet (*.css)|*.css|HTML document (*.html)|*.html|HTML document (*.htm)|*.htm|All files|*.*";
 
+inline constexpr const char* kNoFileOpened =
+    "No file opened, or it is empty. You need to open file for editting first.";
+inline constexpr const char* kCheckOnlyInput =
+    "You can check only Input. Valid Output is always generated from valid Input.";
+inline constexpr const char* kNoStyleBlocks = "There are no style blocks or they all are empty.";
+inline constexpr const char* kNoSyntaxErrors = "There were no syntax errors found.";
+inline constexpr const char* kOperationFailed = "The operation could not be performed due to following error:";
+
 inline constexpr const char* kMakerLinkHint = "Visit our Home Site to see other products";
 
 }  // namespace stylora::msg

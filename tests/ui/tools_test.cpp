@@ -1,0 +1,232 @@
+// Check CSS, Re-Format and Compress in the window, with the real checker,
+// bridge and engine beside the test program. Every dialog is answered by
+// FakePrompter, so nothing waits for a screen.
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <memory>
+
+#include "ZuriveDuvoCSS.h"
+#include "checker/frmCssValidator.h"
+#include "fake_prompter.h"
+#include "optionspanel.h"
+
+using stylora::TZuriveDuvoR;
+
+namespace {
+
+struct ListLine {
+  QString selector;
+  QString message;
+  int image;
+  QString place;
+};
+
+}  // namespace
+
+class ToolsTest : public QObject {
+  Q_OBJECT
+
+  FakePrompter prompter_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TZuriveDuvoR> window_;
+
+  // The program folder is the test's own: cssdefs/, Templates/ and the engine.
+  TZuriveDuvoR& Start(const QString& file = {}) {
+    window_ = std::make_unique<TZuriveDuvoR>(prompter_, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    if (!file.isEmpty()) window_->CommandLine = {file};
+    window_->show();
+    return *window_;
+  }
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_->filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    return path;
+  }
+  // Answers the chooser with `spec`, or cancels it when `spec` is empty.
+  void ChooseSpec(const QString& spec) {
+    prompter_.OnDialog = [spec](QDialog& dialog) {
+      auto* chooser = qobject_cast<stylora::TfmCssValidator*>(&dialog);
+      if (!chooser || spec.isEmpty()) return int(QDialog::Rejected);
+      chooser->SelectSpec(spec);
+      return int(QDialog::Accepted);
+    };
+  }
+  QList<ListLine> Lines() const {
+    QList<ListLine> out;
+    for (int i = 0; i < window_->lvOutput->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* item = window_->lvOutput->topLevelItem(i);
+      out << ListLine{item->text(0), item->text(1), item->data(0, Qt::UserRole).toInt(),
+                      item->data(0, Qt::UserRole + 1).toString()};
+    }
+    return out;
+  }
+  void DoubleClick(int row) {
+    window_->lvOutput->setCurrentItem(window_->lvOutput->topLevelItem(row));
+    window_->lvOutputDblClick();
+  }
+  QString LastMessage() const { return prompter_.Messages.isEmpty() ? QString() : prompter_.Messages.last().Text; }
+
+ private slots:
+  void init() {
+    QSettings(QStringLiteral("Veldmark"), QStringLiteral("Stylora")).clear();
+    prompter_ = FakePrompter();
+    dir_ = std::make_unique<QTemporaryDir>();
+  }
+  void cleanup() {
+    if (window_) {
+      window_->EditorSource->setModified(false);
+      window_->EditorResult->setModified(false);
+      window_->close();
+    }
+    window_.reset();
+  }
+
+  void cleanSheetGivesTheSummaryLine() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("ok.css"), "a { color: red }\r\n"));
+    ChooseSpec(QStringLiteral("css level 2.1"));  // any case selects the level
+    w.CmdValidateExecute();
+    QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
+    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    const auto lines = Lines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].selector, QStringLiteral("  "));
+    QCOMPARE(lines[0].message, QStringLiteral("0 errors, 0 warnings"));
+    QCOMPARE(lines[0].image, 0);
+    DoubleClick(0);
+    QCOMPARE(LastMessage(), QStringLiteral("There were no syntax errors found."));
+  }
+
+  void errorLinePutsTheCaretOnItsPlace() {
+    // The error is on line 3, after a two-byte character on the same line.
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("bad.css"), "a{color:red}\nb{}\n/*\xC3\xA9*/c{color:bluee}\n"));
+    ChooseSpec(QStringLiteral("CSS Level 2.1"));
+    w.CmdValidateExecute();
+    const auto lines = Lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].selector, QStringLiteral("  b"));
+    QCOMPARE(lines[0].image, 1);
+    QCOMPARE(lines[1].selector, QStringLiteral("  c"));
+    QCOMPARE(lines[1].message, QStringLiteral("\"bluee\" is not a valid value for \"color\""));
+    QCOMPARE(lines[1].image, 2);
+    QCOMPARE(lines[1].place, QStringLiteral("3;14"));
+    DoubleClick(1);
+    int line = -1, index = -1;
+    w.EditorSource->getCursorPosition(&line, &index);
+    QCOMPARE(line, 2);
+    QCOMPARE(w.EditorSource->text(2).left(13) + QStringLiteral("|"), QStringLiteral("/*\u00e9*/c{color:|"));
+    const long pos = w.EditorSource->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long start = w.EditorSource->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 2UL);
+    QCOMPARE(pos - start, 14L);  // bytes: the caret stands before "bluee"
+  }
+
+  void refusalsAndCancelling() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("x.css"), "a{}\r\n"));
+    // The Output page in front: only the message, then the Input page.
+    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.CmdValidateExecute();
+    QCOMPARE(LastMessage(), QStringLiteral("You can check only Input. Valid Output is always generated from valid Input."));
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QVERIFY(prompter_.Dialogs.isEmpty());
+
+    // A first check fills the list; a cancelled one keeps list and panel but
+    // has already dropped the stored results.
+    ChooseSpec(QStringLiteral("CSS Level 2.1"));
+    w.CmdValidateExecute();
+    QCOMPARE(Lines().size(), 1);
+    ChooseSpec(QString());
+    w.CmdValidateExecute();
+    QCOMPARE(Lines().size(), 1);
+    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.CheckResults.empty());
+    QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
+  }
+
+  void pageWithoutStyleElements() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("p.html"), "<html><p>text</p></html>\r\n"));
+    ChooseSpec(QStringLiteral("CSS Level 1"));
+    w.CmdValidateExecute();
+    QCOMPARE(LastMessage(), QStringLiteral("There are no style blocks or they all are empty."));
+    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QCOMPARE(Lines().size(), 0);
+  }
+
+  void formatCompressFormat() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("s.css"), "a{color:red;margin:0}\r\n"));
+    w.Options->chRemComments->setChecked(false);
+    w.CmdFormatExecute();
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kOutputPage);
+    QVERIFY(w.EditorResult->isEnabled());
+    const QString formatted = w.EditorResult->text();
+    QVERIFY2(formatted.startsWith(QStringLiteral("a {\r\n  color: red;\r\n")), qPrintable(formatted));
+
+    stylora::FormatOptions panel_before;
+    w.Options->CopyInto(panel_before);
+    w.cmdCompressExecute();
+    QCOMPARE(w.EditorResult->text(), QStringLiteral("a{color:red;margin:0}"));
+    stylora::FormatOptions panel_after;
+    w.Options->CopyInto(panel_after);
+    QVERIFY(panel_before == panel_after);  // Compress never touches the panel
+
+    w.CmdFormatExecute();
+    QCOMPARE(w.EditorResult->text(), formatted);
+    QVERIFY(prompter_.Messages.isEmpty());
+  }
+
+  void failurePutsTheCaretAtTheMappedPlace() {
+    // The engine reports row 3, column 7: "(" left open.
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("f.css"), "a{}\r\nb{}\r\nc{ xy:(1 }\r\n"));
+    w.CmdFormatExecute();
+    int line = -1, index = -1;
+    w.EditorSource->getCursorPosition(&line, &index);
+    QCOMPARE(line, 2);
+    QCOMPARE(index, 6);
+    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QVERIFY(!w.EditorResult->isEnabled());
+    QCOMPARE(LastMessage(), QStringLiteral("The operation could not be performed due to following error:\r\n\r\n"
+                                           "Parse error \"(\" is not closed. Error at row 3; token '(1'."));
+    QCOMPARE(prompter_.Messages.last().Icon, stylora::MessageIcon::Warning);
+  }
+
+  void modifiedFlagAfterFormattingTwice() {
+    // Formatted already: the result equals the Input's text.
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("m.css"), "a {\r\n  color: red;\r\n}"));
+    w.CmdFormatExecute();
+    QVERIFY(w.EditorResult->isModified());  // the Output was empty before
+    w.CmdFormatExecute();
+    QVERIFY(!w.EditorResult->isModified());  // it already held the input's text
+    QVERIFY(!w.RzPageControlEditors->tabText(TZuriveDuvoR::kOutputPage).endsWith(QStringLiteral(" *")));
+  }
+
+  void charactersBeyondLatin1Survive() {
+    const QByteArray sheet = "p::before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}\r\n";
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("u.css"), sheet));
+    w.cmdCompressExecute();
+    QCOMPARE(w.EditorResult->text().toUtf8(), QByteArray("p::before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}"));
+  }
+
+  void noDocumentOpen() {
+    TZuriveDuvoR& w = Start();
+    w.EditorSource->setModified(false);
+    w.ResetInput();
+    w.CmdFormatExecute();
+    w.CmdValidateExecute();
+    QCOMPARE(prompter_.Messages.size(), 2);
+    QCOMPARE(LastMessage(), QStringLiteral("No file opened, or it is empty. You need to open file for editting first."));
+    QVERIFY(!w.EditorResult->isEnabled());
+    QVERIFY(prompter_.Dialogs.isEmpty());
+  }
+};
+
+QTEST_MAIN(ToolsTest)
+#include "tools_test.moc"
