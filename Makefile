@@ -24,8 +24,10 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/bin/stylora ]; then \
+	@if [ -x $(BUILD)/bin/stylora ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/bin/stylora; \
+	elif [ -x $(BUILD)/bin/stylora ]; then \
+	  echo "No display for the desktop program; try the command line: $(BUILD)/bin/stylora-cli check --spec \"CSS Level 2.1\" data/samples/sample.css"; \
 	else \
 	  echo "The desktop program is not built yet; here is the checker on data/samples/sample.css:"; \
 	  echo "  $(BUILD)/bin/stylora-cli check --spec \"CSS Level 2.1\" data/samples/sample.css"; \

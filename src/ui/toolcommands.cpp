@@ -2,7 +2,7 @@
 // formatting engine, the results to the results list or the Output.
 #include <Qsci/qsciscintilla.h>
 
-#include <QtCore/QScopeGuard>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
@@ -104,7 +104,10 @@ void TZuriveDuvoR::CmdValidateExecute() {
   for (auto r = CheckResults.rbegin(); r != CheckResults.rend(); ++r) {
     for (const TVldtnMsg& m : r->Messages) {
       auto* item = new QTreeWidgetItem;
-      item->setText(0, QStringLiteral("  ") + QString::fromStdString(r->Selector));
+      // A selector written over several lines is shown on one.
+      QString selector = QString::fromStdString(r->Selector);
+      selector.replace(QRegularExpression(QStringLiteral("[\r\n\t]+")), QStringLiteral(" "));
+      item->setText(0, QStringLiteral("  ") + selector);
       item->setText(1, QString::fromStdString(m.Text).trimmed());
       const int image = m.Kind == vkWarning ? kImageWarning : m.Kind == vkError ? kImageError : kImageInformation;
       item->setData(0, kImageRole, image);

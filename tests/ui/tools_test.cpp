@@ -215,6 +215,39 @@ class ToolsTest : public QObject {
     QCOMPARE(w.EditorResult->text().toUtf8(), QByteArray("p::before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}"));
   }
 
+  // What a user does with real sheets: check against every level, re-format,
+  // compress, save the Output.
+  void corpusSheetsEndToEnd() {
+    const QDir corpus(QStringLiteral(STYLORA_CORPUS));
+    const QStringList sheets = corpus.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    if (sheets.isEmpty()) QSKIP("no shared corpus beside the repository");
+    const QStringList levels{QStringLiteral("CSS Level 1"), QStringLiteral("CSS Level 2"),
+                             QStringLiteral("CSS Level 2.1"), QStringLiteral("CSS General")};
+    for (const QString& sheet : sheets) {
+      TZuriveDuvoR& w = Start(corpus.filePath(sheet));
+      for (const QString& level : levels) {
+        ChooseSpec(level);
+        w.CmdValidateExecute();
+        QVERIFY2(!Lines().isEmpty(), qPrintable(sheet + QLatin1Char(' ') + level));
+      }
+      w.CmdFormatExecute();
+      QVERIFY2(w.EditorResult->isEnabled(), qPrintable(sheet + QLatin1Char(' ') + LastMessage()));
+      w.cmdCompressExecute();
+      const QString compressed = w.EditorResult->text();
+      QVERIFY2(!compressed.isEmpty() && compressed.size() < w.EditorSource->text().size(), qPrintable(sheet));
+      const QString saved = dir_->filePath(sheet + QStringLiteral(".min.css"));
+      prompter_.SaveAnswers << saved;
+      w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+      QVERIFY(w.SaveFileAs(TZuriveDuvoR::kOutputPage));
+      QFile file(saved);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(QString::fromUtf8(file.readAll()), compressed);
+      w.EditorResult->setModified(false);
+      QVERIFY2(prompter_.Messages.isEmpty(), qPrintable(LastMessage()));
+      window_.reset();
+    }
+  }
+
   void noDocumentOpen() {
     TZuriveDuvoR& w = Start();
     w.EditorSource->setModified(false);
