@@ -25,6 +25,12 @@ bool IsHexDigit(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// Strings, bad urls and names can hold a line break behind a backslash or
+// a hex escape; written through Raw() it takes the output's style.
+bool HoldsEscapedBreak(std::string_view s) {
+  return s.find('\\') != std::string_view::npos && s.find_first_of("\r\n") != std::string_view::npos;
+}
+
 bool IsNameToken(Tok k) {
   return k == Tok::Ident || k == Tok::Hash || k == Tok::AtKeyword || k == Tok::Dimension;
 }
@@ -286,7 +292,12 @@ class Printer {
       GuardBackslash();
       return;
     }
-    out_ += Text(n.begin - 1);
+    const std::string_view keyword = Text(n.begin - 1);
+    if (HoldsEscapedBreak(keyword)) {
+      Raw(keyword, false);
+    } else {
+      out_ += keyword;
+    }
     const size_t mark = out_.size();
     out_ += ' ';
     Tokens(n.begin, n.end, Ctx::Value, 0);
@@ -482,8 +493,8 @@ class Printer {
       }
       if (t.kind == Tok::Comment) {
         Raw(s);
-      } else if (t.kind == Tok::String || t.kind == Tok::BadUrl) {
-        Raw(s, false);  // may hold escaped line breaks
+      } else if (t.kind == Tok::String || t.kind == Tok::BadUrl || HoldsEscapedBreak(s)) {
+        Raw(s, false);
       } else if (mode == 0) {
         out_ += s;
       } else {

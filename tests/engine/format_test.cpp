@@ -59,6 +59,8 @@ TEST(FormatLayout, RuleFormatAndIndentation) {
        ".a {\n  color: red;\n  .b & {\n    x: y;\n  }\n}\n"},
       {"line breaks follow a CR LF source", {}, "a{b:c}\r\nd{e:f}",
        "a {\r\n  b: c;\r\n}\r\n\r\nd {\r\n  e: f;\r\n}\r\n"},
+      {"a line break inside an escape takes the output's style", {}, "x{}\na\\c\r\nb{}",
+       "x {\n}\n\na\\c\nb {\n}\n"},
       {"line breaks written as they came take the first one's style", {.KeepWs = true},
        "a,\r\nb,\nc,\rd/* x\n*/{e:f}", "a,\r\nb,\r\nc,\r\nd/* x\r\n*/ {\r\n  e: f;\r\n}\r\n"},
       {"byte order mark stays in front", {}, "\xEF\xBB\xBF@charset \"UTF-8\";a{b:c}",
