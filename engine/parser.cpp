@@ -183,7 +183,7 @@ class Parser {
     const std::string_view name = TokenText(text_, t_[i]);
     if (name.size() < 2 || name[0] != '-' || name[1] != '-') return false;
     uint32_t j = i + 1;
-    while (j < end && K(j) == Tok::Whitespace) ++j;
+    while (j < end && (K(j) == Tok::Whitespace || K(j) == Tok::Comment)) ++j;
     return j < end && K(j) == Tok::Colon;
   }
 

@@ -20,6 +20,8 @@ TEST(Parser, ClassifiesItemsLikeBrowsers) {
        "rule a\n  decl b : c\n  rule &|:|hover\n    decl d : e\n  }\n  decl f : g\n}\n"},
       {"a name and colon before a block make a rule", "a{b:hover{c:d}}", "rule a\n  rule b|:|hover\n    decl c : d\n  }\n}\n"},
       {"a custom property may hold blocks", "a{--x:{b:c};d:e}", "rule a\n  decl --x : ={b:c}\n  decl d : e\n}\n"},
+      {"a comment before the colon leaves a custom property custom", "a{--x/* c */:{b}}",
+       "rule a\n  decl --x : ={b}\n}\n"},
       {"important stays in the value", "a{b:c ! important}", "rule a\n  decl b : c|!|important\n}\n"},
       {"hack prefixes are part of the name", "a{*zoom:1;_height:2px}",
        "rule a\n  decl *|zoom : 1\n  decl _height : 2px\n}\n"},
