@@ -61,17 +61,25 @@ std::string_view Trim(std::string_view s);
 
 // Items allowed for one property: membership is case-insensitive and an item
 // may be removed again (an expanded type leaves the list).
+class Definitions;
+
 class AllowedList {
  public:
   bool Contains(std::string_view item) const;
   // Appends unless already there.
   void Add(std::string_view item);
-  // Appends even when already there (installed font names).
-  void Append(std::string_view item);
   void RemoveAt(size_t index);
+  // The listed items; the installed font names count as items too once
+  // AddInstalledFonts was called, but are looked up only when needed.
   const std::vector<std::string>& Items() const { return items_; }
+  void AddInstalledFonts(Definitions& fonts) { fonts_ = &fonts; }
+  bool HasInstalledFonts() const { return fonts_ != nullptr; }
 
  private:
+  void Append(std::string_view item);
+  // Reading the machine's fonts costs more than checking most sheets, so
+  // they are asked for only when a token is not found otherwise.
+  Definitions* fonts_ = nullptr;
   // Finds std::string keys by a string_view without building a string.
   struct Hash {
     using is_transparent = void;
@@ -99,6 +107,8 @@ class Definitions {
   void LoadValueGrammar(const std::string& property, AllowedList& list);
   // Installed families and the generic ones, lower case.
   const std::unordered_set<std::string>& KnownFonts();
+  // `lower_name` is a font family installed here.
+  bool IsInstalledFont(const std::string& lower_name);
   size_t LongestKnownFont();
 
  private:
@@ -112,6 +122,7 @@ class Definitions {
   std::unordered_map<std::string, AllowedList> grammars_;
   std::optional<std::vector<std::string>> installed_fonts_;
   std::optional<std::unordered_set<std::string>> known_fonts_;
+  std::optional<std::unordered_set<std::string>> installed_lower_;
   size_t longest_font_ = 0;
 };
 

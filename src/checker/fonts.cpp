@@ -8,10 +8,14 @@ namespace stylora {
 
 namespace {
 
+// Reading fontconfig's configuration takes longer than checking most
+// sheets, so it happens at the first question, not before.
 class FontconfigFonts : public FontProvider {
  public:
-  FontconfigFonts() : names_(Load()) {}
-  std::vector<std::string> FamilyNames() const override { return names_; }
+  std::vector<std::string> FamilyNames() const override {
+    static const std::vector<std::string> names = Load();
+    return names;
+  }
 
  private:
   static std::vector<std::string> Load() {
@@ -32,8 +36,6 @@ class FontconfigFonts : public FontProvider {
     if (pattern) FcPatternDestroy(pattern);
     return {names.begin(), names.end()};
   }
-
-  std::vector<std::string> names_;
 };
 
 }  // namespace

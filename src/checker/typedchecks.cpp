@@ -192,7 +192,9 @@ bool CheckPass::CheckCounterFunction(std::string_view v, int& consumed, Declarat
   // The styles of list-style join the declaration's items for good.
   if (!allowed.list_style_added) {
     allowed.list_style_added = true;
-    for (const auto& item : defs_.Grammar("list-style").Items()) allowed.extra.Add(item);
+    const AllowedList& list_style = defs_.Grammar("list-style");
+    for (const auto& item : list_style.Items()) allowed.extra.Add(item);
+    if (list_style.HasInstalledFonts()) allowed.extra.AddInstalledFonts(defs_);
   }
   int i = 1;
   SkipWs(v, i);

@@ -72,14 +72,18 @@ std::string_view Trim(std::string_view s) {
 
 bool AllowedList::Contains(std::string_view item) const {
   // Items asked for are nearly always lower case already (the value is).
-  if (std::none_of(item.begin(), item.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    return counts_.find(item) != counts_.end();
-  }
-  return counts_.find(std::string_view(LowerAscii(item))) != counts_.end();
+  const bool lower = std::none_of(item.begin(), item.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const std::string folded = lower ? std::string() : LowerAscii(item);
+  const std::string_view key = lower ? item : std::string_view(folded);
+  if (counts_.find(key) != counts_.end()) return true;
+  // Built-in item names ("<number>", ...) are never font families.
+  return fonts_ && !key.empty() && key.front() != '<' && fonts_->IsInstalledFont(std::string(key));
 }
 
 void AllowedList::Add(std::string_view item) {
-  if (!Contains(item)) Append(item);
+  // The duplicate test looks at the listed items only: an item that is also
+  // an installed family is allowed either way, and the fonts stay unread.
+  if (counts_.find(std::string_view(LowerAscii(item))) == counts_.end()) Append(item);
 }
 
 void AllowedList::Append(std::string_view item) {
@@ -174,7 +178,7 @@ void Definitions::LoadValueGrammar(const std::string& property, AllowedList& lis
     if (item == "<font>") {
       if (!fonts_added) {
         fonts_added = true;
-        for (const auto& name : InstalledFonts()) list.Append(name);
+        list.AddInstalledFonts(*this);
       }
       ++i;
       continue;
@@ -203,6 +207,14 @@ const std::unordered_set<std::string>& Definitions::KnownFonts() {
     for (const auto& name : *known_fonts_) longest_font_ = std::max(longest_font_, name.size());
   }
   return *known_fonts_;
+}
+
+bool Definitions::IsInstalledFont(const std::string& lower_name) {
+  if (!installed_lower_) {
+    installed_lower_.emplace();
+    for (const auto& name : InstalledFonts()) installed_lower_->insert(LowerAscii(name));
+  }
+  return installed_lower_->count(lower_name) > 0;
 }
 
 size_t Definitions::LongestKnownFont() {

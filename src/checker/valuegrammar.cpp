@@ -158,7 +158,7 @@ bool CheckPass::CheckKeyword(std::string_view v, int& consumed, const Declaratio
   int p = 1;
   SkipCharsUntil(v, stops, p);
   const std::string_view tok = Trim(v.substr(0, std::max(p - 1, 0)));
-  if (allowed.Contains(tok) || tok == "inherit") {
+  if (tok == "inherit" || allowed.Contains(tok)) {
     consumed = std::max(consumed, p);
     return true;
   }

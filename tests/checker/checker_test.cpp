@@ -449,7 +449,12 @@ TEST(Definitions, GrammarItems) {
   EXPECT_EQ(items("font-weight"), (V{"bold", "bolder", "lighter"}));
   EXPECT_EQ(items("LEFT"), (V{"auto", "x", "y"}));
   EXPECT_EQ(items("nogrammar"), (V{""}));
-  EXPECT_EQ(items("font-family"), (V{"<font>", "Arial", "DejaVu Sans", "Times New Roman"}));
+  // Installed families are allowed items of a <font> grammar.
+  EXPECT_EQ(items("font-family"), (V{"<font>"}));
+  EXPECT_TRUE(defs.Grammar("font-family").Contains("times new roman"));
+  EXPECT_TRUE(defs.Grammar("font-family").Contains("Arial"));
+  EXPECT_FALSE(defs.Grammar("font-family").Contains("helvetica"));
+  EXPECT_FALSE(defs.Grammar("font-size").Contains("arial"));
   EXPECT_TRUE(defs.IsKnownProperty("Color"));
   EXPECT_FALSE(defs.IsKnownProperty("colour"));
 }
