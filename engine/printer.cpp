@@ -60,6 +60,28 @@ size_t HexEscapeBlank(std::string_view s) {
   return 0;
 }
 
+// True when `s` ends inside a hex escape that a blank or hex digit written
+// next would still belong to.
+bool EndsInHexEscape(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '\\' || i + 1 >= s.size()) {
+      ++i;
+      continue;
+    }
+    if (!IsHexDigit(s[i + 1])) {
+      i += 2;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < s.size() && j < i + 7 && IsHexDigit(s[j])) ++j;
+    if (j == s.size()) return true;
+    if (IsBlank(s[j])) j += (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? 2 : 1;
+    i = j;
+  }
+  return false;
+}
+
 // SVG and other XML names ("linearGradient", "viewBox") match only in their
 // own case; a name that starts in lower case and has a capital later is
 // taken for one of those and left as written.
@@ -483,13 +505,13 @@ class Printer {
       // A name that ends in a hex escape may have swallowed one blank; it is
       // written without it so that the layout's own blank or line break
       // serves instead, the same on every run.
+      // Either way the escape stays open: a blank written next would be
+      // swallowed again, so a separating blank has to be doubled.
       escapeEnd_ = false;
-      if (IsNameToken(t.kind) && IsBlank(s.back())) {
+      if (IsNameToken(t.kind) && s.find('\\') != std::string_view::npos) {
         const size_t swallowed = HexEscapeBlank(s);
-        if (swallowed > 0) {
-          s.remove_suffix(swallowed);
-          escapeEnd_ = true;
-        }
+        s.remove_suffix(swallowed);
+        escapeEnd_ = EndsInHexEscape(s);
       }
       if (t.kind == Tok::Comment) {
         Raw(s);

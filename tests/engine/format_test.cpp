@@ -147,6 +147,8 @@ TEST(FormatLayout, CommentsAndSemicolons) {
        "a{b:c;/* d */}", "a { b: c; /* d */ }\n"},
       {"RemExtraSemi drops it before a dropped comment", {.RemExtraSemi = true, .KeepComments = false},
        "a{b:c;/* d */}", "a {\n  b: c\n}\n"},
+      {"a blank after a hex escape is doubled to stay a blank", {.KeepComments = false}, "a{b:\\31/**/ x}",
+       "a {\n  b: \\31  x;\n}\n"},
       {"a hex escape keeps its meaning without a semicolon", {.RemExtraSemi = true, .RuleFormat = 1},
        "a{b:c\\9;}d{e:\\31 }", "a { b: c\\9 }\n\nd { e: \\31 }\n"},
   };
