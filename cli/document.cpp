@@ -37,7 +37,7 @@ Document ReadDocument(const std::string& name) {
     doc.line_break_style = raw[brk] == '\n' ? 1 : (brk + 1 < raw.size() && raw[brk + 1] == '\n') ? 0 : 2;
   }
   raw += "\r\n";
-  doc.text = WideToUtf8(NormalizeLineBreaks(DecodeText(raw, doc.encoding)));
+  doc.text = NormalizeLineBreaks(DecodeToUtf8(raw, doc.encoding));
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {

@@ -15,5 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string utf8 = stylora::WideToUtf8(text);
   if (stylora::WideToUtf8(stylora::Utf8ToWide(utf8)) != utf8) std::abort();
   if (stylora::LooksLikeUtf8(raw) && enc == stylora::encAnsi) std::abort();
+  stylora::TextEncoding fast_enc;
+  if (stylora::DecodeToUtf8(raw, fast_enc) != utf8 || fast_enc != enc) std::abort();
   return 0;
 }

@@ -47,6 +47,66 @@ std::u16string DecodeText(std::string_view raw, TextEncoding& encoding) {
   return AnsiToWide(raw);
 }
 
+namespace {
+
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong form,
+// no surrogate, nothing above U+10FFFF. Such text survives the way through
+// UTF-16 unchanged.
+bool IsWellFormedUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    int extra = 0;
+    uint32_t v = 0;
+    if ((*p & 0xE0) == 0xC0) {
+      extra = 1;
+      v = *p & 0x1F;
+    } else if ((*p & 0xF0) == 0xE0) {
+      extra = 2;
+      v = *p & 0x0F;
+    } else if ((*p & 0xF8) == 0xF0) {
+      extra = 3;
+      v = *p & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= extra) return false;
+    for (int k = 1; k <= extra; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      v = (v << 6) | (p[k] & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (v < kSmallest[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    p += extra + 1;
+  }
+  return true;
+}
+
+bool IsAscii(std::string_view s) {
+  unsigned char any = 0;
+  for (char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+}  // namespace
+
+std::string DecodeToUtf8(std::string_view raw, TextEncoding& encoding) {
+  const bool mark = raw.size() >= 3 && raw.substr(0, 3) == kMark;
+  const std::string_view body = mark ? raw.substr(3) : raw;
+  if (mark || LooksLikeUtf8(raw)) {
+    encoding = mark ? encUtf8Bom : encUtf8;
+    if (IsWellFormedUtf8(body)) return std::string(body);
+  } else if (IsAscii(raw)) {
+    encoding = encAnsi;
+    return std::string(raw);
+  }
+  return WideToUtf8(DecodeText(raw, encoding));
+}
+
 std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
   switch (encoding) {
     case encUtf8Bom:

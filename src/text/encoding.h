@@ -17,6 +17,10 @@ enum TextEncoding : uint8_t { encAnsi = 0, encUtf8Bom = 1, encUtf8 = 2 };
 
 // Detects the encoding (mark, then LooksLikeUtf8, else Windows-1252) and decodes.
 std::u16string DecodeText(std::string_view raw, TextEncoding& encoding);
+// DecodeText to UTF-8 at once: the same as WideToUtf8(DecodeText(raw)),
+// without the detour through UTF-16 for ASCII and well-formed UTF-8.
+std::string DecodeToUtf8(std::string_view raw, TextEncoding& encoding);
+
 // encUtf8Bom: mark + UTF-8; encUtf8: UTF-8; anything else: Windows-1252 with
 // "?" for each character the code page lacks.
 std::string EncodeText(std::u16string_view text, TextEncoding encoding);

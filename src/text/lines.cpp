@@ -11,19 +11,20 @@ namespace {
 template <typename Text>
 Text Normalize(std::basic_string_view<typename Text::value_type> text) {
   using Char = typename Text::value_type;
-  Text out(text.size() * 2, Char(0));  // each character gives at most two
-  Char* o = out.data();
+  static constexpr Char kCrLf[] = {Char('\r'), Char('\n')};
+  Text out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  // Runs without a line break are copied whole.
+  size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const Char c = text[i];
-    if (c == Char('\r') || c == Char('\n')) {
-      *o++ = Char('\r');
-      *o++ = Char('\n');
-      if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
-    } else {
-      *o++ = c;
-    }
+    if (c != Char('\r') && c != Char('\n')) continue;
+    out.append(text.data() + run, i - run);
+    out.append(kCrLf, 2);
+    if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ++i;
+    run = i + 1;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  out.append(text.data() + run, text.size() - run);
   return out;
 }
 
@@ -32,17 +33,17 @@ Text Normalize(std::basic_string_view<typename Text::value_type> text) {
 std::u16string NormalizeLineBreaks(std::u16string_view text) { return Normalize<std::u16string>(text); }
 std::string NormalizeLineBreaks(std::string_view text) { return Normalize<std::string>(text); }
 
-LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {
-  starts_.push_back(0);
-  const int len = TextLength(utf8);
-  for (int i = 0; i < len; ++i) {
-    const char c = utf8[i];
-    if (c == '\n' || (c == '\r' && (i + 1 >= len || utf8[i + 1] != '\n'))) starts_.push_back(i + 1);
-  }
-}
+LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {}
 
 LineIndex::Place LineIndex::At(int pos) const {
   const int len = TextLength(text_);
+  if (starts_.empty()) {
+    starts_.push_back(0);
+    for (int i = 0; i < len; ++i) {
+      const char c = text_[i];
+      if (c == '\n' || (c == '\r' && (i + 1 >= len || text_[i + 1] != '\n'))) starts_.push_back(i + 1);
+    }
+  }
   const int offset = std::clamp(pos - 1, 0, len);
   const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset) - 1;
   Place place;

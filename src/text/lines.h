@@ -25,7 +25,8 @@ class LineIndex {
 
  private:
   std::string_view text_;
-  std::vector<int> starts_;  // 0-based offset of each line's first byte
+  // 0-based offset of each line's first byte, made at the first question.
+  mutable std::vector<int> starts_;
   // The last answer: places asked in text order then cost one pass over a
   // long line instead of one per place.
   mutable int last_offset_ = 0;

@@ -120,3 +120,33 @@ TEST(EncodeText, PerEncoding) {
 
 }  // namespace
 }  // namespace stylora
+
+namespace stylora {
+namespace {
+
+TEST(DecodeToUtf8, SameAsTheWayThroughUtf16) {
+  const std::string cases[] = {
+      "",
+      "plain ascii a{b:c}\r\n",
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+      "\xEF\xBB\xBF" "marked \xC3\xA9",
+      "\xEF\xBB\xBF" "marked but broken \xE9 x",
+      "caf\xE9 latin-1",
+      "\xC3\xA9\xC3\xA9 one stray \xE9 among good pairs",
+      "surrogate in UTF-8 \xED\xA0\x80 \xC3\xA9\xC3\xA9",
+      "overlong \xC0\xAF \xC3\xA9\xC3\xA9",
+      "cut short \xC3\xA9\xE2\x82",
+      "above U+10FFFF \xF4\x90\x80\x80 \xC3\xA9",
+      std::string("nul \0 inside \xC3\xA9", 16),
+  };
+  for (const auto& raw : cases) {
+    TextEncoding fast = encUtf8Bom;
+    TextEncoding slow = encUtf8Bom;
+    const std::string expected = WideToUtf8(DecodeText(raw, slow));
+    EXPECT_EQ(DecodeToUtf8(raw, fast), expected) << raw;
+    EXPECT_EQ(fast, slow) << raw;
+  }
+}
+
+}  // namespace
+}  // namespace stylora
