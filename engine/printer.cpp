@@ -214,7 +214,10 @@ class Printer {
         out_ += ';';  // kept on the line of what it follows
         continue;
       }
-      if (prev != nullptr && !compact_ && n.kind == NodeKind::Comment && n.trailing) {
+      // A comment stays beside what it followed only when that is still what
+      // it follows in the output (the ";" it followed may have gone).
+      if (prev != nullptr && !compact_ && n.kind == NodeKind::Comment && n.trailing && !prev->hasBlock &&
+          prev->kind != NodeKind::Comment) {
         out_ += ' ';
         Raw(Text(n.begin));
         continue;  // the next item starts its line after the one this comment ends

@@ -88,6 +88,8 @@ TEST(FormatLayout, BlankLines) {
        "a { b: c; }\n\n/* d */\ne { f: g; }\n"},
       {"a comment after a declaration stays on its line", {}, "a{b:c; /* d */\ne:f;/* g */\n/* h */}",
        "a {\n  b: c; /* d */\n  e: f; /* g */\n  /* h */\n}\n"},
+      {"a comment after a dropped semicolon stays off the rule's line", {.RemExtraSemi = true},
+       "a{b{c:d};/* e */}", "a {\n  b {\n    c: d\n  }\n\n  /* e */\n}\n"},
       {"a comment after a statement stays on its line", {}, "@import 'a'; /* b */\nc{}",
        "@import 'a'; /* b */\n\nc {\n}\n"},
       {"RemBlankLines wins over the count", {.RemBlankLines = true, .BlankLineCount = 3, .RuleFormat = 1},
