@@ -338,8 +338,7 @@ class Printer {
   // the blank a final hex escape swallowed, as Tokens() writes names.
   uint32_t RawEnd(uint32_t last) const {
     const Token& t = t_[last];
-    return IsNameToken(t.kind) && IsBlank(text_[t.end - 1]) ? t.end - static_cast<uint32_t>(HexEscapeBlank(Text(t)))
-                                                              : t.end;
+    return IsNameToken(t.kind) && t.escaped ? t.end - static_cast<uint32_t>(HexEscapeBlank(Text(t))) : t.end;
   }
 
   // Characters (not bytes) since the last line break.
@@ -511,14 +510,17 @@ class Printer {
       // Either way the escape stays open: a blank written next would be
       // swallowed again, so a separating blank has to be doubled.
       escapeEnd_ = false;
-      if (IsNameToken(t.kind) && s.find('\\') != std::string_view::npos) {
+      // Only a backslash lets a line break into a name or a string.
+      const bool escaped = t.escaped;
+      if (escaped && IsNameToken(t.kind)) {
         const size_t swallowed = HexEscapeBlank(s);
         s.remove_suffix(swallowed);
         escapeEnd_ = EndsInHexEscape(s);
       }
       if (t.kind == Tok::Comment) {
         Raw(s);
-      } else if (t.kind == Tok::String || t.kind == Tok::BadUrl || HoldsEscapedBreak(s)) {
+      } else if (t.kind == Tok::BadUrl || t.kind == Tok::Url ||
+                 (escaped && s.find_first_of("\r\n") != std::string_view::npos)) {
         Raw(s, false);
       } else if (mode == 0) {
         out_ += s;

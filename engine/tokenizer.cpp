@@ -40,9 +40,10 @@ class Lexer {
     out_.reserve(n_ / 2 + 16);
     while (p_ < n_) {
       const uint32_t start = p_;
+      escaped_ = false;
       const Tok kind = Next();
       if (failed_) return false;
-      out_.push_back(Token{kind, start, p_});
+      out_.push_back(Token{kind, escaped_, start, p_});
     }
     return true;
   }
@@ -76,6 +77,7 @@ class Lexer {
   }
 
   void ConsumeEscape() {  // p_ is after the backslash
+    escaped_ = true;
     if (!In(p_)) return;
     if (IsHex(At(p_))) {
       for (int k = 0; k < 6 && In(p_) && IsHex(At(p_)); ++k) ++p_;
@@ -153,6 +155,7 @@ class Lexer {
         return Tok::String;
       }
       if (c == '\\') {
+        escaped_ = true;
         ++p_;
         if (!In(p_)) continue;
         if (IsNewline(At(p_))) {
@@ -330,6 +333,7 @@ class Lexer {
   uint32_t n_;
   uint32_t p_ = 0;
   bool failed_ = false;
+  bool escaped_ = false;
   std::vector<Token>& out_;
   SyntaxError& error_;
 };

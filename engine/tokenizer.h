@@ -19,6 +19,7 @@ enum class Tok : uint8_t {
 
 struct Token {
   Tok kind;
+  bool escaped;    // holds a backslash escape, the only way a line break gets into a name or string
   uint32_t begin;  // byte offset of the first character
   uint32_t end;    // byte offset after the last character
 };

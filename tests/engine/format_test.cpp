@@ -61,6 +61,8 @@ TEST(FormatLayout, RuleFormatAndIndentation) {
        "a {\r\n  b: c;\r\n}\r\n\r\nd {\r\n  e: f;\r\n}\r\n"},
       {"a line break inside an escape takes the output's style", {}, "x{}\na\\c\r\nb{}",
        "x {\n}\n\na\\c\nb {\n}\n"},
+      {"a line break inside an address takes the output's style", {}, "x{}\na{b:url(\r\nc)}",
+       "x {\n}\n\na {\n  b: url(\nc);\n}\n"},
       {"line breaks written as they came take the first one's style", {.KeepWs = true},
        "a,\r\nb,\nc,\rd/* x\n*/{e:f}", "a,\r\nb,\r\nc,\r\nd/* x\r\n*/ {\r\n  e: f;\r\n}\r\n"},
       {"byte order mark stays in front", {}, "\xEF\xBB\xBF@charset \"UTF-8\";a{b:c}",
