@@ -140,6 +140,7 @@ namespace {
 class CliFormat : public Cli {
  protected:
   void SetUp() override {
+    if (!STYLORA_ENGINE_BUILT) GTEST_SKIP() << "built without the formatting engine";
     Cli::SetUp();
     // A temporary folder of the test's own, to see that nothing is left in it.
     ASSERT_EQ(::mkdir((dir_ + "tmp").c_str(), 0700), 0);

@@ -162,6 +162,7 @@ class ToolsTest : public QObject {
   }
 
   void formatCompressFormat() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     TZuriveDuvoR& w = Start(Write(QStringLiteral("s.css"), "a{color:red;margin:0}\r\n"));
     w.Options->chRemComments->setChecked(false);
     w.CmdFormatExecute();
@@ -184,6 +185,7 @@ class ToolsTest : public QObject {
   }
 
   void failurePutsTheCaretAtTheMappedPlace() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     // The engine reports row 3, column 7: "(" left open.
     TZuriveDuvoR& w = Start(Write(QStringLiteral("f.css"), "a{}\r\nb{}\r\nc{ xy:(1 }\r\n"));
     w.CmdFormatExecute();
@@ -199,6 +201,7 @@ class ToolsTest : public QObject {
   }
 
   void modifiedFlagAfterFormattingTwice() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     // Formatted already: the result equals the Input's text.
     TZuriveDuvoR& w = Start(Write(QStringLiteral("m.css"), "a {\r\n  color: red;\r\n}"));
     w.CmdFormatExecute();
@@ -209,6 +212,7 @@ class ToolsTest : public QObject {
   }
 
   void charactersBeyondLatin1Survive() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     const QByteArray sheet = "p::before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}\r\n";
     TZuriveDuvoR& w = Start(Write(QStringLiteral("u.css"), sheet));
     w.cmdCompressExecute();
@@ -218,6 +222,7 @@ class ToolsTest : public QObject {
   // What a user does with real sheets: check against every level, re-format,
   // compress, save the Output.
   void corpusSheetsEndToEnd() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     const QDir corpus(QStringLiteral(STYLORA_CORPUS));
     const QStringList sheets = corpus.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
     if (sheets.isEmpty()) QSKIP("no shared corpus beside the repository");
