@@ -43,7 +43,7 @@ fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTYLORA_TESTS=OFF -DSTYLORA_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
-	@echo "Fuzzers in build-fuzz/bin/fuzz_*; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
+	@echo "Fuzzers: build-fuzz/bin/fuzz_{markup,decode,datafile,checker,engine}; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
 
 clean:
 	rm -rf build build-sanitize build-bench build-fuzz
