@@ -1,6 +1,7 @@
 #include "printer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace cssformat {
 namespace {
@@ -35,9 +36,10 @@ bool IsNameToken(Tok k) {
   return k == Tok::Ident || k == Tok::Hash || k == Tok::AtKeyword || k == Tok::Dimension;
 }
 
-// Length of the blank that a hex escape at the end of a name swallowed, 0
-// when the name does not end so ("\\ " is an escaped blank, not one).
-size_t HexEscapeBlank(std::string_view s) {
+// The hex escape of `s` that reaches its end, if one does: how long the blank
+// that closes it is (0 when the text ends in its digits). "\\ " is an
+// escaped blank, not an escape closed by one.
+std::optional<size_t> HexEscapeAtEnd(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     if (s[i] != '\\' || i + 1 >= s.size()) {
@@ -50,36 +52,26 @@ size_t HexEscapeBlank(std::string_view s) {
     }
     size_t j = i + 1;
     while (j < s.size() && j < i + 7 && IsHexDigit(s[j])) ++j;
-    if (j < s.size() && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\r' || s[j] == '\f')) {
-      const size_t blank = (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? 2 : 1;
-      if (j + blank == s.size()) return blank;
-      j += blank;
-    }
-    i = j;
+    size_t blank = 0;
+    if (j < s.size() && IsBlank(s[j])) blank = (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? 2 : 1;
+    if (j + blank == s.size()) return blank;
+    i = j + blank;
   }
-  return 0;
+  return std::nullopt;
+}
+
+// Length of the blank that a hex escape at the end of a name swallowed, 0
+// when the name does not end so.
+size_t HexEscapeBlank(std::string_view s) {
+  const auto end = HexEscapeAtEnd(s);
+  return end ? *end : 0;
 }
 
 // True when `s` ends inside a hex escape that a blank or hex digit written
 // next would still belong to.
 bool EndsInHexEscape(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
-      ++i;
-      continue;
-    }
-    if (!IsHexDigit(s[i + 1])) {
-      i += 2;
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < s.size() && j < i + 7 && IsHexDigit(s[j])) ++j;
-    if (j == s.size()) return true;
-    if (IsBlank(s[j])) j += (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? 2 : 1;
-    i = j;
-  }
-  return false;
+  const auto end = HexEscapeAtEnd(s);
+  return end && *end == 0;
 }
 
 // SVG and other XML names ("linearGradient", "viewBox") match only in their
