@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps configure build test run bench bench-compress equivalence fuzz clean
 
 all: build
 
@@ -39,6 +39,17 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bin/bench_*; do $$b; done
 
+# Compress against other minifiers on ../shared/corpus: sizes and times.
+bench-compress: deps
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_DESKTOP=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS) --target stylora-cli cssformat stylora_data
+	@bash bench/compress/run.sh build-release/bin/stylora-cli
+
+# Loads every corpus sheet and its Compress and Re-Format outputs into
+# headless Chromium and reports any rule the browser reads differently.
+equivalence: build
+	@bash tools/equivalence/run.sh $(BUILD)/bin/stylora-cli
+
 fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTYLORA_TESTS=OFF -DSTYLORA_FUZZ=ON >/dev/null
@@ -46,4 +57,4 @@ fuzz:
 	@echo "Fuzzers: build-fuzz/bin/fuzz_{markup,decode,datafile,checker,engine}; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz
+	rm -rf build build-sanitize build-bench build-release build-fuzz

@@ -1,5 +1,6 @@
 #include "format.h"
 
+#include "optimize.h"
 #include "parser.h"
 #include "printer.h"
 
@@ -24,7 +25,7 @@ void LineColumn(std::string_view text, uint32_t offset, int& row, int& column) {
 
 Result Format(std::string_view text, const Options& options) { return Format(text, options, Resources{}); }
 
-Result Format(std::string_view text, const Options& options, const Resources& /*resources*/) {
+Result Format(std::string_view text, const Options& options, const Resources& resources) {
   Result result;
   // A byte order mark is no part of the sheet (browsers drop it before
   // reading); it goes out again as it came in.
@@ -39,6 +40,7 @@ Result Format(std::string_view text, const Options& options, const Resources& /*
                      ": " + error.detail;
     return result;
   }
+  if (Optimizes(options)) Optimize(sheet, options, resources.colors);
   result.text = Print(sheet, options);
   // Text that now starts with those bytes would lose them to the next reader
   // unless a mark goes in front.

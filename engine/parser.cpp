@@ -277,7 +277,31 @@ std::string_view BareAtName(std::string_view name, std::string& buffer) {
   return buffer;
 }
 
+bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
+  std::vector<Token> added;
+  SyntaxError error;
+  if (!Tokenize(text, added, error)) return false;
+  if (sheet.storage.empty()) {
+    if (sheet.text.size() + text.size() > UINT32_MAX / 2) return false;
+    sheet.storage.reserve(sheet.text.size() + sheet.text.size() / 8 + 256);
+    sheet.storage.assign(sheet.text);
+  }
+  if (sheet.storage.size() + text.size() > UINT32_MAX / 2) return false;
+  const auto offset = static_cast<uint32_t>(sheet.storage.size());
+  sheet.storage.append(text);
+  sheet.text = sheet.storage;
+  range.begin = static_cast<uint32_t>(sheet.tokens.size());
+  for (Token t : added) {
+    t.begin += offset;
+    t.end += offset;
+    sheet.tokens.push_back(t);
+  }
+  range.end = static_cast<uint32_t>(sheet.tokens.size());
+  return true;
+}
+
 bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error) {
+  sheet.storage.clear();
   sheet.text = text;
   sheet.items.clear();
   if (!Tokenize(text, sheet.tokens, error)) return false;

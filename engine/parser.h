@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,14 +47,27 @@ struct Node {
 };
 
 struct Sheet {
-  std::string_view text;
+  std::string_view text;    // the source, or `storage` once text was added
   std::vector<Token> tokens;
   std::vector<Node> items;
+  std::string storage;      // the source followed by text the optimiser wrote
+};
+
+// A run of tokens in `Sheet::tokens`.
+struct TokenRange {
+  uint32_t begin = 0;
+  uint32_t end = 0;
 };
 
 // Tokenizes and parses `text`; false with a located error when the text does
 // not close what it opens.
 bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error);
+
+// Appends `text` to the sheet and its tokens after all others, so a node can
+// point at text the source never held. False, with nothing added, when the
+// text does not tokenize or is too large. Views of `sheet.text` taken before
+// the call are invalid after it.
+bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range);
 
 // The lower-case at-rule name without its vendor prefix ("-webkit-keyframes"
 // gives "keyframes").

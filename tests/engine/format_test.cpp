@@ -205,15 +205,6 @@ TEST(FormatLayout, KeepsWhatBrowsersRead) {
   for (const auto& c : cases) ExpectGolden(c);
 }
 
-// Options of the optimising kind are accepted and, for now, change nothing.
-TEST(FormatLayout, OptimisingOptionsChangeNothingYet) {
-  Options plain;
-  Options optimising{.RemDupProperty = true, .CombineRules = true, .MinimizeShort = true, .ShortFont = true,
-                     .ShortMargin = true, .ColorFormat = 4, .SelectorOrder = 3, .PropOrder = 1};
-  const std::string css = "b{margin-top:0;margin-right:0;margin-bottom:0;margin-left:0;color:#ff0000;color:red}a{x:y}";
-  EXPECT_EQ(Format(css, optimising).text, Format(css, plain).text);
-}
-
 TEST(FormatLayout, OutOfRangeValuesAreClamped) {
   Options huge{.BlankLineCount = 2000000000, .IndCharCnt = -5, .RuleFormat = 7, .SelectorCase = 9, .PropCase = -1};
   const cssformat::Result r = Format("a{B:c}d{E:f}", huge);

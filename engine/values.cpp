@@ -1,0 +1,355 @@
+#include "values.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "properties.h"
+
+namespace cssformat {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return r;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
+
+// Functions whose arguments are a calculation: their numbers keep their
+// spelling, since some engines compare the text of a calc() verbatim.
+bool IsMathFunction(std::string_view lowerName) {
+  static constexpr std::array<std::string_view, 25> kMath = {
+      "calc", "-webkit-calc", "-moz-calc", "min", "max", "clamp", "round", "mod", "rem", "sin", "cos",
+      "tan", "asin", "acos", "atan", "atan2", "pow", "sqrt", "hypot", "log", "exp", "abs", "sign",
+      "calc-size", "progress"};
+  return std::find(kMath.begin(), kMath.end(), lowerName) != kMath.end();
+}
+
+bool IsLengthUnit(std::string_view lowerUnit) {
+  static constexpr std::array<std::string_view, 15> kUnits = {
+      "px", "em", "rem", "ex", "ch", "cm", "mm", "in", "pt", "pc", "q", "vw", "vh", "vmin", "vmax"};
+  return std::find(kUnits.begin(), kUnits.end(), lowerUnit) != kUnits.end();
+}
+
+// Splits a numeric token into sign, integer digits, fraction digits, the
+// exponent flag and the unit (or "%").
+struct NumberParts {
+  std::string_view sign, whole, fraction, unit;
+  bool exponent = false;
+};
+
+NumberParts SplitNumber(std::string_view s) {
+  NumberParts p;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  p.sign = s.substr(0, i);
+  const size_t w = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  p.whole = s.substr(w, i - w);
+  if (i + 1 < s.size() && s[i] == '.' && IsDigit(s[i + 1])) {
+    const size_t f = ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    p.fraction = s.substr(f, i - f);
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && IsDigit(s[j])) p.exponent = true;
+  }
+  p.unit = s.substr(i);
+  return p;
+}
+
+bool IsZero(const NumberParts& p) {
+  auto zeros = [](std::string_view d) { return std::all_of(d.begin(), d.end(), [](char c) { return c == '0'; }); };
+  return zeros(p.whole) && zeros(p.fraction);
+}
+
+std::string ToHex(uint32_t rgb, bool shortest) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char buf[8];
+  buf[0] = '#';
+  for (int k = 0; k < 6; ++k) buf[1 + k] = kDigits[(rgb >> (20 - 4 * k)) & 0xF];
+  if (shortest && buf[1] == buf[2] && buf[3] == buf[4] && buf[5] == buf[6]) {
+    return std::string{'#', buf[1], buf[3], buf[5]};
+  }
+  return std::string(buf, 7);
+}
+
+// The shortest percentage a browser reads back as `v` of 255, whether it
+// rounds or truncates.
+std::string PercentFor(int v) {
+  for (int d = 0; d <= 6; ++d) {
+    const double scale = std::pow(10.0, d);
+    const double p = std::ceil(v * 100.0 / 255.0 * scale - 1e-9) / scale;
+    const double x = p * 255.0 / 100.0;
+    if (x >= v - 1e-9 && x < v + 0.5 - 1e-9) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.*f", d, p);
+      return MinimalNumber(buf) + "%";
+    }
+  }
+  return std::to_string(v * 100 / 255) + "%";  // not reached: six places always suffice
+}
+
+std::string WriteColor(const ParsedColor& c, std::string_view original, int format, const ValueRules& rules) {
+  const uint32_t r = c.rgb >> 16, g = (c.rgb >> 8) & 0xFF, b = c.rgb & 0xFF;
+  switch (format) {
+    case 1:
+      return original.size() && original[0] == '#' ? Lower(original) : ToHex(c.rgb, false);
+    case 2:
+      return "rgb(" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + ")";
+    case 3:
+      return "rgb(" + PercentFor(static_cast<int>(r)) + "," + PercentFor(static_cast<int>(g)) + "," +
+             PercentFor(static_cast<int>(b)) + ")";
+    case 4: {
+      const auto it = rules.colorNames.find(c.rgb);
+      return it != rules.colorNames.end() ? it->second : std::string(original);
+    }
+    case 5: {
+      std::string hex = ToHex(c.rgb, true);
+      // A name no longer than its hex stays ("red", "blue").
+      if (c.isName && original.size() <= hex.size()) return std::string(original);
+      return hex;
+    }
+    default:
+      return std::string(original);
+  }
+}
+
+double NumberValue(std::string_view s) {
+  const std::string buf(s);
+  return std::strtod(buf.c_str(), nullptr);
+}
+
+// An rgb component: an integer 0..255, or a percentage that maps onto one.
+std::optional<int> Component(const Sheet& sheet, const Token& t, bool percent) {
+  if (t.escaped) return std::nullopt;
+  const std::string_view s = TokenText(sheet.text, t);
+  if (percent != (t.kind == Tok::Percentage) || (!percent && t.kind != Tok::Number)) return std::nullopt;
+  const double v = NumberValue(percent ? s.substr(0, s.size() - 1) : s);
+  const double scaled = percent ? v * 255.0 / 100.0 : v;
+  const double rounded = std::round(scaled);
+  if (std::fabs(scaled - rounded) > 1e-6 || rounded < 0 || rounded > 255) return std::nullopt;
+  return static_cast<int>(rounded);
+}
+
+bool IsOpaqueAlpha(const Sheet& sheet, const Token& t) {
+  const std::string_view s = TokenText(sheet.text, t);
+  if (t.kind == Tok::Number) return NumberValue(s) == 1.0;
+  if (t.kind == Tok::Percentage) return NumberValue(s.substr(0, s.size() - 1)) == 100.0;
+  return false;
+}
+
+size_t TokenCount(std::string_view text) {
+  std::vector<Token> toks;
+  SyntaxError error;
+  return Tokenize(text, toks, error) ? toks.size() : 0;
+}
+
+// "1px 1px 1px 1px" gives "1px": a box value whose sides all match.
+std::optional<std::string> CollapseBox(std::string_view text) {
+  std::vector<Token> toks;
+  SyntaxError error;
+  if (!Tokenize(text, toks, error)) return std::nullopt;
+  std::vector<std::string_view> parts;
+  for (const Token& t : toks) {
+    if (t.kind == Tok::Whitespace) continue;
+    const bool single = t.kind == Tok::Ident || t.kind == Tok::Number || t.kind == Tok::Dimension ||
+                        t.kind == Tok::Percentage || t.kind == Tok::Hash;
+    if (!single) return std::nullopt;
+    parts.push_back(TokenText(text, t));
+  }
+  if (parts.size() < 2 || parts.size() > 4) return std::nullopt;
+  if (!std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return p == parts[0]; })) {
+    return std::nullopt;
+  }
+  return std::string(parts[0]);
+}
+
+}  // namespace
+
+void IndexColorNames(ValueRules& rules) {
+  rules.colorNames.clear();
+  if (rules.colors == nullptr) return;
+  for (const auto& [name, hex] : *rules.colors) {
+    uint32_t rgb = 0;
+    for (char c : hex.substr(1)) rgb = rgb * 16 + static_cast<uint32_t>(HexValue(c));
+    auto& best = rules.colorNames[rgb];
+    if (best.empty() || name.size() < best.size() || (name.size() == best.size() && name < best)) best = name;
+  }
+}
+
+std::string MinimalNumber(std::string_view token) {
+  const NumberParts p = SplitNumber(token);
+  if (p.exponent) return std::string(token);
+  std::string_view whole = p.whole, fraction = p.fraction;
+  while (!whole.empty() && whole[0] == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  std::string out(p.sign);
+  out += whole;
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  } else if (whole.empty()) {
+    out += '0';
+  }
+  out += p.unit;
+  return out;
+}
+
+bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e) {
+  for (uint32_t i = b; i < e; ++i) {
+    if (sheet.tokens[i].kind != Tok::Function) continue;
+    const std::string name = Lower(TokenText(sheet.text, sheet.tokens[i]));
+    if (name == "var(" || name == "env(" || name == "attr(") return true;
+  }
+  return false;
+}
+
+std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e, const ValueRules& rules) {
+  const Token& t = sheet.tokens[i];
+  const std::string_view s = TokenText(sheet.text, t);
+  if (t.escaped) return std::nullopt;
+  if (t.kind == Tok::Hash && (s.size() == 4 || s.size() == 7)) {
+    uint32_t rgb = 0;
+    for (char c : s.substr(1)) {
+      const int v = HexValue(c);
+      if (v < 0) return std::nullopt;
+      rgb = rgb * 16 + static_cast<uint32_t>(v);
+      if (s.size() == 4) rgb = rgb * 16 + static_cast<uint32_t>(v);
+    }
+    return ParsedColor{rgb, i + 1, false};
+  }
+  if (t.kind == Tok::Ident && rules.colors != nullptr) {
+    const auto it = rules.colors->find(Lower(s));
+    if (it == rules.colors->end()) return std::nullopt;
+    uint32_t rgb = 0;
+    for (char c : it->second.substr(1)) rgb = rgb * 16 + static_cast<uint32_t>(HexValue(c));
+    return ParsedColor{rgb, i + 1, true};
+  }
+  if (t.kind != Tok::Function) return std::nullopt;
+  const std::string name = Lower(s);
+  if (name != "rgb(" && name != "rgba(") return std::nullopt;
+  std::vector<const Token*> args;
+  uint32_t j = i + 1;
+  for (; j < e && sheet.tokens[j].kind != Tok::RightParen; ++j) {
+    const Tok k = sheet.tokens[j].kind;
+    if (IsBlankOrComment(k)) continue;
+    if (k == Tok::Function || k == Tok::LeftParen) return std::nullopt;
+    args.push_back(&sheet.tokens[j]);
+  }
+  if (j >= e) return std::nullopt;
+  auto isText = [&](const Token* a, char c) {
+    return (a->kind == Tok::Comma && c == ',') ||
+           (a->kind == Tok::Delim && TokenText(sheet.text, *a) == std::string_view(&c, 1));
+  };
+  std::vector<const Token*> values;
+  std::optional<const Token*> alpha;
+  if (args.size() >= 5 && isText(args[1], ',') && isText(args[3], ',')) {
+    values = {args[0], args[2], args[4]};
+    if (args.size() == 7 && isText(args[5], ',')) alpha = args[6];
+    else if (args.size() != 5) return std::nullopt;
+  } else if (args.size() >= 3 && args[0]->kind != Tok::Comma && args[1]->kind != Tok::Comma) {
+    values = {args[0], args[1], args[2]};
+    if (args.size() == 5 && isText(args[3], '/')) alpha = args[4];
+    else if (args.size() != 3) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (alpha && !IsOpaqueAlpha(sheet, **alpha)) return std::nullopt;
+  const bool percent = values[0]->kind == Tok::Percentage;
+  uint32_t rgb = 0;
+  for (const Token* v : values) {
+    const auto c = Component(sheet, *v, percent);
+    if (!c) return std::nullopt;
+    rgb = rgb * 256 + static_cast<uint32_t>(*c);
+  }
+  return ParsedColor{rgb, j + 1, false};
+}
+
+std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
+                                        const ValueRules& rules) {
+  if (b >= e || IsCustomProperty(name) || name == "unicode-range" || HoldsSubstitution(sheet, b, e)) {
+    return std::nullopt;
+  }
+  const bool colors = rules.colorFormat >= 1 && rules.colorFormat <= 5 && CarriesColor(name);
+  const bool zeroLengths = rules.minimize && UnitlessZeroLength(name);
+  std::string out;
+  size_t expected = 0;
+  bool changed = false;
+  std::vector<std::string> functions;  // open functions, lower case, "(" for plain brackets
+  auto inside = [&](auto pred) { return std::any_of(functions.begin(), functions.end(), pred); };
+  for (uint32_t i = b; i < e; ++i) {
+    const Token& t = sheet.tokens[i];
+    const std::string_view s = TokenText(sheet.text, t);
+    if (colors && (t.kind == Tok::Hash || t.kind == Tok::Ident || t.kind == Tok::Function) &&
+        !inside([](const std::string& f) { return f == "url("; })) {
+      if (const auto c = ParseColor(sheet, i, e, rules)) {
+        const std::string_view original =
+            sheet.text.substr(t.begin, sheet.tokens[c->next - 1].end - t.begin);
+        const std::string written = WriteColor(*c, original, rules.colorFormat, rules);
+        out += written;
+        expected += TokenCount(written);
+        changed |= written != original;
+        i = c->next - 1;
+        continue;
+      }
+    }
+    if (t.kind == Tok::Function) functions.push_back(Lower(s));
+    if (t.kind == Tok::LeftParen) functions.emplace_back("(");
+    if (t.kind == Tok::RightParen && !functions.empty()) functions.pop_back();
+    ++expected;
+    const bool numeric = t.kind == Tok::Number || t.kind == Tok::Percentage || t.kind == Tok::Dimension;
+    if (rules.minimize && numeric && !t.escaped &&
+        !inside([](const std::string& f) { return IsMathFunction(f.substr(0, f.size() - 1)); })) {
+      std::string n = MinimalNumber(s);
+      const NumberParts p = SplitNumber(s);
+      if (zeroLengths && functions.empty() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
+          IsLengthUnit(Lower(p.unit))) {
+        n = "0";
+      }
+      changed |= n != s;
+      out += n;
+      continue;
+    }
+    out += s;
+  }
+  if (rules.minimize && name == "font-weight") {
+    std::string_view v = out;
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r')) {
+      v.remove_prefix(1);
+    }
+    const std::string word = Lower(v);
+    if (word == "normal" || word == "bold") {
+      out = word == "normal" ? "400" : "700";
+      return out;
+    }
+  }
+  if (rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
+                         name == "border-style" || name == "border-color")) {
+    if (auto one = CollapseBox(out)) return one;
+  }
+  if (!changed) return std::nullopt;
+  // A rewritten token must not run into its neighbour ("1.0" before ".5"
+  // written as "1" would read "1.5").
+  if (TokenCount(out) != expected) return std::nullopt;
+  return out;
+}
+
+}  // namespace cssformat

@@ -1,0 +1,50 @@
+// Rewrites one declaration value into its minimal or chosen form: numbers
+// without meaningless zeros, zero lengths without a unit, colours in the
+// requested notation, font weights as numbers, box values collapsed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "colors.h"
+#include "parser.h"
+
+namespace cssformat {
+
+struct ValueRules {
+  bool minimize = false;  // MinimizeShort
+  int colorFormat = 0;    // ColorFormat 1..5, 0 keeps colours as written
+  const ColorTable* colors = nullptr;                     // name to "#rrggbb"
+  std::unordered_map<uint32_t, std::string> colorNames;  // 0xRRGGBB to its shortest name
+};
+
+// Builds the reverse colour table of `rules` from `rules.colors`.
+void IndexColorNames(ValueRules& rules);
+
+// The new text of the value tokens [b, e) of the declaration `name` (lower
+// case), or nothing when the value stays as it is. Values that hold var(),
+// env() or attr() are never touched: a browser keeps those as written.
+std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
+                                        const ValueRules& rules);
+
+// The number of a Number, Percentage or Dimension token without meaningless
+// zeros ("0.50em" gives ".5em"); the text itself when it has an exponent.
+std::string MinimalNumber(std::string_view token);
+
+// True when the token range holds a function a browser substitutes late
+// (var(), env(), attr()), so the text stays as written.
+bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e);
+
+// The colour a token sequence starting at `i` spells, with the index after
+// it: "#rgb", "#rrggbb", a listed name or an opaque rgb()/rgba().
+struct ParsedColor {
+  uint32_t rgb = 0;
+  uint32_t next = 0;
+  bool isName = false;
+};
+std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e, const ValueRules& rules);
+
+}  // namespace cssformat
