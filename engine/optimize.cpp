@@ -25,6 +25,17 @@ std::string Lower(std::string_view s) {
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
+// ASCII case-insensitive equality with a lower-case word.
+bool EqualsLower(std::string_view s, std::string_view lower) {
+  if (s.size() != lower.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
 // What the optimiser needs to know of one declaration.
 struct Decl {
   std::string name;     // lower case; custom properties as written
@@ -97,7 +108,7 @@ class Optimizer {
     d.ve = n.valueEnd;
     uint32_t j = d.ve;
     while (j > d.vb && IsBlankOrComment(T(j - 1).kind)) --j;
-    if (j > d.vb && T(j - 1).kind == Tok::Ident && Lower(Text(j - 1)) == "important") {
+    if (j > d.vb && T(j - 1).kind == Tok::Ident && EqualsLower(Text(j - 1), "important")) {
       uint32_t k = j - 1;
       while (k > d.vb && IsBlankOrComment(T(k - 1).kind)) --k;
       if (k > d.vb && IsDelim(k - 1, '!')) {
@@ -324,7 +335,11 @@ class Optimizer {
 
   // Replaces the members of `g` in `items` by one shorthand when the result
   // sets exactly what they set. True when it did.
-  bool Combine(std::vector<Node>& items, Owner owner, const Group& g) {
+  bool Combine(std::vector<Node>& items, Owner owner, const Group& g, std::vector<std::string>& present) {
+    // Most blocks lack most groups: look the names up before reading values.
+    for (std::string_view m : g.members) {
+      if (std::find(present.begin(), present.end(), m) == present.end()) return false;
+    }
     std::vector<size_t> memberAt, resetAt;
     std::vector<Decl> decls(items.size());
     std::vector<bool> isDecl(items.size(), false);
@@ -396,6 +411,7 @@ class Optimizer {
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(lo), std::move(n));
     drop.insert(drop.begin() + static_cast<std::ptrdiff_t>(lo), false);
     Compact(items, drop);
+    present.emplace_back(g.shorthand);
     return true;
   }
 
@@ -517,6 +533,12 @@ class Optimizer {
                                     "background-origin", "background-clip"},
                                    {},
                                    Background};
+    std::vector<std::string> present;
+    for (const Node& n : items) {
+      if (n.kind == NodeKind::Declaration && n.end == n.begin + 1) present.push_back(Lower(Text(n.begin)));
+    }
+    if (present.empty()) return;
+    auto Combine = [&](std::vector<Node>& list, Owner o, const Group& g) { return this->Combine(list, o, g, present); };
     const bool sideOption[] = {o_.ShortBorderTop, o_.ShortBorderRight, o_.ShortBorderBottom, o_.ShortBorderLeft};
     for (size_t k = 0; k < 4; ++k) {
       if (sideOption[k]) Combine(items, owner, kSides[k]);
@@ -604,12 +626,16 @@ class Optimizer {
         ++k;
         continue;
       }
-      const std::string key = SelectorKey(items[k]);
+      std::string key;
       size_t m = k + 1;
       bool merged = false;
       while (true) {
         while (m < items.size() && !Printed(items[m])) ++m;
-        if (m >= items.size() || !PlainRule(items[m]) || SelectorKey(items[m]) != key) break;
+        if (m >= items.size() || !PlainRule(items[m])) break;
+        // Lists that start differently never match; most neighbours do.
+        if (Text(items[m].begin) != Text(items[k].begin)) break;
+        if (key.empty()) key = SelectorKey(items[k]);
+        if (SelectorKey(items[m]) != key) break;
         for (Node& c : items[m].children) items[k].children.push_back(std::move(c));
         items[m].children.clear();
         drop[m] = true;
@@ -776,14 +802,18 @@ class Optimizer {
     for (const Node& c : second.children) {
       if (c.kind == NodeKind::Declaration) props.push_back(Read(c, Owner::Style).name);
     }
+    std::unordered_set<std::string> harmless;  // names already checked against props
+    std::vector<std::string> between;
     for (size_t m = i + 1; m < j; ++m) {
       if (drop[m]) continue;
-      std::vector<std::string> between;
+      between.clear();
       if (!CollectNames(items[m], between, budget)) return false;
-      for (const auto& b : between) {
+      for (auto& b : between) {
+        if (harmless.count(b)) continue;
         for (const auto& p : props) {
           if (Overlaps(b, p)) return false;
         }
+        harmless.insert(std::move(b));
       }
     }
     // The later rule's selectors join the earlier list, except those it

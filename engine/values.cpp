@@ -96,7 +96,7 @@ std::string ToHex(uint32_t rgb, bool shortest) {
 std::string PercentFor(int v) {
   for (int d = 0; d <= 6; ++d) {
     const double scale = std::pow(10.0, d);
-    const double p = std::ceil(v * 100.0 / 255.0 * scale - 1e-9) / scale;
+    const double p = std::max(0.0, std::ceil(v * 100.0 / 255.0 * scale - 1e-9) / scale);  // never "-0"
     const double x = p * 255.0 / 100.0;
     if (x >= v - 1e-9 && x < v + 0.5 - 1e-9) {
       char buf[32];
@@ -216,8 +216,10 @@ std::string MinimalNumber(std::string_view token) {
 bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e) {
   for (uint32_t i = b; i < e; ++i) {
     if (sheet.tokens[i].kind != Tok::Function) continue;
-    const std::string name = Lower(TokenText(sheet.text, sheet.tokens[i]));
-    if (name == "var(" || name == "env(" || name == "attr(") return true;
+    const std::string_view name = TokenText(sheet.text, sheet.tokens[i]);
+    if (name.size() > 5) continue;
+    const std::string lower = Lower(name);
+    if (lower == "var(" || lower == "env(" || lower == "attr(") return true;
   }
   return false;
 }

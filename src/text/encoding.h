@@ -29,6 +29,11 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding);
 // broken ones (and at least one proper one).
 bool LooksLikeUtf8(std::string_view raw);
 
+// True when `raw` is well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF): exactly the texts that WideToUtf8(Utf8ToWide(raw))
+// gives back unchanged.
+bool IsWellFormedUtf8(std::string_view raw);
+
 // Lenient UTF-8 decoding: a byte that cannot start or continue a sequence
 // stands for the character of its own code, and a sequence cut short by the
 // end of the text gives U+FFFD.

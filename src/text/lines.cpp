@@ -1,6 +1,7 @@
 #include "text/lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/scan.h"
 
@@ -31,7 +32,25 @@ Text Normalize(std::basic_string_view<typename Text::value_type> text) {
 }  // namespace
 
 std::u16string NormalizeLineBreaks(std::u16string_view text) { return Normalize<std::u16string>(text); }
-std::string NormalizeLineBreaks(std::string_view text) { return Normalize<std::string>(text); }
+std::string NormalizeLineBreaks(std::string_view text) {
+  // Bytes: memchr finds the breaks, and the runs between go out whole.
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* nextLf = static_cast<const char*>(std::memchr(p, '\n', text.size()));
+  const char* nextCr = static_cast<const char*>(std::memchr(p, '\r', text.size()));
+  while (nextLf != nullptr || nextCr != nullptr) {
+    const char* at = nextCr == nullptr || (nextLf != nullptr && nextLf < nextCr) ? nextLf : nextCr;
+    out.append(p, static_cast<size_t>(at - p));
+    out.append("\r\n", 2);
+    p = at + (*at == '\r' && at + 1 < end && at[1] == '\n' ? 2 : 1);
+    if (nextLf != nullptr && nextLf < p) nextLf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (nextCr != nullptr && nextCr < p) nextCr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+  }
+  out.append(p, static_cast<size_t>(end - p));
+  return out;
+}
 
 LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {}
 

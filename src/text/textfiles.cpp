@@ -1,5 +1,6 @@
 #include "text/textfiles.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,7 +188,26 @@ std::u16string ConvertLineBreaks(std::u16string_view text, int style) {
 }
 
 std::string ConvertLineBreaks(std::string_view text, int style) {
-  return ConvertBreaks<std::string>(text, style);
+  if (text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n') text.remove_suffix(2);
+  if (style != 1 && style != 2) return std::string(text);
+  // Bytes: memchr finds each CR, and the runs between go out whole.
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  while (from < text.size()) {
+    const void* cr = std::memchr(text.data() + from, '\r', text.size() - from);
+    const size_t at = cr == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(cr) - text.data());
+    out.append(text.data() + from, at - from);
+    if (at >= text.size()) break;
+    if (at + 1 < text.size() && text[at + 1] == '\n') {
+      out += style == 1 ? '\n' : '\r';
+      from = at + 2;
+    } else {
+      out += '\r';
+      from = at + 1;
+    }
+  }
+  return out;
 }
 
 std::string PrivateTempFolder(const std::string& base) {

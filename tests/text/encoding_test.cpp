@@ -150,3 +150,33 @@ TEST(DecodeToUtf8, SameAsTheWayThroughUtf16) {
 
 }  // namespace
 }  // namespace stylora
+
+namespace {
+
+// Well-formed means exactly: the way through UTF-16 gives the bytes back.
+TEST(IsWellFormedUtf8, AgreesWithTheRoundTrip) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool wellFormed;
+  } cases[] = {
+      {"empty", "", true},
+      {"ASCII longer than a word", "a{color:red;margin:0}", true},
+      {"two, three and four bytes", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"multi-byte after eight ASCII bytes", "abcdefgh\xC3\xA9", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"overlong two bytes", "\xC0\xAF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"encoded surrogate", "\xED\xA0\x80", false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"stray continuation", "a\x80z", false},
+      {"cut short at the end", "abc\xE2\x82", false},
+      {"Latin-1 byte", "caf\xE9 x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(stylora::IsWellFormedUtf8(c.bytes), c.wellFormed) << c.name;
+    EXPECT_EQ(stylora::WideToUtf8(stylora::Utf8ToWide(c.bytes)) == c.bytes, c.wellFormed) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Pairs whose verdict is known, run before every real comparison so that a
+// comparer which has gone blind (or too picky) stops the run.
+//   same: true        -> no difference may be reported
+//   expect: [kinds]   -> each of these kinds must be among the differences
+
+export const CASES = [
+  // ---- must be reported --------------------------------------------------
+  { name: 'colour changed', original: 'a{color:red}', output: 'a{color:blue}', expect: ['value changed'] },
+  { name: 'rules swapped', original: 'a{margin:0}b{margin:1px}', output: 'b{margin:1px}a{margin:0}', expect: ['order flipped'] },
+  {
+    name: 'list joined with a selector the browser rejects',
+    original: 'a{color:red}::-foo-bar{color:red}',
+    output: 'a,::-foo-bar{color:red}',
+    expect: ['vanished'],
+  },
+  { name: '!important added', original: 'a{color:red}', output: 'a{color:red!important}', expect: ['value changed'] },
+  {
+    name: 'earlier !important dropped',
+    original: 'a{color:red!important}a{color:blue}',
+    output: 'a{color:blue}',
+    expect: ['value changed'],
+  },
+  {
+    name: 'media query changed',
+    original: '@media (min-width:576px){.c{max-width:540px}}',
+    output: '@media (min-width:567px){.c{max-width:540px}}',
+    expect: ['vanished', 'appeared'],
+  },
+  { name: 'class name case changed', original: '.Foo{color:red}', output: '.foo{color:red}', expect: ['vanished', 'appeared'] },
+  { name: 'custom property name case changed', original: 'a{--Gap:1px}', output: 'a{--gap:1px}', expect: ['vanished', 'appeared'] },
+  { name: 'custom property value changed', original: 'a{--gap: 1px 2px}', output: 'a{--gap: 1px}', expect: ['value changed'] },
+  { name: 'unit dropped', original: 'a{width:10px}', output: 'a{width:10}', expect: ['vanished'] },
+  { name: 'calc spacing lost', original: 'a{width:calc(1px + 2%)}', output: 'a{width:calc(1px+2%)}', expect: ['vanished'] },
+  {
+    name: 'variable in a shorthand changed',
+    original: 'a{margin:var(--a) 0}',
+    output: 'a{margin:var(--b) 0}',
+    expect: ['value changed'],
+  },
+  { name: 'shorthand lost a value', original: 'a{margin:1px 2px}', output: 'a{margin:1px}', expect: ['value changed'] },
+  {
+    name: 'rgb() percentages round differently',
+    original: 'a{color:#7f7f7f}',
+    output: 'a{color:rgb(50%,50%,50%)}',
+    expect: ['value changed'],
+  },
+  {
+    name: '@import moved behind a rule',
+    original: '@import url(x.css);a{color:red}',
+    output: 'a{color:red}@import url(x.css);',
+    expect: ['at-rule vanished'],
+  },
+  {
+    name: '@import layer dropped',
+    original: '@import url(a.css) layer(base);a{color:red}',
+    output: '@import url(a.css);a{color:red}',
+    expect: ['at-rule vanished', 'at-rule appeared'],
+  },
+  {
+    name: 'layer order changed',
+    original: '@layer base, theme;@layer theme{a{color:red}}@layer base{a{color:blue}}',
+    output: '@layer theme{a{color:red}}@layer base{a{color:blue}}',
+    expect: ['at-rule vanished', 'at-rule appeared'],
+  },
+  {
+    name: 'keyframe selector changed',
+    original: '@keyframes k{from{opacity:0}}',
+    output: '@keyframes k{to{opacity:0}}',
+    expect: ['vanished', 'appeared'],
+  },
+  {
+    name: '@font-face source changed',
+    original: '@font-face{font-family:X;src:url(a.woff2)}',
+    output: '@font-face{font-family:X;src:url(b.woff2)}',
+    expect: ['at-rule vanished', 'at-rule appeared'],
+  },
+  {
+    name: 'nested rule flattened wrongly',
+    original: '.x{&:hover{color:red}}',
+    output: '.x{color:red}',
+    expect: ['vanished', 'appeared'],
+  },
+  {
+    name: 'same-specificity rules swapped inside a layer',
+    original: '@layer l{.a{color:red}.b{color:blue}}',
+    output: '@layer l{.b{color:blue}.a{color:red}}',
+    expect: ['order flipped'],
+  },
+  {
+    name: 'equal values swapped around a different one',
+    original: '.a{color:red}.x{color:blue}.b{color:red}',
+    output: '.b{color:red}.x{color:blue}.a{color:red}',
+    expect: ['order flipped'],
+  },
+  {
+    name: 'unknown media feature changed',
+    original: '@media (-ms-high-contrast: none){a{color:red}}',
+    output: '@media (-ms-high-contrast: active){a{color:red}}',
+    expect: ['vanished', 'appeared'],
+  },
+  {
+    name: 'space after an escape is not the escape terminator',
+    original: '@media (x-foo: a\\0  b){a{color:red}}',
+    output: '@media (x-foo: a\\0 b){a{color:red}}',
+    expect: ['vanished', 'appeared'],
+  },
+  {
+    name: 'declaration moved out of @supports',
+    original: '@supports (display:grid){a{display:grid}}',
+    output: 'a{display:grid}',
+    expect: ['vanished', 'appeared'],
+  },
+
+  // ---- must not be reported ----------------------------------------------
+  { name: 'hex and name', original: 'a{color:#fff}', output: 'a{color:white}', same: true },
+  { name: 'red five ways', original: 'a{color:red;background-color:#f00}', output: 'a{color:rgb(255,0,0);background-color:hsl(0,100%,50%)}', same: true },
+  { name: 'transparent', original: 'a{color:transparent}', output: 'a{color:rgba(0,0,0,0)}', same: true },
+  { name: 'shorthand spelled out', original: 'a{margin:0 0 0 0}', output: 'a{margin:0}', same: true },
+  {
+    name: 'shorthand against longhands',
+    original: 'a{border:1px solid red}',
+    output: 'a{border-width:1px;border-style:solid;border-color:red;border-image:none}',
+    same: true,
+  },
+  { name: 'overridden declaration dropped', original: 'a{color:red}a{color:blue}', output: 'a{color:blue}', same: true },
+  { name: 'normal declaration behind !important dropped', original: 'a{color:red!important}a{color:blue}', output: 'a{color:red!important}', same: true },
+  { name: 'rules merged', original: 'a{color:red}b{color:red}', output: 'a,b{color:red}', same: true },
+  { name: 'selector list reordered', original: 'b,a{color:red}', output: 'a,b{color:red}', same: true },
+  {
+    name: 'rules of different specificity swapped',
+    original: '.a{color:red}#b{color:blue}',
+    output: '#b{color:blue}.a{color:red}',
+    same: true,
+  },
+  {
+    name: 'element and pseudo-element swapped',
+    original: 'a{color:red}a::before{color:blue}',
+    output: 'a::before{color:blue}a{color:red}',
+    same: true,
+  },
+  {
+    name: 'spacing and case',
+    original: 'A > B:HOVER { COLOR : RED ; Margin : 0PX }',
+    output: 'a>b:hover{color:red;margin:0}',
+    same: true,
+  },
+  {
+    name: 'at-rule spacing',
+    original: '@media (min-width:576px){.c{max-width:540px}}@supports (display:grid) and (not (display:inline-grid)){a{display:grid}}',
+    output: '@media (min-width: 576px) { .c { max-width: 540px } } @supports ( display : grid ) and (not (display: inline-grid)) { a { display: grid } }',
+    same: true,
+  },
+  {
+    name: 'unknown media feature spacing, escape terminator',
+    original: '@media screen and (min-width: 0\\0 ){a{color:red}}@media all and (-ms-high-contrast: none), (-ms-high-contrast: active){b{color:red}}',
+    output: '@media screen and (min-width:0\\0){a{color:red}}@media all and (-ms-high-contrast:none),(-ms-high-contrast:active){b{color:red}}',
+    same: true,
+  },
+  {
+    name: '@import conditions spacing',
+    original: '@import url(a.css) layer(base) supports(display: grid) screen and (min-width: 1px);a{color:red}',
+    output: '@import "a.css" layer(base) supports(display:grid) screen and (min-width:1px);a{color:red}',
+    same: true,
+  },
+  { name: 'custom property spacing and colours', original: 'a{--x: #FFF ,  red ;--y: .5}', output: 'a{--x:#fff,#f00;--y:0.5}', same: true },
+  { name: 'variables in a shorthand', original: 'a{margin:var(--x)  0 ;border:1px solid var( --c )}', output: 'a{margin:var(--x) 0;border:1px solid var(--c)}', same: true },
+  { name: 'keyframe keywords', original: '@keyframes k{from{opacity:0}to{opacity:1}}', output: '@keyframes k{0%{opacity:0}100%{opacity:1}}', same: true },
+  { name: 'comments', original: '/* x */a{/* y */color:red/* z */}', output: 'a{color:red}', same: true },
+  {
+    name: 'nested declarations after a nested rule',
+    original: '.x{color:red;&:hover{color:blue}color:green}',
+    output: '.x{color:green;&:hover{color:blue}}',
+    same: true,
+  },
+  {
+    name: 'font shorthand',
+    original: 'a{font:italic bold 12px/1.5 Georgia,serif}',
+    output: 'a{font-style:italic;font-weight:700;font-size:12px;line-height:1.5;font-family:Georgia,serif;font-variant:normal;font-stretch:normal;font-size-adjust:none;font-kerning:auto;font-optical-sizing:auto;font-feature-settings:normal;font-variation-settings:normal;font-language-override:normal}',
+    same: true,
+  },
+];
