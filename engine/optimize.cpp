@@ -124,6 +124,18 @@ class Optimizer {
     return d;
   }
 
+  // The lower-case name of a declaration without copying it where it is
+  // lower case already; empty for a name that is no plain identifier.
+  std::string_view NameView(const Node& n, std::string& buffer) const {
+    if (n.end != n.begin + 1 || T(n.begin).kind != Tok::Ident || T(n.begin).escaped || n.literalName) return {};
+    const std::string_view name = Text(n.begin);
+    if (n.custom || std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      return name;
+    }
+    buffer = Lower(name);
+    return buffer;
+  }
+
   bool Printed(const Node& n) const {
     if (n.kind == NodeKind::Comment) return o_.KeepComments || Text(n.begin).substr(0, 3) == "/*!";
     if (n.kind == NodeKind::Empty) return !o_.RemExtraSemi;
@@ -252,6 +264,18 @@ class Optimizer {
     struct Later {
       std::unordered_set<std::string> normal, important;
     };
+    // Most blocks name each property once: nothing to look at then.
+    std::vector<std::string_view> names;
+    std::vector<std::string> buffers(items.size());
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (items[k].kind == NodeKind::Declaration) names.push_back(NameView(items[k], buffers[k]));
+    }
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+          return !a.empty() && a == b;
+        }) == names.end()) {
+      return;
+    }
     std::unordered_map<std::string, Later> later;
     std::vector<bool> drop(items.size(), false);
     bool any = false;
@@ -337,8 +361,10 @@ class Optimizer {
   // sets exactly what they set. True when it did.
   bool Combine(std::vector<Node>& items, Owner owner, const Group& g, std::vector<std::string>& present) {
     // Most blocks lack most groups: look the names up before reading values.
-    for (std::string_view m : g.members) {
-      if (std::find(present.begin(), present.end(), m) == present.end()) return false;
+    for (const auto* list : {&g.members, &g.resets}) {
+      for (std::string_view m : *list) {
+        if (std::find(present.begin(), present.end(), m) == present.end()) return false;
+      }
     }
     std::vector<size_t> memberAt, resetAt;
     std::vector<Decl> decls(items.size());
@@ -534,10 +560,20 @@ class Optimizer {
                                    {},
                                    Background};
     std::vector<std::string> present;
+    std::string buffer;
     for (const Node& n : items) {
-      if (n.kind == NodeKind::Declaration && n.end == n.begin + 1) present.push_back(Lower(Text(n.begin)));
+      if (n.kind == NodeKind::Declaration) present.emplace_back(NameView(n, buffer));
     }
-    if (present.empty()) return;
+    // Only these families have shorthands to make.
+    const bool candidates = std::any_of(present.begin(), present.end(), [](const std::string& n) {
+      static constexpr std::string_view kStarts[] = {"margin-", "padding-", "border-", "outline-", "list-style-",
+                                                     "font-", "background-"};
+      for (std::string_view p : kStarts) {
+        if (n.compare(0, p.size(), p) == 0) return true;
+      }
+      return false;
+    });
+    if (!candidates) return;
     auto Combine = [&](std::vector<Node>& list, Owner o, const Group& g) { return this->Combine(list, o, g, present); };
     const bool sideOption[] = {o_.ShortBorderTop, o_.ShortBorderRight, o_.ShortBorderBottom, o_.ShortBorderLeft};
     for (size_t k = 0; k < 4; ++k) {
@@ -632,8 +668,14 @@ class Optimizer {
       while (true) {
         while (m < items.size() && !Printed(items[m])) ++m;
         if (m >= items.size() || !PlainRule(items[m])) break;
-        // Lists that start differently never match; most neighbours do.
-        if (Text(items[m].begin) != Text(items[k].begin)) break;
+        // Lists that start or end differently never match; most neighbours
+        // differ there.
+        const Node& a = items[k];
+        const Node& b = items[m];
+        if (a.begin >= a.end || b.begin >= b.end || Text(a.begin) != Text(b.begin) ||
+            Text(a.end - 1) != Text(b.end - 1)) {
+          break;
+        }
         if (key.empty()) key = SelectorKey(items[k]);
         if (SelectorKey(items[m]) != key) break;
         for (Node& c : items[m].children) items[k].children.push_back(std::move(c));
@@ -665,9 +707,10 @@ class Optimizer {
     if (n.kind == NodeKind::Declaration) {
       if (budget == 0) return false;
       --budget;
-      const Decl d = Read(n, Owner::Style);
-      if (d.opaque) return false;
-      names.push_back(d.name);
+      std::string buffer;
+      const std::string_view name = NameView(n, buffer);
+      if (name.empty()) return false;
+      names.emplace_back(name);
       return true;
     }
     if (n.kind == NodeKind::AtRule && !n.hasBlock) {

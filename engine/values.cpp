@@ -182,6 +182,22 @@ std::optional<std::string> CollapseBox(std::string_view text) {
   return std::string(parts[0]);
 }
 
+// True when a number in [b, e) has a zero to lose or, where `zeroLengths`,
+// a zero length with a unit.
+bool HoldsNumberToShorten(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLengths) {
+  for (uint32_t i = b; i < e; ++i) {
+    const Token& t = sheet.tokens[i];
+    if (t.kind != Tok::Number && t.kind != Tok::Percentage && t.kind != Tok::Dimension) continue;
+    const NumberParts p = SplitNumber(TokenText(sheet.text, t));
+    if (p.exponent) continue;
+    if ((!p.whole.empty() && p.whole[0] == '0' && (p.whole.size() > 1 || !p.fraction.empty())) ||
+        (!p.fraction.empty() && p.fraction.back() == '0') || (zeroLengths && t.kind == Tok::Dimension && IsZero(p))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void IndexColorNames(ValueRules& rules) {
@@ -292,6 +308,12 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   }
   const bool colors = rules.colorFormat >= 1 && rules.colorFormat <= 5 && CarriesColor(name);
   const bool zeroLengths = rules.minimize && UnitlessZeroLength(name);
+  const bool box = rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
+                                      name == "border-style" || name == "border-color");
+  if (!colors && !box && !(rules.minimize && name == "font-weight") &&
+      !(rules.minimize && HoldsNumberToShorten(sheet, b, e, zeroLengths))) {
+    return std::nullopt;  // the common case, found without building anything
+  }
   std::string out;
   size_t expected = 0;
   bool changed = false;
@@ -343,8 +365,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       return out;
     }
   }
-  if (rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
-                         name == "border-style" || name == "border-color")) {
+  if (box) {
     if (auto one = CollapseBox(out)) return one;
   }
   if (!changed) return std::nullopt;
