@@ -1,0 +1,295 @@
+// The options that change declarations and rules: for each, the cases where
+// the change is safe and is made, and the cases where it would change what a
+// browser reads and is refused. Cases use the one-line compact layout, so the
+// expected text shows only what the option did.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "format.h"
+
+namespace {
+
+using cssformat::Format;
+using cssformat::Options;
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string expected;  // empty: the input comes back unchanged
+};
+
+cssformat::Resources Colors() {
+  cssformat::Resources r;
+  r.colors = {{"red", "#ff0000"},   {"blue", "#0000ff"}, {"white", "#ffffff"}, {"black", "#000000"},
+              {"aqua", "#00ffff"},  {"cyan", "#00ffff"}, {"silver", "#c0c0c0"}};
+  return r;
+}
+
+Options Compact() {
+  Options o;
+  o.RemWs = true;
+  o.RuleFormat = 1;
+  o.BlankLineCount = 0;
+  o.RemExtraSemi = true;
+  return o;
+}
+
+void Check(const Options& options, const Case& c) {
+  const std::string expected = c.expected.empty() ? c.input : c.expected;
+  const cssformat::Result r = Format(c.input, options, Colors());
+  ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+  EXPECT_EQ(r.text, expected) << c.name;
+  // What the options produce, they leave alone on a second run.
+  const cssformat::Result again = Format(r.text, options, Colors());
+  EXPECT_EQ(again.text, r.text) << c.name << " (second run)";
+}
+
+TEST(Optimize, RemDupProperty) {
+  Options o = Compact();
+  o.RemDupProperty = true;
+  const Case cases[] = {
+      {"later of the same kind wins", "a{color:red;color:blue}", "a{color:blue}"},
+      {"colours of either notation", "a{color:#fff;margin:0;color:black}", "a{margin:0;color:black}"},
+      {"lengths with old units", "a{margin:0;margin:10px}", "a{margin:10px}"},
+      {"later important wins", "a{color:red;color:blue!important}", "a{color:blue!important}"},
+      {"earlier important stays", "a{color:red!important;color:blue}", ""},
+      {"custom properties", "a{--x:1;--x:{a:b}}", "a{--x:{a:b}}"},
+      {"fallback to rgba", "a{background:#fff;background:rgba(0,0,0,.5)}", ""},
+      {"fallback to a prefixed keyword", "a{display:-webkit-box;display:flex}", ""},
+      {"fallback to calc()", "a{width:100px;width:calc(100% - 10px)}", ""},
+      {"fallback to a newer unit", "a{height:100vh;height:100dvh}", ""},
+      {"var() on either side", "a{color:red;color:var(--c)}a{color:var(--c);color:red}", ""},
+      {"different keywords may be fallbacks", "a{position:relative;position:sticky}", ""},
+      {"shorthand and longhand are different names", "a{margin:0;margin-top:1px}", ""},
+      {"void important inside keyframes", "@keyframes k{from{color:red;color:blue!important}}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+TEST(Optimize, CombineRules) {
+  Options o = Compact();
+  o.CombineRules = true;
+  const Case cases[] = {
+      {"same declarations", "a{color:red}b{color:red}", "a,b{color:red}"},
+      {"same selectors, one after the other", "a{color:red}a{margin:0}", "a{color:red;margin:0}"},
+      {"same selectors written differently", "a > b{color:red}a>b{margin:0}", "a>b{color:red;margin:0}"},
+      {"nothing overlapping between", "a{color:red}c{margin:0}b{color:red}", "a,b{color:red}c{margin:0}"},
+      {"a selector the list already holds", "a,b{color:red}i{margin:0}b{color:red}", "a,b{color:red}i{margin:0}"},
+      {"the same property between", "a{color:red}c{color:blue}b{color:red}", ""},
+      {"a shorthand between", "a{margin-top:0}c{margin:1px}b{margin-top:0}", ""},
+      {"a prefixed form between", "a{transform:none}c{-webkit-transform:none}b{transform:none}", ""},
+      {"inside a media rule between", "a{color:red}@media print{c{color:blue}}b{color:red}", ""},
+      {"an unknown at-rule between", "a{color:red}@foo{c{color:blue}}b{color:red}", ""},
+      {"a prefixed selector", "a{color:red}::-moz-selection{color:red}", ""},
+      {"a newer pseudo-class", "a{color:red}b:focus-visible{color:red}", ""},
+      {"a selector list inside :not()", "a{color:red}b:not(.x,.y){color:red}", ""},
+      {"different importance", "a{color:red}b{color:red!important}", ""},
+      {"different order", "a{color:red;margin:0}b{margin:0;color:red}", ""},
+      {"rules with nested rules", "a{color:red;&:hover{color:blue}}a{margin:0}", ""},
+      {"keyframe selectors", "@keyframes k{from{opacity:0}to{opacity:0}}", ""},
+      {"blocks of their own", "@media print{a{color:red}}@media print{b{color:red}}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+TEST(Optimize, BoxShorthands) {
+  Options o = Compact();
+  o.ShortMargin = o.ShortPadding = o.ShortBorderWidth = o.ShortBorderStyle = o.ShortBorderColor = true;
+  const Case cases[] = {
+      {"margin, two values", "a{margin-top:1px;margin-right:2px;margin-bottom:1px;margin-left:2px}",
+       "a{margin:1px 2px}"},
+      {"padding, one value, in place of the first", "a{padding-top:0;color:red;padding-right:0;padding-bottom:0;padding-left:0}",
+       "a{padding:0;color:red}"},
+      {"border-width, three values",
+       "a{border-top-width:1px;border-right-width:2px;border-bottom-width:3px;border-left-width:2px}",
+       "a{border-width:1px 2px 3px}"},
+      {"border-style, four values",
+       "a{border-top-style:solid;border-right-style:none;border-bottom-style:dotted;border-left-style:dashed}",
+       "a{border-style:solid none dotted dashed}"},
+      {"border-color", "a{border-top-color:red;border-right-color:red;border-bottom-color:red;border-left-color:red}",
+       "a{border-color:red}"},
+      {"all important", "a{margin-top:0!important;margin-right:0!important;margin-bottom:0!important;margin-left:0!important}",
+       "a{margin:0!important}"},
+      {"all the same keyword", "a{margin-top:inherit;margin-right:inherit;margin-bottom:inherit;margin-left:inherit}",
+       "a{margin:inherit}"},
+      {"one side missing", "a{margin-top:1px;margin-right:2px;margin-bottom:1px}", ""},
+      {"mixed importance", "a{margin-top:0;margin-right:0!important;margin-bottom:0;margin-left:0}", ""},
+      {"a keyword mixed with values", "a{margin-top:inherit;margin-right:0;margin-bottom:0;margin-left:0}", ""},
+      {"var()", "a{margin-top:var(--m);margin-right:0;margin-bottom:0;margin-left:0}", ""},
+      {"a side twice", "a{margin-top:0;margin-top:1px;margin-right:0;margin-bottom:0;margin-left:0}", ""},
+      {"a logical side between", "a{margin-top:0;margin-right:0;margin-inline-start:5px;margin-bottom:0;margin-left:0}", ""},
+      {"the shorthand itself between", "a{margin-top:0;margin-right:0;margin:5px;margin-bottom:0;margin-left:0}", ""},
+      {"two words for one side", "a{margin-top:0 1px;margin-right:0;margin-bottom:0;margin-left:0}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+TEST(Optimize, BorderShorthands) {
+  Options o = Compact();
+  o.ShortBorderTop = o.ShortBorderRight = o.ShortBorderBottom = o.ShortBorderLeft = o.ShortBorder = true;
+  const std::string sides = "border-top:1px solid red;border-right:1px solid red;border-bottom:1px solid red;"
+                            "border-left:1px solid red";
+  const Case cases[] = {
+      {"one side", "a{border-top-width:1px;border-top-style:solid;border-top-color:red}", "a{border-top:1px solid red}"},
+      {"each side", "a{border-left-width:0;border-left-style:none;border-left-color:blue;color:red}",
+       "a{border-left:0 none blue;color:red}"},
+      {"a side without its colour", "a{border-top-width:1px;border-top-style:solid}", ""},
+      {"four equal sides with border-image declared", "a{" + sides + ";border-image:none}",
+       "a{border:1px solid red;border-image:none}"},
+      {"four equal sides from longhands",
+       "a{border-image:none;border-top-width:1px;border-top-style:solid;border-top-color:red;border-right-width:1px;"
+       "border-right-style:solid;border-right-color:red;border-bottom-width:1px;border-bottom-style:solid;"
+       "border-bottom-color:red;border-left-width:1px;border-left-style:solid;border-left-color:red}",
+       "a{border:1px solid red;border-image:none}"},
+      {"border would reset border-image", "a{" + sides + "}", ""},
+      {"sides that differ", "a{border-top:1px solid red;border-right:2px solid red;border-bottom:1px solid red;"
+                            "border-left:1px solid red;border-image:none}",
+       ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+TEST(Optimize, FontBackgroundListOutline) {
+  Options o = Compact();
+  o.ShortFont = o.ShortBackground = o.ShortList = o.ShortOutline = true;
+  const std::string resets = "font-size-adjust:none;font-kerning:auto;font-language-override:normal;"
+                             "font-optical-sizing:auto;font-feature-settings:normal;font-variation-settings:normal;"
+                             "font-palette:normal";
+  const std::string font = "font-style:italic;font-variant:normal;font-weight:bold;font-stretch:normal;"
+                           "font-size:12px;line-height:1.5;font-family:Arial,sans-serif;";
+  const std::string background = "background-color:#fff;background-image:url(x.png);background-repeat:no-repeat;"
+                                 "background-attachment:scroll;background-position:0 0;background-size:auto;"
+                                 "background-origin:padding-box;background-clip:border-box";
+  const Case cases[] = {
+      {"font with everything it resets", "a{" + font + resets + "}",
+       "a{font:italic bold 12px/1.5 Arial,sans-serif;" + resets + "}"},
+      {"font without font-kerning", "a{" + font + "font-size-adjust:none;font-language-override:normal;"
+                                                  "font-optical-sizing:auto;font-feature-settings:normal;"
+                                                  "font-variation-settings:normal;font-palette:normal}",
+       ""},
+      {"font without line-height",
+       "a{font-style:italic;font-variant:normal;font-weight:bold;font-stretch:normal;font-size:12px;"
+       "font-family:Arial;" + resets + "}",
+       ""},
+      {"font-variant beyond the shorthand",
+       "a{font-style:normal;font-variant:all-small-caps;font-weight:400;font-stretch:normal;font-size:1em;"
+       "line-height:normal;font-family:serif;" + resets + "}",
+       ""},
+      {"background, one layer", "a{" + background + "}",
+       "a{background:url(x.png) 0 0/auto no-repeat scroll padding-box border-box #fff}"},
+      {"background without its size", "a{background-color:#fff;background-image:none;background-repeat:repeat;"
+                                      "background-attachment:scroll;background-position:0 0;"
+                                      "background-origin:padding-box;background-clip:border-box}",
+       ""},
+      {"background, two layers", "a{background-color:#fff;background-image:url(a.png),url(b.png);"
+                                 "background-repeat:no-repeat;background-attachment:scroll;"
+                                 "background-position:0 0;background-size:auto;"
+                                 "background-origin:padding-box;background-clip:border-box}",
+       ""},
+      {"background-clip: text", "a{background-color:#fff;background-image:none;background-repeat:repeat;"
+                                "background-attachment:scroll;background-position:0 0;background-size:auto;"
+                                "background-origin:padding-box;background-clip:text}",
+       ""},
+      {"list-style", "a{list-style-type:square;list-style-position:inside;list-style-image:none}",
+       "a{list-style:square inside none}"},
+      {"outline", "a{outline-width:1px;outline-style:dotted;outline-color:red}", "a{outline:1px dotted red}"},
+      {"outline without a style", "a{outline-width:1px;outline-color:red}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+TEST(Optimize, MinimizeShort) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  const Case cases[] = {
+      {"meaningless zeros", "a{opacity:0.50;line-height:1.0;width:010px;top:-0.5em;z-index:+01}",
+       "a{opacity:.5;line-height:1;width:10px;top:-.5em;z-index:+1}"},
+      {"zero lengths lose the unit", "a{width:0px;margin-top:0.0em;box-shadow:0px 0px 2px red}",
+       "a{width:0;margin-top:0;box-shadow:0 0 2px red}"},
+      {"units a zero needs", "a{transition-duration:0s;flex-basis:0px;line-height:0px;transform:rotate(0deg)}", ""},
+      {"numbers in functions", "a{color:rgba(0,0,0,0.50);transform:translate(0.5px)}",
+       "a{color:rgba(0,0,0,.5);transform:translate(.5px)}"},
+      {"calc() keeps its numbers", "a{width:calc(0.50em + 0px);height:min(1.0px,2px)}", ""},
+      {"custom properties keep theirs", "a{--x:0.50;margin:0.50em var(--x)}", ""},
+      {"exponents stay", "a{width:1.50e1px}", ""},
+      {"a number that would run into the next", "a{x:10.0.5}", ""},
+      {"font-weight keywords", "a{font-weight:bold}b{font-weight:normal}c{font-weight:bolder}",
+       "a{font-weight:700}b{font-weight:400}c{font-weight:bolder}"},
+      {"box values that all match", "a{margin:1px 1px 1px 1px;border-style:solid solid;padding:0 1px 0 1px}",
+       "a{margin:1px;border-style:solid;padding:0 1px 0 1px}"},
+      {"descriptors stay", "@font-face{font-weight:bold;unicode-range:U+0025-00FF}", ""},
+      {"important stays", "a{opacity:0.5 !important}", "a{opacity:.5!important}"},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+TEST(Optimize, ColorFormat) {
+  const std::string input = "a{color:#FF0000;background:rgb(0,0,255);border-color:white;outline-color:rgba(0,0,0,1)}";
+  const Case formats[] = {
+      {"1 lower-case hex", input,
+       "a{color:#ff0000;background:#0000ff;border-color:#ffffff;outline-color:#000000}"},
+      {"2 rgb()", input,
+       "a{color:rgb(255,0,0);background:rgb(0,0,255);border-color:rgb(255,255,255);outline-color:rgb(0,0,0)}"},
+      {"3 rgb() in percent", input,
+       "a{color:rgb(100%,0%,0%);background:rgb(0%,0%,100%);border-color:rgb(100%,100%,100%);"
+       "outline-color:rgb(0%,0%,0%)}"},
+      {"4 names", input, "a{color:red;background:blue;border-color:white;outline-color:black}"},
+      {"5 shortest hex", input, "a{color:#f00;background:#00f;border-color:#fff;outline-color:#000}"},
+  };
+  for (int f = 1; f <= 5; ++f) {
+    Options o = Compact();
+    o.ColorFormat = f;
+    Check(o, formats[f - 1]);
+  }
+  Options o = Compact();
+  o.ColorFormat = 5;
+  const Case cases[] = {
+      {"names no longer than the shortest hex stay", "a{color:red;background:silver;border-color:black}",
+       "a{color:red;background:silver;border-color:#000}"},
+      {"percentages and space syntax", "a{color:rgb(100% 0% 0%);fill:rgb(255 255 255 / 100%)}",
+       "a{color:#f00;fill:#fff}"},
+      {"gradients and shadows", "a{background-image:linear-gradient(#FFFFFF,rgb(0,0,0));box-shadow:0 0 1px #AABBCC}",
+       "a{background-image:linear-gradient(#fff,#000);box-shadow:0 0 1px #abc}"},
+      {"translucent colours stay", "a{color:rgba(255,0,0,.5);background:#ff000080}", ""},
+      {"strings, urls and custom properties",
+       "a{content:\"#FFFFFF\";background:url(#FFFFFF);--c:#FFFFFF;border-image:url(\"x.png#FFFFFF\")}", ""},
+      {"names that are no colours here",
+       "a{font-family:Red;animation-name:red;grid-area:red;counter-reset:red;transition-property:color}", ""},
+      {"var() keeps the value", "a{color:var(--c,#FFFFFF)}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+  Options names = Compact();
+  names.ColorFormat = 4;
+  Check(names, {"a colour without a name", "a{color:#123456;background:#0FF}", "a{color:#123456;background:aqua}"});
+}
+
+TEST(Optimize, SelectorOrder) {
+  Options byType = Compact();
+  byType.SelectorOrder = 1;
+  Check(byType, {"by type", "#i,b,.c,a,[x],*{color:red}", "b,a,*,.c,#i,[x]{color:red}"});
+  Check(byType, {"keyframe selectors stay", "@keyframes k{to,from{opacity:0}}", ""});
+  Options alphabetical = Compact();
+  alphabetical.SelectorOrder = 3;
+  Check(alphabetical, {"alphabetical", "b,a:hover,.c,a{color:red}", ".c,a,a:hover,b{color:red}"});
+  Check(alphabetical, {"commas inside a selector", "b,:is(c,a){color:red}", ":is(c,a),b{color:red}"});
+  Check(alphabetical, {"the order of rules stays", "b{color:red}a{color:blue}", ""});
+}
+
+TEST(Optimize, PropOrder) {
+  Options o = Compact();
+  o.PropOrder = 1;
+  const Case cases[] = {
+      {"ascending", "a{z-index:1;color:red;background:blue}", "a{background:blue;color:red;z-index:1}"},
+      {"a longhand does not pass its shorthand", "a{margin-top:1px;color:red;margin:0}",
+       "a{color:red;margin-top:1px;margin:0}"},
+      {"prefixed and standard forms keep their order", "a{transform:none;-webkit-transform:none}", ""},
+      {"custom properties sort by name", "a{--b:1;--a:2}", "a{--a:2;--b:1}"},
+      {"a hack blocks every move", "a{width:1px;*zoom:1;color:red}", ""},
+      {"nested rules hold their place", "a{z-index:1;&:hover{color:red}color:red;background:none}",
+       "a{z-index:1;&:hover{color:red}background:none;color:red}"},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+}  // namespace
