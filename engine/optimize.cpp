@@ -222,8 +222,10 @@ class Optimizer {
       switch (t.kind) {
         case Tok::Ident: {
           const std::string w = Lower(s);
+          // rebeccapurple came long after the others, so it may follow one
+          // as a fallback.
           const bool color = w == "transparent" || w == "currentcolor" ||
-                             (rules_.colors != nullptr && rules_.colors->count(w) != 0);
+                             (rules_.colors != nullptr && rules_.colors->count(w) != 0 && w != "rebeccapurple");
           sig += color ? "<color>" : w;
           break;
         }
@@ -413,7 +415,11 @@ class Optimizer {
       }
     }
     if (mixed) return false;
-    for (size_t k : memberAt) values.push_back(Canonical(decls[k].vb, decls[k].ve));
+    for (size_t m = 0; m < memberAt.size(); ++m) {
+      values.push_back(Canonical(decls[memberAt[m]].vb, decls[memberAt[m]].ve));
+      // One value a browser rejects would take the others down with it.
+      if (!keyword && !Plausible(g.members[m], values.back())) return false;
+    }
     const size_t lo = *std::min_element(all.begin(), all.end());
     const size_t hi = *std::max_element(all.begin(), all.end());
     for (size_t k = lo + 1; k < hi; ++k) {
@@ -438,6 +444,64 @@ class Optimizer {
     drop.insert(drop.begin() + static_cast<std::ptrdiff_t>(lo), false);
     Compact(items, drop);
     present.emplace_back(g.shorthand);
+    return true;
+  }
+
+  // Whether `value` can be a value of the longhand `name`, as far as a
+  // shorthand needs to know: each of its words of a kind the longhand takes.
+  static bool Plausible(std::string_view name, const std::string& value) {
+    static const std::unordered_set<std::string> kStyles = {
+        "none", "hidden", "dotted", "dashed", "solid", "double", "groove", "ridge", "inset", "outset"};
+    static const std::unordered_set<std::string> kSizes = {
+        "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large", "larger", "smaller"};
+    static const std::unordered_set<std::string> kBackground = {
+        "repeat", "repeat-x", "repeat-y", "no-repeat", "space", "round", "scroll", "fixed", "local", "left",
+        "right", "top", "bottom", "center", "auto", "cover", "contain", "none"};
+    auto ends = [&](std::string_view suffix) {
+      return name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    };
+    auto starts = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
+    const std::vector<std::string> words = Components(value);
+    if (words.empty()) return false;
+    for (const std::string& w : words) {
+      std::vector<Token> toks;
+      SyntaxError error;
+      if (!Tokenize(w, toks, error) || toks.empty()) return false;
+      const Tok k = toks[0].kind;
+      const std::string lower = Lower(w);
+      const bool quantity = k == Tok::Number || k == Tok::Dimension || k == Tok::Percentage || k == Tok::Function;
+      const bool negative = w[0] == '-';
+      bool ok;
+      if (name == "font-size") {
+        ok = (quantity && !negative) || kSizes.count(lower);
+      } else if (starts("font-")) {
+        ok = true;  // checked by the shorthand's own builder
+      } else if (starts("margin-")) {
+        ok = quantity || lower == "auto";
+      } else if (starts("padding-")) {
+        ok = quantity && !negative;
+      } else if (ends("-width")) {
+        ok = (quantity && !negative) || lower == "thin" || lower == "medium" || lower == "thick";
+      } else if (ends("-style")) {
+        ok = kStyles.count(lower) || (name == "outline-style" && lower == "auto");
+      } else if (ends("-color")) {
+        ok = k == Tok::Hash || k == Tok::Ident || k == Tok::Function;
+      } else if (name == "list-style-position") {
+        ok = lower == "inside" || lower == "outside";
+      } else if (name == "list-style-type") {
+        ok = k == Tok::Ident || k == Tok::String || k == Tok::Function;
+      } else if (name == "list-style-image" || name == "background-image") {
+        ok = lower == "none" || k == Tok::Url || k == Tok::Function;
+      } else if (name == "line-height") {
+        ok = (quantity && !negative) || lower == "normal";
+      } else if (starts("background-") && name != "background-color") {
+        ok = (quantity && name != "background-attachment" && name != "background-repeat") || kBackground.count(lower) ||
+             name == "background-origin" || name == "background-clip";
+      } else {
+        ok = true;  // checked by the shorthand's own builder
+      }
+      if (!ok || (toks.size() > 1 && k != Tok::Function)) return false;
+    }
     return true;
   }
 

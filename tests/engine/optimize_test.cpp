@@ -22,7 +22,7 @@ struct Case {
 cssformat::Resources Colors() {
   cssformat::Resources r;
   r.colors = {{"red", "#ff0000"},   {"blue", "#0000ff"}, {"white", "#ffffff"}, {"black", "#000000"},
-              {"aqua", "#00ffff"},  {"cyan", "#00ffff"}, {"silver", "#c0c0c0"}};
+              {"aqua", "#00ffff"},  {"cyan", "#00ffff"}, {"silver", "#c0c0c0"}, {"purple", "#800080"}, {"rebeccapurple", "#663399"}};
   return r;
 }
 
@@ -61,6 +61,7 @@ TEST(Optimize, RemDupProperty) {
       {"fallback to a newer unit", "a{height:100vh;height:100dvh}", ""},
       {"var() on either side", "a{color:red;color:var(--c)}a{color:var(--c);color:red}", ""},
       {"different keywords may be fallbacks", "a{position:relative;position:sticky}", ""},
+      {"a younger colour name", "a{color:purple;color:rebeccapurple}", ""},
       {"shorthand and longhand are different names", "a{margin:0;margin-top:1px}", ""},
       {"void important inside keyframes", "@keyframes k{from{color:red;color:blue!important}}", ""},
   };
@@ -121,6 +122,10 @@ TEST(Optimize, BoxShorthands) {
       {"a logical side between", "a{margin-top:0;margin-right:0;margin-inline-start:5px;margin-bottom:0;margin-left:0}", ""},
       {"the shorthand itself between", "a{margin-top:0;margin-right:0;margin:5px;margin-bottom:0;margin-left:0}", ""},
       {"two words for one side", "a{margin-top:0 1px;margin-right:0;margin-bottom:0;margin-left:0}", ""},
+      {"a side a browser rejects", "a{padding-top:-1px;padding-right:0;padding-bottom:0;padding-left:0}", ""},
+      {"a colour that is no colour", "a{border-top-color:1px;border-right-color:red;border-bottom-color:red;"
+                                     "border-left-color:red}",
+       ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
