@@ -143,9 +143,11 @@ std::optional<int> Component(const Sheet& sheet, const Token& t, bool percent) {
   const std::string_view s = TokenText(sheet.text, t);
   if (percent != (t.kind == Tok::Percentage) || (!percent && t.kind != Tok::Number)) return std::nullopt;
   const double v = NumberValue(percent ? s.substr(0, s.size() - 1) : s);
+  // Browsers keep eight bits per channel and round halves up, so
+  // rgb(11.5,60.5,93) is the colour #0c3d5d.
   const double scaled = percent ? v * 255.0 / 100.0 : v;
-  const double rounded = std::round(scaled);
-  if (std::fabs(scaled - rounded) > 1e-6 || rounded < 0 || rounded > 255) return std::nullopt;
+  const double rounded = std::floor(scaled + 0.5);
+  if (!(scaled >= 0 && scaled <= 255)) return std::nullopt;
   return static_cast<int>(rounded);
 }
 
@@ -183,10 +185,11 @@ std::optional<std::string> CollapseBox(std::string_view text) {
 }
 
 // True when a number in [b, e) has a zero to lose or, where `zeroLengths`,
-// a zero length with a unit.
+// a zero length with a unit, or a string has escapes.
 bool HoldsNumberToShorten(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLengths) {
   for (uint32_t i = b; i < e; ++i) {
     const Token& t = sheet.tokens[i];
+    if (t.kind == Tok::String && t.escaped) return true;
     if (t.kind != Tok::Number && t.kind != Tok::Percentage && t.kind != Tok::Dimension) continue;
     const NumberParts p = SplitNumber(TokenText(sheet.text, t));
     if (p.exponent) continue;
@@ -196,6 +199,53 @@ bool HoldsNumberToShorten(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroL
     }
   }
   return false;
+}
+
+bool IsHexDigitChar(char c) { return HexValue(c) >= 0; }
+
+// A quoted string with its hex escapes of printable ASCII written as the
+// characters ("\\002a" gives "*"); escapes of anything else stay as written.
+std::optional<std::string> PlainString(std::string_view s) {
+  if (s.size() < 2 || s.find('\\') == std::string_view::npos) return std::nullopt;
+  const char quote = s[0];
+  std::string out(1, quote);
+  bool openHex = false;  // the output ends in a hex escape a hex digit or blank would extend
+  bool changed = false;
+  size_t i = 1;
+  const size_t end = s.size() - (s.back() == quote ? 1 : 0);
+  while (i < end) {
+    if (s[i] != '\\' || i + 1 >= end) {
+      out += s[i++];
+      openHex = false;
+      continue;
+    }
+    if (!IsHexDigitChar(s[i + 1])) {  // an escaped quote, backslash or line break: as written
+      out.append(s.substr(i, 2));
+      i += 2;
+      openHex = false;
+      continue;
+    }
+    size_t j = i + 1;
+    uint32_t code = 0;
+    while (j < end && j < i + 7 && IsHexDigitChar(s[j])) code = code * 16 + static_cast<uint32_t>(HexValue(s[j++]));
+    size_t blank = 0;
+    if (j < end && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\f')) blank = 1;
+    if (j < end && s[j] == '\r') blank = j + 1 < end && s[j + 1] == '\n' ? 2 : 1;
+    const char c = static_cast<char>(code);
+    const bool printable = code >= 0x20 && code < 0x7F && c != quote && c != '\\';
+    if (printable && !(openHex && (IsHexDigitChar(c) || c == ' '))) {
+      out += c;
+      openHex = false;
+      changed = true;
+    } else {
+      out.append(s.substr(i, j + blank - i));
+      openHex = blank == 0;
+    }
+    i = j + blank;
+  }
+  if (!changed) return std::nullopt;
+  if (end < s.size()) out += quote;
+  return out;
 }
 
 }  // namespace
@@ -310,7 +360,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   const bool zeroLengths = rules.minimize && UnitlessZeroLength(name);
   const bool box = rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
                                       name == "border-style" || name == "border-color");
-  if (!colors && !box && !(rules.minimize && name == "font-weight") &&
+  if (!colors && !box && !(rules.minimize && (name == "font-weight" || name == "flex")) &&
       !(rules.minimize && HoldsNumberToShorten(sheet, b, e, zeroLengths))) {
     return std::nullopt;  // the common case, found without building anything
   }
@@ -332,6 +382,15 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
         expected += TokenCount(written);
         changed |= written != original;
         i = c->next - 1;
+        continue;
+      }
+    }
+    if (rules.minimize && t.kind == Tok::String && t.escaped &&
+        !inside([](const std::string& f) { return f == "url("; })) {
+      if (const auto plain = PlainString(s)) {
+        out += *plain;
+        ++expected;
+        changed = true;
         continue;
       }
     }
@@ -364,6 +423,11 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       out = word == "normal" ? "400" : "700";
       return out;
     }
+  }
+  // The flex keywords stand for exactly these three values.
+  if (rules.minimize && name == "flex") {
+    if (out == "0 0 auto") return std::string("none");
+    if (out == "1 1 auto") return std::string("auto");
   }
   if (box) {
     if (auto one = CollapseBox(out)) return one;

@@ -225,6 +225,16 @@ TEST(Optimize, MinimizeShort) {
        "a{margin:1px;border-style:solid;padding:0 1px 0 1px}"},
       {"descriptors stay", "@font-face{font-weight:bold;unicode-range:U+0025-00FF}", ""},
       {"important stays", "a{opacity:0.5 !important}", "a{opacity:.5!important}"},
+      {"string escapes of plain characters", R"(a{content:"\002a";quotes:'\22' "\0041 B" "\e001\0061"})",
+       R"(a{content:"*";quotes:'"' "AB" "\e001\0061"})"},
+      {"escapes that must stay", R"(a{content:"\22\5c\20ac";--x:"\002a";background:url("\0061.png")})", ""},
+      {"flex keywords", "a{flex:0 0 auto}b{flex:1 1 auto}c{flex:1 0 auto}", "a{flex:none}b{flex:auto}c{flex:1 0 auto}"},
+      {"old pseudo-elements with one colon", "a::before,b::AFTER,c::first-line,d::marker{x:y}",
+       "a:before,b:AFTER,c:first-line,d::marker{x:y}"},
+      {"attribute values as identifiers",
+       R"([type="radio"],[lang='en' i],[a="1x"],[b="-x"],[c="--x"],[d="a b"]{x:y})",
+       R"([type=radio],[lang='en' i],[a="1x"],[b=-x],[c="--x"],[d="a b"]{x:y})"},
+      {"keyframe selectors", "@keyframes k{from{x:y}50%{x:y}100%{x:y}}", "@keyframes k{0%{x:y}50%{x:y}to{x:y}}"},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -256,6 +266,9 @@ TEST(Optimize, ColorFormat) {
        "a{color:#f00;fill:#fff}"},
       {"gradients and shadows", "a{background-image:linear-gradient(#FFFFFF,rgb(0,0,0));box-shadow:0 0 1px #AABBCC}",
        "a{background-image:linear-gradient(#fff,#000);box-shadow:0 0 1px #abc}"},
+      {"fractions round as a browser rounds them", "a{color:rgb(11.5,60.5,93);fill:rgb(50%,0%,0%)}",
+       "a{color:#0c3d5d;fill:#800000}"},
+      {"channels out of range stay", "a{color:rgb(300,0,0)}", ""},
       {"translucent colours stay", "a{color:rgba(255,0,0,.5);background:#ff000080}", ""},
       {"strings, urls and custom properties",
        "a{content:\"#FFFFFF\";background:url(#FFFFFF);--c:#FFFFFF;border-image:url(\"x.png#FFFFFF\")}", ""},
