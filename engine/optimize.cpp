@@ -155,7 +155,10 @@ class Optimizer {
   }
 
   void Items(std::vector<Node>& items, Owner owner) {
-    if (o_.CombineRules) MergeSameSelectors(items);
+    if (o_.CombineRules) {
+      MergeSameConditions(items);
+      MergeSameSelectors(items);
+    }
     for (Node& n : items) {
       if (!n.hasBlock || n.verbatim) continue;
       std::string buffer;
@@ -717,6 +720,68 @@ class Optimizer {
       out += Text(i);
     }
     return out;
+  }
+
+  // Whether `n` is a conditional rule (@media, @supports) with a block.
+  bool ConditionRule(const Node& n) const {
+    if (n.kind != NodeKind::AtRule || n.verbatim || !n.hasBlock) return false;
+    std::string buffer;
+    const std::string_view bare = BareAtName(Text(n.begin - 1).substr(1), buffer);
+    return bare == "media" || bare == "supports";
+  }
+
+  // The condition of an at-rule without comments and without blanks beside
+  // ":", ",", "(" and ")", where they mean nothing.
+  std::string ConditionKey(const Node& n) const {
+    std::string out = Lower(Text(n.begin - 1));
+    out += ' ';
+    bool blank = false;
+    Tok prev = Tok::Whitespace;
+    for (uint32_t i = n.begin; i < n.end; ++i) {
+      const Tok k = T(i).kind;
+      if (k == Tok::Comment) continue;
+      if (k == Tok::Whitespace) {
+        blank = true;
+        continue;
+      }
+      auto tight = [](Tok t, bool after) {
+        return t == Tok::Colon || t == Tok::Comma || (after ? t == Tok::RightParen : (t == Tok::LeftParen || t == Tok::Function));
+      };
+      if (blank && prev != Tok::Whitespace && !tight(prev, false) && !tight(k, true)) out += ' ';
+      blank = false;
+      out += Text(i);
+      prev = k;
+    }
+    return out;
+  }
+
+  // Adjacent @media (or @supports) rules with the same condition become one:
+  // their rules stay in the same order, under the same condition.
+  void MergeSameConditions(std::vector<Node>& items) {
+    std::vector<bool> drop(items.size(), false);
+    bool any = false;
+    size_t k = 0;
+    while (k < items.size()) {
+      if (!ConditionRule(items[k])) {
+        ++k;
+        continue;
+      }
+      const std::string key = ConditionKey(items[k]);
+      size_t m = k + 1;
+      while (true) {
+        while (m < items.size() && !Printed(items[m])) ++m;
+        if (m >= items.size() || !ConditionRule(items[m]) || ConditionKey(items[m]) != key) {
+          break;
+        }
+        for (Node& c : items[m].children) items[k].children.push_back(std::move(c));
+        items[m].children.clear();
+        drop[m] = true;
+        any = true;
+        ++m;
+      }
+      k = m > k + 1 ? m : k + 1;
+    }
+    if (any) Compact(items, drop);
   }
 
   // Adjacent rules with the same selector list become one. Returns the

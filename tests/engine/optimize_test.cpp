@@ -89,7 +89,13 @@ TEST(Optimize, CombineRules) {
       {"different order", "a{color:red;margin:0}b{margin:0;color:red}", ""},
       {"rules with nested rules", "a{color:red;&:hover{color:blue}}a{margin:0}", ""},
       {"keyframe selectors", "@keyframes k{from{opacity:0}to{opacity:0}}", ""},
-      {"blocks of their own", "@media print{a{color:red}}@media print{b{color:red}}", ""},
+      {"adjacent media rules with the same query", "@media print{a{color:red}}@media print{b{margin:0}}",
+       "@media print{a{color:red}b{margin:0}}"},
+      {"and then their rules", "@media (min-width:1px){a{color:red}}@media (min-width: 1px){a{margin:0}}",
+       "@media (min-width:1px){a{color:red;margin:0}}"},
+      {"media rules with different queries", "@media print{a{color:red}}@media screen{a{color:red}}", ""},
+      {"media rules apart", "@media print{a{color:red}}b{color:blue}@media print{c{color:red}}", ""},
+      {"anonymous layers are different layers", "@layer{a{color:red}}@layer{b{margin:0}}", ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
