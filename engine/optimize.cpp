@@ -186,7 +186,8 @@ class Optimizer {
   void Declarations(std::vector<Node>& items, Owner owner) {
     if (o_.MinimizeShort || (o_.ColorFormat >= 1 && o_.ColorFormat <= 5)) RewriteValues(items, owner);
     if (o_.RemDupProperty) RemoveDuplicates(items, owner);
-    Shorthands(items, owner);
+    // A new shorthand can make an earlier one of its name dead.
+    if (Shorthands(items, owner) && o_.RemDupProperty) RemoveDuplicates(items, owner);
     if (o_.PropOrder == 1) OrderDeclarations(items, owner);
   }
 
@@ -597,7 +598,8 @@ class Optimizer {
     return out + " " + color;
   }
 
-  void Shorthands(std::vector<Node>& items, Owner owner) {
+  // True when a shorthand was made.
+  bool Shorthands(std::vector<Node>& items, Owner owner) {
     static const Group kSides[] = {
         {"border-top", {"border-top-width", "border-top-style", "border-top-color"}, {}, Spaced},
         {"border-right", {"border-right-width", "border-right-style", "border-right-color"}, {}, Spaced},
@@ -645,8 +647,11 @@ class Optimizer {
       }
       return false;
     });
-    if (!candidates) return;
-    auto Combine = [&](std::vector<Node>& list, Owner o, const Group& g) { return this->Combine(list, o, g, present); };
+    if (!candidates) return false;
+    bool made = false;
+    auto Combine = [&](std::vector<Node>& list, Owner o, const Group& g) {
+      made |= this->Combine(list, o, g, present);
+    };
     const bool sideOption[] = {o_.ShortBorderTop, o_.ShortBorderRight, o_.ShortBorderBottom, o_.ShortBorderLeft};
     for (size_t k = 0; k < 4; ++k) {
       if (sideOption[k]) Combine(items, owner, kSides[k]);
@@ -661,6 +666,7 @@ class Optimizer {
     if (o_.ShortList) Combine(items, owner, kList);
     if (o_.ShortFont) Combine(items, owner, kFont);
     if (o_.ShortBackground) Combine(items, owner, kBackground);
+    return made;
   }
 
   // ---- declaration order --------------------------------------------------

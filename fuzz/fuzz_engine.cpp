@@ -1,6 +1,7 @@
 // Formats arbitrary bytes under options taken from the input's first bytes.
-// Beyond not crashing, whatever formats must format again to itself and read
-// as the same sheet: the promises the engine makes to every caller.
+// Beyond not crashing, whatever formats must parse again; under the layout
+// options alone it must also format again to itself and read as the same
+// sheet: the promises the engine makes to every caller.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,16 +41,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.SelectorCase = (bits >> 22) & 3;
   o.PropCase = (bits >> 24) & 3;
   o.ColorFormat = (bits >> 26) & 7;
+  if (bits & (1u << 29)) {
+    o.MinimizeShort = o.ShortFont = o.ShortBackground = o.ShortMargin = o.ShortPadding = o.ShortBorder = true;
+    o.ShortBorderTop = o.ShortBorderRight = o.ShortBorderBottom = o.ShortBorderLeft = true;
+    o.ShortBorderColor = o.ShortBorderWidth = o.ShortBorderStyle = o.ShortList = o.ShortOutline = true;
+    o.PropOrder = 1;
+    o.SelectorOrder = (bits >> 30) & 1 ? 3 : 1;
+  }
+  // These rewrite declarations and rules on purpose: their output must still
+  // parse, but it is another token stream, and a second run may find more.
+  const bool optimising = o.RemDupProperty || o.CombineRules || o.MinimizeShort || (o.ColorFormat >= 1 && o.ColorFormat <= 5);
 
-  const cssformat::Result first = cssformat::Format(text, o);
+  static const cssformat::Resources colors{{{"red", "#ff0000"}, {"white", "#ffffff"}, {"aqua", "#00ffff"}}};
+  const cssformat::Result first = cssformat::Format(text, o, colors);
   if (!first.ok) {
     if (first.row < 1 || first.column < 1 || first.message.rfind("Parse error line ", 0) != 0) {
       Fail("error without a place", text, first.message);
     }
     return 0;
   }
-  const cssformat::Result second = cssformat::Format(first.text, o);
+  const cssformat::Result second = cssformat::Format(first.text, o, colors);
   if (!second.ok) Fail("output does not parse", text, first.text + "\n" + second.message);
+  if (optimising) return 0;
   if (second.text != first.text) Fail("not idempotent", text, first.text + "\n--- again\n" + second.text);
   const cssformat_test::CaseFolding fold{o.SelectorCase == 1 || o.SelectorCase == 2,
                                          o.PropCase == 1 || o.PropCase == 2};

@@ -136,6 +136,15 @@ TEST(Optimize, BoxShorthands) {
   for (const auto& c : cases) Check(o, c);
 }
 
+TEST(Optimize, ShorthandsWithDuplicates) {
+  Options o = Compact();
+  o.ShortMargin = o.RemDupProperty = true;
+  Check(o, {"a side twice is one side", "a{margin-top:0;margin-top:1px;margin-right:0;margin-bottom:0;margin-left:0}",
+            "a{margin:1px 0 0}"});
+  Check(o, {"the new shorthand replaces an older one", "a{margin:5px;margin-top:0;margin-right:0;margin-bottom:0;margin-left:0}",
+            "a{margin:0}"});
+}
+
 TEST(Optimize, BorderShorthands) {
   Options o = Compact();
   o.ShortBorderTop = o.ShortBorderRight = o.ShortBorderBottom = o.ShortBorderLeft = o.ShortBorder = true;
