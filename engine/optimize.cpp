@@ -36,6 +36,24 @@ bool EqualsLower(std::string_view s, std::string_view lower) {
   return true;
 }
 
+// Open brackets while walking tokens. A ")" or "]" that closes nothing open
+// of its kind is an ordinary token, as the parser reads it.
+class Brackets {
+ public:
+  void Step(Tok k) {
+    if (k == Tok::Function || k == Tok::LeftParen || k == Tok::LeftSquare) {
+      open_.push_back(k == Tok::LeftSquare);
+    } else if (!open_.empty() && ((k == Tok::RightSquare) == open_.back()) &&
+               (k == Tok::RightParen || k == Tok::RightSquare)) {
+      open_.pop_back();
+    }
+  }
+  bool Top() const { return open_.empty(); }
+
+ private:
+  std::vector<bool> open_;  // true for "["
+};
+
 // What the optimiser needs to know of one declaration.
 struct Decl {
   std::string name;     // lower case; custom properties as written
@@ -326,23 +344,22 @@ class Optimizer {
     SyntaxError error;
     std::vector<std::string> parts;
     if (!Tokenize(text, toks, error)) return parts;
-    int depth = 0;
+    Brackets brackets;
     std::string current;
     for (const Token& t : toks) {
       const Tok k = t.kind;
-      if (depth == 0 && k == Tok::Whitespace) {
+      if (brackets.Top() && k == Tok::Whitespace) {
         if (!current.empty()) parts.push_back(std::move(current));
         current.clear();
         continue;
       }
-      if (depth == 0 && (k == Tok::Comma || (k == Tok::Delim && TokenText(text, t) == "/"))) {
+      if (brackets.Top() && (k == Tok::Comma || (k == Tok::Delim && TokenText(text, t) == "/"))) {
         if (!current.empty()) parts.push_back(std::move(current));
         current.clear();
         parts.emplace_back(TokenText(text, t));
         continue;
       }
-      if (k == Tok::Function || k == Tok::LeftParen || k == Tok::LeftSquare) ++depth;
-      if ((k == Tok::RightParen || k == Tok::RightSquare) && depth > 0) --depth;
+      brackets.Step(k);
       current += TokenText(text, t);
     }
     if (!current.empty()) parts.push_back(std::move(current));
@@ -1020,7 +1037,7 @@ class Optimizer {
   // The selectors of a list, each as written without the blanks around it.
   std::vector<std::string> SplitSelectors(const Node& n) const {
     std::vector<std::string> out;
-    int depth = 0;
+    Brackets brackets;
     uint32_t start = n.begin;
     auto flush = [&](uint32_t end) {
       uint32_t b = start, e = end;
@@ -1030,9 +1047,8 @@ class Optimizer {
     };
     for (uint32_t i = n.begin; i < n.end; ++i) {
       const Tok k = T(i).kind;
-      if (k == Tok::Function || k == Tok::LeftParen || k == Tok::LeftSquare) ++depth;
-      if ((k == Tok::RightParen || k == Tok::RightSquare) && depth > 0) --depth;
-      if (k == Tok::Comma && depth == 0) {
+      brackets.Step(k);
+      if (k == Tok::Comma && brackets.Top()) {
         flush(i);
         start = i + 1;
       }

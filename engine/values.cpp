@@ -367,7 +367,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   std::string out;
   size_t expected = 0;
   bool changed = false;
-  std::vector<std::string> functions;  // open functions, lower case, "(" for plain brackets
+  std::vector<std::string> functions;  // open functions, lower case, "(" and "[" for plain brackets
   auto inside = [&](auto pred) { return std::any_of(functions.begin(), functions.end(), pred); };
   for (uint32_t i = b; i < e; ++i) {
     const Token& t = sheet.tokens[i];
@@ -394,9 +394,12 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
         continue;
       }
     }
+    // A ")" or "]" that closes nothing of its kind is an ordinary token.
     if (t.kind == Tok::Function) functions.push_back(Lower(s));
     if (t.kind == Tok::LeftParen) functions.emplace_back("(");
-    if (t.kind == Tok::RightParen && !functions.empty()) functions.pop_back();
+    if (t.kind == Tok::LeftSquare) functions.emplace_back("[");
+    if (t.kind == Tok::RightParen && !functions.empty() && functions.back() != "[") functions.pop_back();
+    if (t.kind == Tok::RightSquare && !functions.empty() && functions.back() == "[") functions.pop_back();
     ++expected;
     const bool numeric = t.kind == Tok::Number || t.kind == Tok::Percentage || t.kind == Tok::Dimension;
     if (rules.minimize && numeric && !t.escaped &&

@@ -231,6 +231,7 @@ TEST(Optimize, MinimizeShort) {
       {"numbers in functions", "a{color:rgba(0,0,0,0.50);transform:translate(0.5px)}",
        "a{color:rgba(0,0,0,.5);transform:translate(.5px)}"},
       {"calc() keeps its numbers", "a{width:calc(0.50em + 0px);height:min(1.0px,2px)}", ""},
+      {"a stray bracket does not end calc()", "a{width:calc([)] 0.50em)}", ""},
       {"custom properties keep theirs", "a{--x:0.50;margin:0.50em var(--x)}", ""},
       {"exponents stay", "a{width:1.50e1px}", ""},
       {"a number that would run into the next", "a{x:10.0.5}", ""},
@@ -307,6 +308,7 @@ TEST(Optimize, SelectorOrder) {
   Check(alphabetical, {"alphabetical", "b,a:hover,.c,a{color:red}", ".c,a,a:hover,b{color:red}"});
   Check(alphabetical, {"commas inside a selector", "b,:is(c,a){color:red}", ":is(c,a),b{color:red}"});
   Check(alphabetical, {"the order of rules stays", "b{color:red}a{color:blue}", ""});
+  Check(alphabetical, {"a stray bracket inside an attribute selector", "b,[x=) c,a]{color:red}", "[x=) c,a],b{color:red}"});
 }
 
 TEST(Optimize, PropOrder) {
