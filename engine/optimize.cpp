@@ -699,6 +699,13 @@ class Optimizer {
       }
       size_t end = k;
       while (end < items.size() && items[end].kind == NodeKind::Declaration) ++end;
+      // The sort takes quadratic time; a block of thousands of declarations
+      // is no hand-written one and keeps its order.
+      constexpr size_t kLongest = 1000;
+      if (end - k > kLongest) {
+        k = end;
+        continue;
+      }
       std::vector<std::pair<Decl, Node>> run;
       for (size_t i = k; i < end; ++i) run.emplace_back(Read(items[i], owner), std::move(items[i]));
       for (size_t i = 1; i < run.size(); ++i) {
@@ -969,9 +976,22 @@ class Optimizer {
   // Rules of one block with exactly the same declarations become one rule
   // with both selector lists, where nothing between them sets an
   // overlapping property and both lists are safe to join.
+  // A rule that takes the selectors of later rules: they are collected and
+  // written once, so a thousand joins cost a thousand selectors, not a
+  // thousand lists.
+  struct Join {
+    bool safe = false;
+    std::unordered_set<std::string> have;
+    std::vector<std::string> added;
+  };
+
   void MergeSameDeclarations(std::vector<Node>& items) {
-    constexpr size_t kBudget = 20000;  // declarations looked at per attempt
+    // Declarations looked at between two rules, per attempt and for the
+    // whole block: a sheet built to make every rule a candidate stays linear.
+    constexpr size_t kBudget = 20000;
+    size_t total = 2000000;
     std::unordered_map<std::string, size_t> seen;
+    std::unordered_map<size_t, Join> joins;
     std::vector<bool> drop(items.size(), false);
     bool any = false;
     for (size_t j = 0; j < items.size(); ++j) {
@@ -985,19 +1005,49 @@ class Optimizer {
         continue;
       }
       const size_t i = it->second;
-      if (!TryJoin(items, i, j, drop, kBudget)) {
+      auto [at, fresh] = joins.try_emplace(i);
+      Join& join = at->second;
+      if (fresh) {
+        join.safe = SafeSelectors(items[i]);
+        for (std::string& sel : SplitSelectors(items[i])) join.have.insert(std::move(sel));
+      }
+      const size_t given = std::min(kBudget, total);
+      size_t left = given;
+      const bool joined = given > 0 && join.safe && TryJoin(items, i, j, drop, left, join);
+      total -= given - left;
+      if (!joined) {
         it->second = j;
         continue;
       }
       any = true;
     }
-    if (any) Compact(items, drop);
+    if (!any) return;
+    for (auto& [i, join] : joins) {
+      if (join.added.empty()) continue;
+      Node& first = items[i];
+      std::string text = Span(first.begin, first.end);
+      for (const std::string& sel : join.added) {
+        text += ',';
+        text += sel;
+      }
+      TokenRange r;
+      if (AppendText(s_, text, r)) {
+        first.begin = r.begin;
+        first.end = r.end;
+      } else {
+        // Too large to write: every rule stays as it was.
+        for (size_t m = 0; m < items.size(); ++m) {
+          if (drop[m] && joinedInto_[m] == i) drop[m] = false;
+        }
+      }
+    }
+    joinedInto_.clear();
+    Compact(items, drop);
   }
 
-  bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t budget) {
-    Node& first = items[i];
-    Node& second = items[j];
-    if (!SafeSelectors(first) || !SafeSelectors(second)) return false;
+  bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join) {
+    const Node& second = items[j];
+    if (!SafeSelectors(second)) return false;
     std::vector<std::string> props;
     for (const Node& c : second.children) {
       if (c.kind == NodeKind::Declaration) props.push_back(Read(c, Owner::Style).name);
@@ -1018,19 +1068,11 @@ class Optimizer {
     }
     // The later rule's selectors join the earlier list, except those it
     // already holds.
-    std::vector<std::string> have = SplitSelectors(first);
-    std::string joined = Span(first.begin, first.end);
-    for (const std::string& sel : SplitSelectors(second)) {
-      if (std::find(have.begin(), have.end(), sel) != have.end()) continue;
-      joined += ',';
-      joined += sel;
-      have.push_back(sel);
+    for (std::string& sel : SplitSelectors(second)) {
+      if (join.have.insert(sel).second) join.added.push_back(std::move(sel));
     }
-    TokenRange r;
-    if (!AppendText(s_, joined, r)) return false;
-    first.begin = r.begin;
-    first.end = r.end;
     drop[j] = true;
+    joinedInto_[j] = i;
     return true;
   }
 
@@ -1159,6 +1201,7 @@ class Optimizer {
   Sheet& s_;
   const Options& o_;
   ValueRules rules_;
+  std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
 };
 
 }  // namespace
