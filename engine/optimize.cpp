@@ -41,17 +41,32 @@ bool EqualsLower(std::string_view s, std::string_view lower) {
 class Brackets {
  public:
   void Step(Tok k) {
-    if (k == Tok::Function || k == Tok::LeftParen || k == Tok::LeftSquare) {
-      open_.push_back(k == Tok::LeftSquare);
-    } else if (!open_.empty() && ((k == Tok::RightSquare) == open_.back()) &&
-               (k == Tok::RightParen || k == Tok::RightSquare)) {
-      open_.pop_back();
+    switch (k) {
+      case Tok::Function:
+      case Tok::LeftParen:
+        open_.push_back(Tok::LeftParen);
+        break;
+      case Tok::LeftSquare:
+      case Tok::LeftCurly:
+        open_.push_back(k);
+        break;
+      case Tok::RightParen:
+        if (!open_.empty() && open_.back() == Tok::LeftParen) open_.pop_back();
+        break;
+      case Tok::RightSquare:
+        if (!open_.empty() && open_.back() == Tok::LeftSquare) open_.pop_back();
+        break;
+      case Tok::RightCurly:
+        if (!open_.empty() && open_.back() == Tok::LeftCurly) open_.pop_back();
+        break;
+      default:
+        break;
     }
   }
   bool Top() const { return open_.empty(); }
 
  private:
-  std::vector<bool> open_;  // true for "["
+  std::vector<Tok> open_;
 };
 
 // What the optimiser needs to know of one declaration.

@@ -367,7 +367,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   std::string out;
   size_t expected = 0;
   bool changed = false;
-  std::vector<std::string> functions;  // open functions, lower case, "(" and "[" for plain brackets
+  std::vector<std::string> functions;  // open functions, lower case; "(", "[" and "{" for plain brackets
   auto inside = [&](auto pred) { return std::any_of(functions.begin(), functions.end(), pred); };
   for (uint32_t i = b; i < e; ++i) {
     const Token& t = sheet.tokens[i];
@@ -398,8 +398,13 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     if (t.kind == Tok::Function) functions.push_back(Lower(s));
     if (t.kind == Tok::LeftParen) functions.emplace_back("(");
     if (t.kind == Tok::LeftSquare) functions.emplace_back("[");
-    if (t.kind == Tok::RightParen && !functions.empty() && functions.back() != "[") functions.pop_back();
-    if (t.kind == Tok::RightSquare && !functions.empty() && functions.back() == "[") functions.pop_back();
+    if (t.kind == Tok::LeftCurly) functions.emplace_back("{");
+    const std::string_view top = functions.empty() ? std::string_view() : std::string_view(functions.back());
+    const bool paren = !top.empty() && top != "[" && top != "{";
+    if ((t.kind == Tok::RightParen && paren) || (t.kind == Tok::RightSquare && top == "[") ||
+        (t.kind == Tok::RightCurly && top == "{")) {
+      functions.pop_back();
+    }
     ++expected;
     const bool numeric = t.kind == Tok::Number || t.kind == Tok::Percentage || t.kind == Tok::Dimension;
     if (rules.minimize && numeric && !t.escaped &&

@@ -308,6 +308,7 @@ TEST(Optimize, SelectorOrder) {
   Check(alphabetical, {"alphabetical", "b,a:hover,.c,a{color:red}", ".c,a,a:hover,b{color:red}"});
   Check(alphabetical, {"commas inside a selector", "b,:is(c,a){color:red}", ":is(c,a),b{color:red}"});
   Check(alphabetical, {"the order of rules stays", "b{color:red}a{color:blue}", ""});
+  Check(alphabetical, {"a comma inside braces inside brackets", "b,[{x],a}]{color:red}", "[{x],a}],b{color:red}"});
   Check(alphabetical, {"a stray bracket inside an attribute selector", "b,[x=) c,a]{color:red}", "[x=) c,a],b{color:red}"});
 }
 
