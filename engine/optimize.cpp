@@ -15,13 +15,6 @@
 namespace cssformat {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return r;
-}
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
@@ -103,10 +96,13 @@ class Optimizer {
   }
   bool IsDelim(uint32_t i, char c) const { return T(i).kind == Tok::Delim && s_.text[T(i).begin] == c; }
 
-  // Tokens [b, e) with comments dropped and each run of blanks as one space.
-  std::string Canonical(uint32_t b, uint32_t e) const {
+  // Tokens [b, e) with comments dropped and each run of blanks as one space,
+  // or as none where `meaningless(before, after)` says (token indices).
+  template <typename Blank>
+  std::string Squeezed(uint32_t b, uint32_t e, Blank meaningless) const {
     std::string out;
     bool blank = false;
+    uint32_t prev = UINT32_MAX;
     for (uint32_t i = b; i < e; ++i) {
       const Tok k = T(i).kind;
       if (k == Tok::Comment) continue;
@@ -114,11 +110,16 @@ class Optimizer {
         blank = true;
         continue;
       }
-      if (blank && !out.empty()) out += ' ';
+      if (blank && prev != UINT32_MAX && !meaningless(prev, i)) out += ' ';
       blank = false;
       out += Text(i);
+      prev = i;
     }
     return out;
+  }
+
+  std::string Canonical(uint32_t b, uint32_t e) const {
+    return Squeezed(b, e, [](uint32_t, uint32_t) { return false; });
   }
 
   bool HasComment(uint32_t b, uint32_t e) const {
@@ -132,7 +133,7 @@ class Optimizer {
     Decl d;
     uint32_t b = n.begin;
     if (n.end == b + 1 && T(b).kind == Tok::Ident && !T(b).escaped && !n.literalName) {
-      d.name = n.custom ? std::string(Text(b)) : Lower(Text(b));
+      d.name = n.custom ? std::string(Text(b)) : AsciiLower(Text(b));
     } else {
       d.name = Span(n.begin, n.end);
       d.opaque = true;
@@ -165,7 +166,7 @@ class Optimizer {
     if (n.custom || std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
       return name;
     }
-    buffer = Lower(name);
+    buffer = AsciiLower(name);
     return buffer;
   }
 
@@ -263,7 +264,7 @@ class Optimizer {
       const std::string_view s = Text(i);
       switch (t.kind) {
         case Tok::Ident: {
-          const std::string w = Lower(s);
+          const std::string w = AsciiLower(s);
           // rebeccapurple came long after the others, so it may follow one
           // as a fallback.
           const bool color = w == "transparent" || w == "currentcolor" ||
@@ -281,14 +282,14 @@ class Optimizer {
         case Tok::Dimension: {
           size_t u = 0;
           while (u < s.size() && (std::string_view("+-.0123456789").find(s[u]) != std::string_view::npos)) ++u;
-          const std::string unit = Lower(s.substr(u));
+          const std::string unit = AsciiLower(s.substr(u));
           static const std::unordered_set<std::string> kClassic = {"px", "em", "rem", "ex", "pt", "pc", "cm",
                                                                     "mm", "in", "s", "ms", "deg"};
           sig += kClassic.count(unit) ? "<n>" : "<n" + unit + ">";
           break;
         }
         case Tok::Function:
-          sig += Lower(s);
+          sig += AsciiLower(s);
           break;
         case Tok::String:
           sig += "<string>";
@@ -446,7 +447,7 @@ class Optimizer {
       if (d.important != important || d.substitution || HasComment(d.vb, d.ve)) return false;
       const std::string v = Canonical(d.vb, d.ve);
       if (v.empty()) return false;
-      const std::string lower = Lower(v);
+      const std::string lower = AsciiLower(v);
       if (IsCssWideKeyword(lower)) {
         if (keyword && *keyword != lower) mixed = true;
         if (!keyword && k != all[0]) mixed = true;
@@ -509,7 +510,7 @@ class Optimizer {
       SyntaxError error;
       if (!Tokenize(w, toks, error) || toks.empty()) return false;
       const Tok k = toks[0].kind;
-      const std::string lower = Lower(w);
+      const std::string lower = AsciiLower(w);
       const bool quantity = k == Tok::Number || k == Tok::Dimension || k == Tok::Percentage || k == Tok::Function;
       const bool negative = w[0] == '-';
       bool ok;
@@ -576,7 +577,7 @@ class Optimizer {
 
   template <size_t N>
   static bool In(const std::string& v, const std::array<std::string_view, N>& list) {
-    const std::string lower = Lower(v);
+    const std::string lower = AsciiLower(v);
     return std::find(list.begin(), list.end(), lower) != list.end();
   }
 
@@ -602,12 +603,12 @@ class Optimizer {
     }
     std::string out;
     for (const std::string* part : {&style, &variant, &weight, &stretch}) {
-      if (Lower(*part) == "normal") continue;
+      if (AsciiLower(*part) == "normal") continue;
       out += *part;
       out += ' ';
     }
     out += size;
-    if (Lower(lineHeight) != "normal") out += "/" + lineHeight;
+    if (AsciiLower(lineHeight) != "normal") out += "/" + lineHeight;
     out += ' ';
     out += family;
     return out;
@@ -626,7 +627,7 @@ class Optimizer {
       return std::nullopt;
     }
     std::string out = image + " " + position + "/" + size + " " + repeat + " " + attachment + " " + origin;
-    if (Lower(clip) != Lower(origin)) out += " " + clip;
+    if (AsciiLower(clip) != AsciiLower(origin)) out += " " + clip;
     return out + " " + color;
   }
 
@@ -748,23 +749,10 @@ class Optimizer {
 
   // The selector list without comments and without blanks that mean nothing.
   std::string SelectorKey(const Node& n) const {
-    std::string out;
-    bool blank = false;
-    for (uint32_t i = n.begin; i < n.end; ++i) {
-      const Tok k = T(i).kind;
-      if (k == Tok::Comment) continue;
-      if (k == Tok::Whitespace) {
-        blank = true;
-        continue;
-      }
-      const bool loose = k == Tok::Comma || IsDelim(i, '>') || IsDelim(i, '+') || IsDelim(i, '~');
-      const bool prevLoose = !out.empty() && (out.back() == ',' || out.back() == '>' || out.back() == '+' ||
-                                              out.back() == '~');
-      if (blank && !out.empty() && !loose && !prevLoose) out += ' ';
-      blank = false;
-      out += Text(i);
-    }
-    return out;
+    auto combinator = [&](uint32_t i) {
+      return T(i).kind == Tok::Comma || IsDelim(i, '>') || IsDelim(i, '+') || IsDelim(i, '~');
+    };
+    return Squeezed(n.begin, n.end, [&](uint32_t a, uint32_t b) { return combinator(a) || combinator(b); });
   }
 
   // Whether `n` is a conditional rule (@media, @supports) with a block.
@@ -778,26 +766,13 @@ class Optimizer {
   // The condition of an at-rule without comments and without blanks beside
   // ":", ",", "(" and ")", where they mean nothing.
   std::string ConditionKey(const Node& n) const {
-    std::string out = Lower(Text(n.begin - 1));
-    out += ' ';
-    bool blank = false;
-    Tok prev = Tok::Whitespace;
-    for (uint32_t i = n.begin; i < n.end; ++i) {
-      const Tok k = T(i).kind;
-      if (k == Tok::Comment) continue;
-      if (k == Tok::Whitespace) {
-        blank = true;
-        continue;
-      }
-      auto tight = [](Tok t, bool after) {
-        return t == Tok::Colon || t == Tok::Comma || (after ? t == Tok::RightParen : (t == Tok::LeftParen || t == Tok::Function));
-      };
-      if (blank && prev != Tok::Whitespace && !tight(prev, false) && !tight(k, true)) out += ' ';
-      blank = false;
-      out += Text(i);
-      prev = k;
-    }
-    return out;
+    auto tight = [&](uint32_t i, bool after) {
+      const Tok t = T(i).kind;
+      return t == Tok::Colon || t == Tok::Comma ||
+             (after ? t == Tok::RightParen : (t == Tok::LeftParen || t == Tok::Function));
+    };
+    return AsciiLower(Text(n.begin - 1)) + ' ' +
+           Squeezed(n.begin, n.end, [&](uint32_t a, uint32_t b) { return tight(a, false) || tight(b, true); });
   }
 
   // Adjacent @media (or @supports) rules with the same condition become one:
@@ -944,7 +919,7 @@ class Optimizer {
           uint32_t j = i + 1;
           if (j < n.end && T(j).kind == Tok::Colon) ++j;
           if (j >= n.end) return false;
-          const std::string name = Lower(Text(j));
+          const std::string name = AsciiLower(Text(j));
           if (T(j).kind == Tok::Ident) {
             if (!kPseudo.count(name)) return false;
             i = j;
@@ -961,7 +936,7 @@ class Optimizer {
                             (name == "not(" && (a == Tok::Hash || a == Tok::LeftSquare || a == Tok::RightSquare ||
                                                 a == Tok::String || a == Tok::Delim)) ||
                             (name != "not(" && a == Tok::Whitespace);
-            if (!ok || (a == Tok::Ident && Lower(Text(k)) == "of")) return false;
+            if (!ok || (a == Tok::Ident && AsciiLower(Text(k)) == "of")) return false;
           }
           if (k >= n.end) return false;
           i = k;
@@ -1143,7 +1118,7 @@ class Optimizer {
       }
       if (t.kind == Tok::Colon && i + 2 < n.end && T(i + 1).kind == Tok::Colon && T(i + 2).kind == Tok::Ident &&
           !T(i + 2).escaped) {
-        const std::string name = Lower(Text(i + 2));
+        const std::string name = AsciiLower(Text(i + 2));
         if (name == "before" || name == "after" || name == "first-line" || name == "first-letter") {
           replace.emplace_back(i, "");
         }

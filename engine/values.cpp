@@ -11,13 +11,6 @@
 namespace cssformat {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return r;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -111,7 +104,7 @@ std::string WriteColor(const ParsedColor& c, std::string_view original, int form
   const uint32_t r = c.rgb >> 16, g = (c.rgb >> 8) & 0xFF, b = c.rgb & 0xFF;
   switch (format) {
     case 1:
-      return original.size() && original[0] == '#' ? Lower(original) : ToHex(c.rgb, false);
+      return original.size() && original[0] == '#' ? AsciiLower(original) : ToHex(c.rgb, false);
     case 2:
       return "rgb(" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + ")";
     case 3:
@@ -284,7 +277,7 @@ bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e) {
     if (sheet.tokens[i].kind != Tok::Function) continue;
     const std::string_view name = TokenText(sheet.text, sheet.tokens[i]);
     if (name.size() > 5) continue;
-    const std::string lower = Lower(name);
+    const std::string lower = AsciiLower(name);
     if (lower == "var(" || lower == "env(" || lower == "attr(") return true;
   }
   return false;
@@ -305,14 +298,14 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
     return ParsedColor{rgb, i + 1, false};
   }
   if (t.kind == Tok::Ident && rules.colors != nullptr) {
-    const auto it = rules.colors->find(Lower(s));
+    const auto it = rules.colors->find(AsciiLower(s));
     if (it == rules.colors->end()) return std::nullopt;
     uint32_t rgb = 0;
     for (char c : it->second.substr(1)) rgb = rgb * 16 + static_cast<uint32_t>(HexValue(c));
     return ParsedColor{rgb, i + 1, true};
   }
   if (t.kind != Tok::Function) return std::nullopt;
-  const std::string name = Lower(s);
+  const std::string name = AsciiLower(s);
   if (name != "rgb(" && name != "rgba(") return std::nullopt;
   std::vector<const Token*> args;
   uint32_t j = i + 1;
@@ -395,7 +388,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       }
     }
     // A ")" or "]" that closes nothing of its kind is an ordinary token.
-    if (t.kind == Tok::Function) functions.push_back(Lower(s));
+    if (t.kind == Tok::Function) functions.push_back(AsciiLower(s));
     if (t.kind == Tok::LeftParen) functions.emplace_back("(");
     if (t.kind == Tok::LeftSquare) functions.emplace_back("[");
     if (t.kind == Tok::LeftCurly) functions.emplace_back("{");
@@ -412,7 +405,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       std::string n = MinimalNumber(s);
       const NumberParts p = SplitNumber(s);
       if (zeroLengths && functions.empty() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
-          IsLengthUnit(Lower(p.unit))) {
+          IsLengthUnit(AsciiLower(p.unit))) {
         n = "0";
       }
       changed |= n != s;
@@ -426,7 +419,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r')) {
       v.remove_prefix(1);
     }
-    const std::string word = Lower(v);
+    const std::string word = AsciiLower(v);
     if (word == "normal" || word == "bold") {
       out = word == "normal" ? "400" : "700";
       return out;
