@@ -282,9 +282,13 @@
   // mapped, and only where the property accepts a colour in that place.
   const NAME_RE = /(^|[\s(,/])(-?[A-Za-z][-A-Za-z0-9]*)(?=$|[\s),/])/g;
   const FONT_WEIGHTS = { normal: '400', bold: '700' };
+  // A zero length is the same length in every unit; the browser keeps the
+  // unit it was given ("0em"), so both sides say "0px".
+  const ZERO_LENGTH_RE = /(^|[\s(,/])[-+]?0*\.?0+(em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)(?=$|[\s),/])/gi;
   function normaliseParsed(prop, value) {
     if (prop === 'font-weight' && FONT_WEIGHTS[value]) return FONT_WEIGHTS[value];
-    let v = value;
+    let v = value.replace(ZERO_LENGTH_RE, (m, before, unit, at, whole) =>
+      insideQuotes(whole, at) ? m : `${before}0px`);
     // one name at a time, so a value mixing a colour with a custom-ident keeps the ident
     for (let from = 0; ;) {
       NAME_RE.lastIndex = from;

@@ -6,6 +6,7 @@
 # Usage: run.sh CLI [FILES...]
 #   CLI     the stylora-cli binary
 #   FILES   sheets to check; default: every ../shared/corpus/*.css of the repository
+#           and the sheets of tools/equivalence/sheets/
 # Environment:
 #   EQUIVALENCE_SETTINGS  names of the settings to run (default: all, see below)
 #   EQUIVALENCE_SHOW      differences printed per pair (default 6)
@@ -108,6 +109,7 @@ if [ $# -eq 0 ]; then
   set -- "$root"/../shared/corpus/*.css
   shopt -u nullglob
   [ $# -gt 0 ] || die "no sheets in $root/../shared/corpus"
+  set -- "$@" "$here"/sheets/*.css
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/stylora-equivalence.XXXXXX")"

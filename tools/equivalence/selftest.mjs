@@ -30,6 +30,8 @@ export const CASES = [
   { name: 'custom property name case changed', original: 'a{--Gap:1px}', output: 'a{--gap:1px}', expect: ['vanished', 'appeared'] },
   { name: 'custom property value changed', original: 'a{--gap: 1px 2px}', output: 'a{--gap: 1px}', expect: ['value changed'] },
   { name: 'unit dropped', original: 'a{width:10px}', output: 'a{width:10}', expect: ['vanished'] },
+  { name: 'zero length became a number', original: 'a{line-height:0px}', output: 'a{line-height:0}', expect: ['value changed'] },
+  { name: 'zero time lost its unit', original: 'a{transition-duration:0s}', output: 'a{transition-duration:0}', expect: ['vanished'] },
   { name: 'calc spacing lost', original: 'a{width:calc(1px + 2%)}', output: 'a{width:calc(1px+2%)}', expect: ['vanished'] },
   {
     name: 'variable in a shorthand changed',
@@ -113,6 +115,7 @@ export const CASES = [
 
   // ---- must not be reported ----------------------------------------------
   { name: 'hex and name', original: 'a{color:#fff}', output: 'a{color:white}', same: true },
+  { name: 'zero lengths in any unit', original: 'a{margin-top:0em;box-shadow:0rem 0px 2px red}', output: 'a{margin-top:0;box-shadow:0 0 2px red}', same: true },
   { name: 'red five ways', original: 'a{color:red;background-color:#f00}', output: 'a{color:rgb(255,0,0);background-color:hsl(0,100%,50%)}', same: true },
   { name: 'transparent', original: 'a{color:transparent}', output: 'a{color:rgba(0,0,0,0)}', same: true },
   { name: 'shorthand spelled out', original: 'a{margin:0 0 0 0}', output: 'a{margin:0}', same: true },
