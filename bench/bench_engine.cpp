@@ -1,5 +1,5 @@
 // Formatting throughput over the shared corpus laid end to end, in three
-// layouts, and at growing sizes so that the complexity fit shows whether cost
+// layouts and with the optimising options, and at growing sizes so that the complexity fit shows whether cost
 // stays linear. Run by hand: make bench, or build-bench/bin/bench_engine.
 #include <benchmark/benchmark.h>
 
@@ -74,6 +74,31 @@ void BM_FormatCorpus_CaseAndShortRules(benchmark::State& state) {
   Run(state, {.KeepWs = true, .RuleFormat = 2, .SelectorCase = 2, .PropCase = 2}, Corpus());
 }
 BENCHMARK(BM_FormatCorpus_CaseAndShortRules)->Unit(benchmark::kMillisecond);
+
+// Compress with every option that rewrites declarations and rules on.
+cssformat::Options Optimising() {
+  cssformat::Options o{.RemBlankLines = true, .RemDupProperty = true, .CombineRules = true, .BlankLineCount = 0,
+                       .RemExtraSemi = true, .RemWs = true, .KeepComments = false, .MinimizeShort = true,
+                       .ShortFont = true, .ShortBackground = true, .ShortMargin = true, .ShortPadding = true,
+                       .ShortBorder = true, .ShortBorderTop = true, .ShortBorderRight = true,
+                       .ShortBorderBottom = true, .ShortBorderLeft = true, .ShortBorderColor = true,
+                       .ShortBorderWidth = true, .ShortBorderStyle = true, .ShortList = true, .ShortOutline = true,
+                       .IndCharCnt = 0, .RuleFormat = 1, .ColorFormat = 5};
+  return o;
+}
+
+void BM_FormatCorpus_Optimising(benchmark::State& state) { Run(state, Optimising(), Corpus()); }
+BENCHMARK(BM_FormatCorpus_Optimising)->Unit(benchmark::kMillisecond);
+
+// The corpus repeated: every rule then has twins far away, the worst case
+// for rule combining, which must stay linear all the same.
+void BM_OptimiseScaled(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += Corpus();
+  Run(state, Optimising(), text);
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_OptimiseScaled)->Arg(1)->Arg(4)->Arg(16)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // The corpus repeated to range(0) times its size.
 void BM_FormatScaled(benchmark::State& state) {

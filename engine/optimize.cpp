@@ -952,12 +952,13 @@ class Optimizer {
   // The declarations of a plain rule as one comparable text.
   std::string DeclarationKey(const Node& n) const {
     std::string key;
+    std::string buffer;
     for (const Node& c : n.children) {
       if (c.kind != NodeKind::Declaration) continue;
-      const Decl d = Read(c, Owner::Style);
-      key += d.name;
+      const std::string_view name = NameView(c, buffer);
+      key += name.empty() ? Span(c.begin, c.end) : name;
       key += ':';
-      key += Canonical(c.valueBegin, c.valueEnd);
+      key += Squeezed(c.valueBegin, c.valueEnd, [](uint32_t, uint32_t) { return false; });
       key += ';';
     }
     return key;
@@ -978,8 +979,8 @@ class Optimizer {
   void MergeSameDeclarations(std::vector<Node>& items) {
     // Declarations looked at between two rules, per attempt and for the
     // whole block: a sheet built to make every rule a candidate stays linear.
-    constexpr size_t kBudget = 20000;
-    size_t total = 2000000;
+    constexpr size_t kBudget = 4000;
+    size_t total = 400000;
     std::unordered_map<std::string, size_t> seen;
     std::unordered_map<size_t, Join> joins;
     std::vector<bool> drop(items.size(), false);

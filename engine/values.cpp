@@ -406,7 +406,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       const NumberParts p = SplitNumber(s);
       if (zeroLengths && functions.empty() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
           IsLengthUnit(AsciiLower(p.unit))) {
-        n = "0";
+        n.assign(1, '0');
       }
       changed |= n != s;
       out += n;
@@ -420,10 +420,8 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       v.remove_prefix(1);
     }
     const std::string word = AsciiLower(v);
-    if (word == "normal" || word == "bold") {
-      out = word == "normal" ? "400" : "700";
-      return out;
-    }
+    if (word == "normal") return std::string("400");
+    if (word == "bold") return std::string("700");
   }
   // The flex keywords stand for exactly these three values.
   if (rules.minimize && name == "flex") {
