@@ -80,14 +80,7 @@ std::string FileText(std::string text, bool style_sheet, TextEncoding encoding, 
   const bool ends_with_break = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
   if (style_sheet && !text.empty() && !ends_with_break) text += "\r\n";
   if (style_sheet) text += "\r\n";  // ConvertLineBreaks takes one final line break away
-  std::string converted = ConvertLineBreaks(text, style);
-  // UTF-8 that is valid goes out as it is; anything else takes the long way,
-  // which mends what a UTF-8 file cannot hold.
-  if (encoding != encAnsi && IsWellFormedUtf8(converted)) {
-    if (encoding == encUtf8Bom) converted.insert(0, "\xEF\xBB\xBF");
-    return converted;
-  }
-  return EncodeText(Utf8ToWide(converted), encoding);
+  return EncodeUtf8Text(ConvertLineBreaks(text, style), encoding);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "colors.h"
 
+#include "ascii.h"
+
 namespace cssformat {
 namespace {
 
@@ -10,19 +12,10 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return r;
-}
-
 bool IsHexColor(std::string_view v) {
   if (v.size() != 7 || v[0] != '#') return false;
   for (char c : v.substr(1)) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
+    if (!IsHexDigit(c)) return false;
   }
   return true;
 }
@@ -40,14 +33,14 @@ ColorTable ParseColorList(std::string_view ini) {
     pos = eol + 1;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[') {
-      inColors = Lower(Trim(line.substr(1, line.find(']') - 1))) == "colors";
+      inColors = AsciiLower(Trim(line.substr(1, line.find(']') - 1))) == "colors";
       continue;
     }
     const size_t eq = line.find('=');
     if (!inColors || eq == std::string_view::npos) continue;
     const std::string_view value = Trim(line.substr(eq + 1));
-    const std::string name = Lower(Trim(line.substr(0, eq)));
-    if (!name.empty() && IsHexColor(value)) table.emplace(name, Lower(value));
+    const std::string name = AsciiLower(Trim(line.substr(0, eq)));
+    if (!name.empty() && IsHexColor(value)) table.emplace(name, AsciiLower(value));
   }
   return table;
 }

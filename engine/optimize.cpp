@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ascii.h"
+#include "printer.h"
 #include "properties.h"
 #include "values.h"
 
@@ -18,49 +20,6 @@ namespace {
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
-// ASCII case-insensitive equality with a lower-case word.
-bool EqualsLower(std::string_view s, std::string_view lower) {
-  if (s.size() != lower.size()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-// Open brackets while walking tokens. A ")" or "]" that closes nothing open
-// of its kind is an ordinary token, as the parser reads it.
-class Brackets {
- public:
-  void Step(Tok k) {
-    switch (k) {
-      case Tok::Function:
-      case Tok::LeftParen:
-        open_.push_back(Tok::LeftParen);
-        break;
-      case Tok::LeftSquare:
-      case Tok::LeftCurly:
-        open_.push_back(k);
-        break;
-      case Tok::RightParen:
-        if (!open_.empty() && open_.back() == Tok::LeftParen) open_.pop_back();
-        break;
-      case Tok::RightSquare:
-        if (!open_.empty() && open_.back() == Tok::LeftSquare) open_.pop_back();
-        break;
-      case Tok::RightCurly:
-        if (!open_.empty() && open_.back() == Tok::LeftCurly) open_.pop_back();
-        break;
-      default:
-        break;
-    }
-  }
-  bool Top() const { return open_.empty(); }
-
- private:
-  std::vector<Tok> open_;
-};
 
 // What the optimiser needs to know of one declaration.
 struct Decl {
@@ -170,21 +129,23 @@ class Optimizer {
     return buffer;
   }
 
-  bool Printed(const Node& n) const {
-    if (n.kind == NodeKind::Comment) return o_.KeepComments || Text(n.begin).substr(0, 3) == "/*!";
-    if (n.kind == NodeKind::Empty) return !o_.RemExtraSemi;
-    return true;
-  }
+  bool Printed(const Node& n) const { return Prints(s_, n, o_); }
 
   // ---- the walk -----------------------------------------------------------
 
-  static Owner OwnerOf(const Node& n, std::string& buffer) {
+  // The lower-case name of an at-rule without its vendor prefix; empty for
+  // anything else.
+  std::string AtName(const Node& n) const {
+    std::string buffer;
+    if (n.kind == NodeKind::AtRule) BareAtName(Text(n.begin - 1).substr(1), buffer);
+    return buffer;
+  }
+
+  Owner OwnerOf(const Node& n) const {
     if (n.kind == NodeKind::StyleRule) return n.keyframe ? Owner::Keyframe : Owner::Style;
-    const std::string_view bare =
-        n.kind == NodeKind::AtRule ? std::string_view(buffer) : std::string_view();
     static constexpr std::array<std::string_view, 7> kGroups = {
         "media", "supports", "container", "layer", "document", "scope", "starting-style"};
-    if (std::find(kGroups.begin(), kGroups.end(), bare) != kGroups.end()) return Owner::Group;
+    if (std::find(kGroups.begin(), kGroups.end(), AtName(n)) != kGroups.end()) return Owner::Group;
     return Owner::Descriptors;
   }
 
@@ -195,9 +156,7 @@ class Optimizer {
     }
     for (Node& n : items) {
       if (!n.hasBlock || n.verbatim) continue;
-      std::string buffer;
-      if (n.kind == NodeKind::AtRule) BareAtName(Text(n.begin - 1).substr(1), buffer);
-      Items(n.children, OwnerOf(n, buffer));
+      Items(n.children, OwnerOf(n));
     }
     const bool declarations = owner == Owner::Style || owner == Owner::Keyframe || owner == Owner::Group;
     if (declarations) Declarations(items, owner);
@@ -375,7 +334,7 @@ class Optimizer {
         parts.emplace_back(TokenText(text, t));
         continue;
       }
-      brackets.Step(k);
+      brackets.Step(t, text);
       current += TokenText(text, t);
     }
     if (!current.empty()) parts.push_back(std::move(current));
@@ -758,9 +717,8 @@ class Optimizer {
   // Whether `n` is a conditional rule (@media, @supports) with a block.
   bool ConditionRule(const Node& n) const {
     if (n.kind != NodeKind::AtRule || n.verbatim || !n.hasBlock) return false;
-    std::string buffer;
-    const std::string_view bare = BareAtName(Text(n.begin - 1).substr(1), buffer);
-    return bare == "media" || bare == "supports";
+    const std::string name = AtName(n);
+    return name == "media" || name == "supports";
   }
 
   // The condition of an at-rule without comments and without blanks beside
@@ -775,83 +733,56 @@ class Optimizer {
            Squeezed(n.begin, n.end, [&](uint32_t a, uint32_t b) { return tight(a, false) || tight(b, true); });
   }
 
-  // Adjacent @media (or @supports) rules with the same condition become one:
-  // their rules stay in the same order, under the same condition.
-  void MergeSameConditions(std::vector<Node>& items) {
+  // Joins each run of neighbours that `same(first, next)` accepts into the
+  // first of the run, whose block takes theirs in order; items that print
+  // nothing may lie between. Returns the indices, after the join, of the
+  // items that grew.
+  template <typename Same>
+  std::vector<size_t> MergeAdjacent(std::vector<Node>& items, Same same) {
     std::vector<bool> drop(items.size(), false);
-    bool any = false;
+    std::vector<size_t> grown;
+    size_t removed = 0;
     size_t k = 0;
     while (k < items.size()) {
-      if (!ConditionRule(items[k])) {
-        ++k;
-        continue;
-      }
-      const std::string key = ConditionKey(items[k]);
       size_t m = k + 1;
+      const size_t before = removed;
       while (true) {
         while (m < items.size() && !Printed(items[m])) ++m;
-        if (m >= items.size() || !ConditionRule(items[m]) || ConditionKey(items[m]) != key) {
-          break;
-        }
+        if (m >= items.size() || !same(items[k], items[m])) break;
         for (Node& c : items[m].children) items[k].children.push_back(std::move(c));
         items[m].children.clear();
         drop[m] = true;
-        any = true;
+        ++removed;
         ++m;
       }
-      k = m > k + 1 ? m : k + 1;
+      if (removed != before) grown.push_back(k - before);
+      k = removed != before ? m : k + 1;
     }
-    if (any) Compact(items, drop);
+    if (!grown.empty()) Compact(items, drop);
+    return grown;
+  }
+
+  // Adjacent @media (or @supports) rules with the same condition become one:
+  // their rules stay in the same order, under the same condition.
+  void MergeSameConditions(std::vector<Node>& items) {
+    MergeAdjacent(items, [&](const Node& a, const Node& b) {
+      return ConditionRule(a) && ConditionRule(b) && ConditionKey(a) == ConditionKey(b);
+    });
   }
 
   // Adjacent rules with the same selector list become one. Returns the
   // indices (after the merge) of the rules that grew.
   std::vector<size_t> MergeSameSelectors(std::vector<Node>& items) {
-    std::vector<bool> drop(items.size(), false);
-    std::vector<size_t> grown;
-    bool any = false;
-    size_t k = 0;
-    while (k < items.size()) {
-      if (!PlainRule(items[k])) {
-        ++k;
-        continue;
+    return MergeAdjacent(items, [&](const Node& a, const Node& b) {
+      if (!PlainRule(a) || !PlainRule(b)) return false;
+      // Lists that start or end differently never match; most neighbours
+      // differ there.
+      if (a.begin >= a.end || b.begin >= b.end || Text(a.begin) != Text(b.begin) ||
+          Text(a.end - 1) != Text(b.end - 1)) {
+        return false;
       }
-      std::string key;
-      size_t m = k + 1;
-      bool merged = false;
-      while (true) {
-        while (m < items.size() && !Printed(items[m])) ++m;
-        if (m >= items.size() || !PlainRule(items[m])) break;
-        // Lists that start or end differently never match; most neighbours
-        // differ there.
-        const Node& a = items[k];
-        const Node& b = items[m];
-        if (a.begin >= a.end || b.begin >= b.end || Text(a.begin) != Text(b.begin) ||
-            Text(a.end - 1) != Text(b.end - 1)) {
-          break;
-        }
-        if (key.empty()) key = SelectorKey(items[k]);
-        if (SelectorKey(items[m]) != key) break;
-        for (Node& c : items[m].children) items[k].children.push_back(std::move(c));
-        items[m].children.clear();
-        drop[m] = true;
-        merged = any = true;
-        ++m;
-      }
-      if (merged) grown.push_back(k);
-      k = m > k + 1 ? m : k + 1;
-    }
-    if (!any) return {};
-    // Indices after compaction.
-    std::vector<size_t> shift(items.size(), 0);
-    size_t removed = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-      shift[i] = i - removed;
-      if (drop[i]) ++removed;
-    }
-    for (size_t& g : grown) g = shift[g];
-    Compact(items, drop);
-    return grown;
+      return SelectorKey(a) == SelectorKey(b);
+    });
   }
 
   // Names of every declaration in and under `n`; false when something there
@@ -868,9 +799,8 @@ class Optimizer {
       return true;
     }
     if (n.kind == NodeKind::AtRule && !n.hasBlock) {
-      std::string buffer;
-      const std::string_view bare = BareAtName(Text(n.begin - 1).substr(1), buffer);
-      return bare != "import" && bare != "namespace";
+      const std::string name = AtName(n);
+      return name != "import" && name != "namespace";
     }
     for (const Node& c : n.children) {
       if (!CollectNames(c, names, budget)) return false;
@@ -1080,7 +1010,7 @@ class Optimizer {
     };
     for (uint32_t i = n.begin; i < n.end; ++i) {
       const Tok k = T(i).kind;
-      brackets.Step(k);
+      brackets.Step(T(i), s_.text);
       if (k == Tok::Comma && brackets.Top()) {
         flush(i);
         start = i + 1;

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "ascii.h"
+
 namespace cssformat {
 namespace {
 
@@ -275,6 +277,33 @@ std::string_view BareAtName(std::string_view name, std::string& buffer) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   return buffer;
+}
+
+void Brackets::Step(const Token& t, std::string_view text) {
+  const auto closes = [this](Tok opener, Tok alt) {
+    if (!open_.empty() && (open_.back().kind == opener || open_.back().kind == alt)) open_.pop_back();
+  };
+  switch (t.kind) {
+    case Tok::Function:
+      open_.push_back({t.kind, AsciiLower(TokenText(text, t))});
+      break;
+    case Tok::LeftParen:
+    case Tok::LeftSquare:
+    case Tok::LeftCurly:
+      open_.push_back({t.kind, {}});
+      break;
+    case Tok::RightParen:
+      closes(Tok::LeftParen, Tok::Function);
+      break;
+    case Tok::RightSquare:
+      closes(Tok::LeftSquare, Tok::LeftSquare);
+      break;
+    case Tok::RightCurly:
+      closes(Tok::LeftCurly, Tok::LeftCurly);
+      break;
+    default:
+      break;
+  }
 }
 
 bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {

@@ -69,6 +69,30 @@ bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error);
 // the call are invalid after it.
 bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range);
 
+// The brackets open while walking a run of tokens, paired as Parse pairs
+// them: ")" closes only a "(" or a function, "]" only a "[", "}" only a "{";
+// any other closer is an ordinary token.
+class Brackets {
+ public:
+  void Step(const Token& t, std::string_view text);
+  bool Top() const { return open_.empty(); }  // nothing is open
+  // True when one of the open functions (lower case, with its "(") passes `pred`.
+  template <typename Pred>
+  bool Inside(Pred pred) const {
+    for (const Open& o : open_) {
+      if (o.kind == Tok::Function && pred(std::string_view(o.name))) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Open {
+    Tok kind;
+    std::string name;  // functions only
+  };
+  std::vector<Open> open_;
+};
+
 // The lower-case at-rule name without its vendor prefix ("-webkit-keyframes"
 // gives "keyframes").
 std::string_view BareAtName(std::string_view name, std::string& buffer);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "ascii.h"
+
 namespace cssformat {
 namespace {
 
@@ -18,10 +20,6 @@ char ToCase(char c, int mode) {
   if (mode == 1 && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
   if (mode == 2 && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
   return c;
-}
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -84,6 +82,11 @@ bool CamelCase(std::string_view s) {
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// Comments go unless kept; one that opens with "/*!" (a licence) always stays.
+bool KeptComment(std::string_view comment, bool keepComments) {
+  return keepComments || StartsWith(comment, "/*!");
+}
+
 bool IsLineBreakAt(std::string_view s, size_t i) { return s[i] == '\n' || s[i] == '\r'; }
 
 // Pseudo-classes whose arguments are selectors again, so their names and
@@ -101,7 +104,7 @@ bool SelectorArgument(std::string_view fn) {
 
 class Printer {
  public:
-  Printer(const Sheet& sheet, const Options& o) : s_(sheet), t_(sheet.tokens), text_(sheet.text) {
+  Printer(const Sheet& sheet, const Options& o) : s_(sheet), options_(o), t_(sheet.tokens), text_(sheet.text) {
     remWs_ = o.RemWs;
     keepWs_ = o.KeepWs && !o.RemWs;
     keepComments_ = o.KeepComments;
@@ -134,13 +137,9 @@ class Printer {
   std::string_view Text(const Token& t) const { return TokenText(text_, t); }
   bool IsDelim(uint32_t i, char c) const { return t_[i].kind == Tok::Delim && text_[t_[i].begin] == c; }
 
-  bool KeepComment(const Token& t) const { return keepComments_ || StartsWith(Text(t), "/*!"); }
+  bool KeepComment(const Token& t) const { return KeptComment(Text(t), keepComments_); }
 
-  bool Printable(const Node& n) const {
-    if (n.kind == NodeKind::Comment) return KeepComment(t_[n.begin]);
-    if (n.kind == NodeKind::Empty) return !remSemi_;
-    return true;
-  }
+  bool Printable(const Node& n) const { return Prints(s_, n, options_); }
   static bool Ruleish(const Node& n) {
     return n.kind == NodeKind::StyleRule || n.kind == NodeKind::AtRule;
   }
@@ -537,6 +536,7 @@ class Printer {
   }
 
   const Sheet& s_;
+  const Options& options_;
   const std::vector<Token>& t_;
   std::string_view text_;
   std::string out_;
@@ -553,5 +553,11 @@ class Printer {
 }  // namespace
 
 std::string Print(const Sheet& sheet, const Options& options) { return Printer(sheet, options).Run(); }
+
+bool Prints(const Sheet& sheet, const Node& n, const Options& options) {
+  if (n.kind == NodeKind::Comment) return KeptComment(TokenText(sheet.text, sheet.tokens[n.begin]), options.KeepComments);
+  if (n.kind == NodeKind::Empty) return !options.RemExtraSemi;
+  return true;
+}
 
 }  // namespace cssformat

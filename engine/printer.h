@@ -13,4 +13,8 @@ namespace cssformat {
 
 std::string Print(const Sheet& sheet, const Options& options);
 
+// Whether the item goes into the output under these options: comments only
+// when kept (or marked "/*!"), lone ";" only when extra ones stay.
+bool Prints(const Sheet& sheet, const Node& n, const Options& options);
+
 }  // namespace cssformat

@@ -68,14 +68,6 @@ bool PlainName(std::string_view s) {
 
 }  // namespace
 
-std::string AsciiLower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return r;
-}
-
 bool IsCustomProperty(std::string_view name) { return StartsWith(name, "--"); }
 
 std::string_view Unprefixed(std::string_view name) {

@@ -4,13 +4,9 @@
 // properties as written.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace cssformat {
-
-// ASCII lower case; other bytes stay.
-std::string AsciiLower(std::string_view s);
 
 // "-webkit-box-shadow" gives "box-shadow"; custom properties stay whole.
 std::string_view Unprefixed(std::string_view name);

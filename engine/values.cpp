@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ascii.h"
 #include "properties.h"
 
 namespace cssformat {
@@ -13,13 +14,6 @@ namespace {
 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
@@ -194,8 +188,6 @@ bool HoldsNumberToShorten(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroL
   return false;
 }
 
-bool IsHexDigitChar(char c) { return HexValue(c) >= 0; }
-
 // A quoted string with its hex escapes of printable ASCII written as the
 // characters ("\\002a" gives "*"); escapes of anything else stay as written.
 std::optional<std::string> PlainString(std::string_view s) {
@@ -212,7 +204,7 @@ std::optional<std::string> PlainString(std::string_view s) {
       openHex = false;
       continue;
     }
-    if (!IsHexDigitChar(s[i + 1])) {  // an escaped quote, backslash or line break: as written
+    if (!IsHexDigit(s[i + 1])) {  // an escaped quote, backslash or line break: as written
       out.append(s.substr(i, 2));
       i += 2;
       openHex = false;
@@ -220,13 +212,13 @@ std::optional<std::string> PlainString(std::string_view s) {
     }
     size_t j = i + 1;
     uint32_t code = 0;
-    while (j < end && j < i + 7 && IsHexDigitChar(s[j])) code = code * 16 + static_cast<uint32_t>(HexValue(s[j++]));
+    while (j < end && j < i + 7 && IsHexDigit(s[j])) code = code * 16 + static_cast<uint32_t>(HexValue(s[j++]));
     size_t blank = 0;
     if (j < end && (s[j] == ' ' || s[j] == '\t' || s[j] == '\n' || s[j] == '\f')) blank = 1;
     if (j < end && s[j] == '\r') blank = j + 1 < end && s[j + 1] == '\n' ? 2 : 1;
     const char c = static_cast<char>(code);
     const bool printable = code >= 0x20 && code < 0x7F && c != quote && c != '\\';
-    if (printable && !(openHex && (IsHexDigitChar(c) || c == ' '))) {
+    if (printable && !(openHex && (IsHexDigit(c) || c == ' '))) {
       out += c;
       openHex = false;
       changed = true;
@@ -241,15 +233,28 @@ std::optional<std::string> PlainString(std::string_view s) {
   return out;
 }
 
+// 0xRRGGBB of "#rgb" or "#rrggbb"; nothing for anything else.
+std::optional<uint32_t> HexColorValue(std::string_view hash) {
+  if ((hash.size() != 4 && hash.size() != 7) || hash[0] != '#') return std::nullopt;
+  uint32_t rgb = 0;
+  for (char c : hash.substr(1)) {
+    const int v = HexValue(c);
+    if (v < 0) return std::nullopt;
+    rgb = rgb * 16 + static_cast<uint32_t>(v);
+    if (hash.size() == 4) rgb = rgb * 16 + static_cast<uint32_t>(v);
+  }
+  return rgb;
+}
+
 }  // namespace
 
 void IndexColorNames(ValueRules& rules) {
   rules.colorNames.clear();
   if (rules.colors == nullptr) return;
   for (const auto& [name, hex] : *rules.colors) {
-    uint32_t rgb = 0;
-    for (char c : hex.substr(1)) rgb = rgb * 16 + static_cast<uint32_t>(HexValue(c));
-    auto& best = rules.colorNames[rgb];
+    const auto rgb = HexColorValue(hex);
+    if (!rgb) continue;
+    auto& best = rules.colorNames[*rgb];
     if (best.empty() || name.size() < best.size() || (name.size() == best.size() && name < best)) best = name;
   }
 }
@@ -276,9 +281,7 @@ bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e) {
   for (uint32_t i = b; i < e; ++i) {
     if (sheet.tokens[i].kind != Tok::Function) continue;
     const std::string_view name = TokenText(sheet.text, sheet.tokens[i]);
-    if (name.size() > 5) continue;
-    const std::string lower = AsciiLower(name);
-    if (lower == "var(" || lower == "env(" || lower == "attr(") return true;
+    if (EqualsLower(name, "var(") || EqualsLower(name, "env(") || EqualsLower(name, "attr(")) return true;
   }
   return false;
 }
@@ -287,22 +290,17 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
   const Token& t = sheet.tokens[i];
   const std::string_view s = TokenText(sheet.text, t);
   if (t.escaped) return std::nullopt;
-  if (t.kind == Tok::Hash && (s.size() == 4 || s.size() == 7)) {
-    uint32_t rgb = 0;
-    for (char c : s.substr(1)) {
-      const int v = HexValue(c);
-      if (v < 0) return std::nullopt;
-      rgb = rgb * 16 + static_cast<uint32_t>(v);
-      if (s.size() == 4) rgb = rgb * 16 + static_cast<uint32_t>(v);
-    }
-    return ParsedColor{rgb, i + 1, false};
+  if (t.kind == Tok::Hash) {
+    const auto rgb = HexColorValue(s);
+    if (!rgb) return std::nullopt;
+    return ParsedColor{*rgb, i + 1, false};
   }
   if (t.kind == Tok::Ident && rules.colors != nullptr) {
     const auto it = rules.colors->find(AsciiLower(s));
     if (it == rules.colors->end()) return std::nullopt;
-    uint32_t rgb = 0;
-    for (char c : it->second.substr(1)) rgb = rgb * 16 + static_cast<uint32_t>(HexValue(c));
-    return ParsedColor{rgb, i + 1, true};
+    const auto rgb = HexColorValue(it->second);
+    if (!rgb) return std::nullopt;
+    return ParsedColor{*rgb, i + 1, true};
   }
   if (t.kind != Tok::Function) return std::nullopt;
   const std::string name = AsciiLower(s);
@@ -360,13 +358,13 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   std::string out;
   size_t expected = 0;
   bool changed = false;
-  std::vector<std::string> functions;  // open functions, lower case; "(", "[" and "{" for plain brackets
-  auto inside = [&](auto pred) { return std::any_of(functions.begin(), functions.end(), pred); };
+  Brackets brackets;
+  const auto inUrl = [&] { return brackets.Inside([](std::string_view f) { return f == "url("; }); };
   for (uint32_t i = b; i < e; ++i) {
     const Token& t = sheet.tokens[i];
     const std::string_view s = TokenText(sheet.text, t);
     if (colors && (t.kind == Tok::Hash || t.kind == Tok::Ident || t.kind == Tok::Function) &&
-        !inside([](const std::string& f) { return f == "url("; })) {
+        !inUrl()) {
       if (const auto c = ParseColor(sheet, i, e, rules)) {
         const std::string_view original =
             sheet.text.substr(t.begin, sheet.tokens[c->next - 1].end - t.begin);
@@ -379,7 +377,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
       }
     }
     if (rules.minimize && t.kind == Tok::String && t.escaped &&
-        !inside([](const std::string& f) { return f == "url("; })) {
+        !inUrl()) {
       if (const auto plain = PlainString(s)) {
         out += *plain;
         ++expected;
@@ -387,24 +385,14 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
         continue;
       }
     }
-    // A ")" or "]" that closes nothing of its kind is an ordinary token.
-    if (t.kind == Tok::Function) functions.push_back(AsciiLower(s));
-    if (t.kind == Tok::LeftParen) functions.emplace_back("(");
-    if (t.kind == Tok::LeftSquare) functions.emplace_back("[");
-    if (t.kind == Tok::LeftCurly) functions.emplace_back("{");
-    const std::string_view top = functions.empty() ? std::string_view() : std::string_view(functions.back());
-    const bool paren = !top.empty() && top != "[" && top != "{";
-    if ((t.kind == Tok::RightParen && paren) || (t.kind == Tok::RightSquare && top == "[") ||
-        (t.kind == Tok::RightCurly && top == "{")) {
-      functions.pop_back();
-    }
+    brackets.Step(t, sheet.text);
     ++expected;
     const bool numeric = t.kind == Tok::Number || t.kind == Tok::Percentage || t.kind == Tok::Dimension;
     if (rules.minimize && numeric && !t.escaped &&
-        !inside([](const std::string& f) { return IsMathFunction(f.substr(0, f.size() - 1)); })) {
+        !brackets.Inside([](std::string_view f) { return IsMathFunction(f.substr(0, f.size() - 1)); })) {
       std::string n = MinimalNumber(s);
       const NumberParts p = SplitNumber(s);
-      if (zeroLengths && functions.empty() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
+      if (zeroLengths && brackets.Top() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
           IsLengthUnit(AsciiLower(p.unit))) {
         n.assign(1, '0');
       }

@@ -83,6 +83,12 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
   }
 }
 
+std::string EncodeUtf8Text(std::string utf8, TextEncoding encoding) {
+  if (encoding == encAnsi || !IsWellFormedUtf8(utf8)) return EncodeText(Utf8ToWide(utf8), encoding);
+  if (encoding == encUtf8Bom) utf8.insert(0, kMark);
+  return utf8;
+}
+
 bool LooksLikeUtf8(std::string_view raw) {
   long long good = 0;
   long long bad = 0;

@@ -25,6 +25,10 @@ std::string DecodeToUtf8(std::string_view raw, TextEncoding& encoding);
 // "?" for each character the code page lacks.
 std::string EncodeText(std::u16string_view text, TextEncoding encoding);
 
+// EncodeText for UTF-8 text: the same as EncodeText(Utf8ToWide(utf8)),
+// without the detour through UTF-16 when well-formed UTF-8 is written as UTF-8.
+std::string EncodeUtf8Text(std::string utf8, TextEncoding encoding);
+
 // True when neighbouring byte pairs show more proper UTF-8 sequences than
 // broken ones (and at least one proper one).
 bool LooksLikeUtf8(std::string_view raw);

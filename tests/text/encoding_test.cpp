@@ -176,6 +176,11 @@ TEST(IsWellFormedUtf8, AgreesWithTheRoundTrip) {
   for (const auto& c : cases) {
     EXPECT_EQ(stylora::IsWellFormedUtf8(c.bytes), c.wellFormed) << c.name;
     EXPECT_EQ(stylora::WideToUtf8(stylora::Utf8ToWide(c.bytes)) == c.bytes, c.wellFormed) << c.name;
+    for (const auto encoding : {stylora::encAnsi, stylora::encUtf8Bom, stylora::encUtf8}) {
+      EXPECT_EQ(stylora::EncodeUtf8Text(c.bytes, encoding),
+                stylora::EncodeText(stylora::Utf8ToWide(c.bytes), encoding))
+          << c.name << ", encoding " << static_cast<int>(encoding);
+    }
   }
 }
 

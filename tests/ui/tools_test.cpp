@@ -216,7 +216,8 @@ class ToolsTest : public QObject {
     const QByteArray sheet = "p::before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}\r\n";
     TZuriveDuvoR& w = Start(Write(QStringLiteral("u.css"), sheet));
     w.cmdCompressExecute();
-    QCOMPARE(w.EditorResult->text().toUtf8(), QByteArray("p::before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}"));
+    // Compress writes the old pseudo-element with one colon; the text is untouched.
+    QCOMPARE(w.EditorResult->text().toUtf8(), QByteArray("p:before{content:\"\xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80\"}"));
   }
 
   // What a user does with real sheets: check against every level, re-format,

@@ -40,11 +40,16 @@ void Sheet(QPainter& p, QColor fill = kPaper) {
   p.drawPolyline(QPolygonF({{14.5, 2.5}, {14.5, 7.5}, {19.5, 7.5}}));
 }
 
-void Badge(QPainter& p, const QString& text, QColor colour, qreal size = 5.5) {
+// Marks and badges are set in one bold face.
+void BoldFont(QPainter& p, qreal size) {
   QFont f("DejaVu Sans");
   f.setPointSizeF(size);
   f.setBold(true);
   p.setFont(f);
+}
+
+void Badge(QPainter& p, const QString& text, QColor colour, qreal size = 5.5) {
+  BoldFont(p, size);
   QRectF box(2, 12, 20, 8);
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
@@ -103,10 +108,7 @@ void Circle(QPainter& p, QColor colour, const QString& mark) {
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
   p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-  QFont f("DejaVu Sans");
-  f.setPointSizeF(10.5);
-  f.setBold(true);
-  p.setFont(f);
+  BoldFont(p, 10.5);
   p.setPen(Qt::white);
   p.drawText(QRectF(2.5, 2.5, 19, 19), Qt::AlignCenter, mark);
 }
@@ -117,10 +119,7 @@ void Book(QPainter& p, QColor cover, const QString& mark) {
   p.drawRoundedRect(QRectF(4, 2.5, 16, 19), 1.5, 1.5);
   p.setBrush(kPaper);
   p.drawRect(QRectF(6.5, 17.5, 13.5, 3));
-  QFont f("DejaVu Sans");
-  f.setPointSizeF(6.5);
-  f.setBold(true);
-  p.setFont(f);
+  BoldFont(p, 6.5);
   p.setPen(Qt::white);
   p.drawText(QRectF(5, 4, 15, 12), Qt::AlignCenter, mark);
 }
