@@ -65,13 +65,13 @@ BENCHMARK(BM_FormatCorpus_Defaults)->Unit(benchmark::kMillisecond);
 void BM_FormatCorpus_Compressed(benchmark::State& state) {
   Run(state,
       {.RemBlankLines = true, .BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .KeepComments = false,
-       .IndCharCnt = 0, .RuleFormat = 1},
+       .IndCharCnt = 0, .RuleFormat = cssformat::RuleFormat::SingleLine},
       Corpus());
 }
 BENCHMARK(BM_FormatCorpus_Compressed)->Unit(benchmark::kMillisecond);
 
 void BM_FormatCorpus_CaseAndShortRules(benchmark::State& state) {
-  Run(state, {.KeepWs = true, .RuleFormat = 2, .SelectorCase = 2, .PropCase = 2}, Corpus());
+  Run(state, {.KeepWs = true, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort, .SelectorCase = cssformat::Case::Lower, .PropCase = cssformat::Case::Lower}, Corpus());
 }
 BENCHMARK(BM_FormatCorpus_CaseAndShortRules)->Unit(benchmark::kMillisecond);
 
@@ -83,7 +83,7 @@ cssformat::Options Optimising() {
                        .ShortBorder = true, .ShortBorderTop = true, .ShortBorderRight = true,
                        .ShortBorderBottom = true, .ShortBorderLeft = true, .ShortBorderColor = true,
                        .ShortBorderWidth = true, .ShortBorderStyle = true, .ShortList = true, .ShortOutline = true,
-                       .IndCharCnt = 0, .RuleFormat = 1, .ColorFormat = 5};
+                       .IndCharCnt = 0, .RuleFormat = cssformat::RuleFormat::SingleLine, .ColorFormat = cssformat::ColorFormat::HexShort};
   return o;
 }
 

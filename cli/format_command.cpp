@@ -49,16 +49,17 @@ void SetOption(FormatOptions& o, const std::string& name, const std::string& val
   if (digits) n = std::stoi(v);
   if (info->Type == FormatOptionInfo::Boolean) {
     if (n != 0 && n != 1) throw UsageError{where + info->Name + " must be 0 or 1"};
-    o.*info->Flag = n == 1;
+    info->Set(o, n == 1);
     return;
   }
-  if (std::string(info->Name) == "SelectorOrder" && n != 0 && n != 1 && n != 3) {
+  const auto order = static_cast<SelectorOrder>(n);
+  if (std::string(info->Name) == "SelectorOrder" && cssformat::KnownOrUnchanged(order) != order) {
     throw UsageError{where + "SelectorOrder must be 0, 1 or 3"};
   }
   if (n < 0 || n > info->PanelMax) {
     throw UsageError{where + info->Name + " must be 0 to " + std::to_string(info->PanelMax)};
   }
-  o.*info->Number = n;
+  info->Set(o, n);
 }
 
 void ReadOptionsFile(FormatOptions& o, const std::string& file) {

@@ -49,51 +49,17 @@ bool Flag(int32_t v) { return (v & 0xFF) != 0; }
 
 extern "C" int32_t GetFormatedCssText(
     const char* source_file, const char* target_file,
-    int32_t KeepWs, int32_t RemBlankLines, int32_t RemDupProperty, int32_t CombineRules,
-    int32_t BlankLineCount, int32_t RemExtraSemi, int32_t RemWs, int32_t KeepComments,
-    int32_t MinimizeShort, int32_t ShortFont, int32_t ShortBackground, int32_t ShortMargin,
-    int32_t ShortPadding, int32_t ShortBorder, int32_t ShortBorderTop, int32_t ShortBorderRight,
-    int32_t ShortBorderBottom, int32_t ShortBorderLeft, int32_t ShortBorderColor,
-    int32_t ShortBorderWidth, int32_t ShortBorderStyle, int32_t ShortList, int32_t ShortOutline,
-    int32_t IndCharCnt, int32_t IndentCharacter, int32_t BlockIndent, int32_t RuleFormat,
-    int32_t ColorFormat, int32_t SelectorOrder, int32_t SelectorCase, int32_t PropOrder,
-    int32_t PropCase,
+#define CSSFORMAT_OPTION(Name) int32_t Name,
+#include "cssformat_options.def"
     const char* definition_file, const char* color_file,
     char* message, int32_t* message_size, int32_t* error_row, int32_t* error_column) {
   try {
     cssformat::Options o;
-    o.KeepWs = Flag(KeepWs);
-    o.RemBlankLines = Flag(RemBlankLines);
-    o.RemDupProperty = Flag(RemDupProperty);
-    o.CombineRules = Flag(CombineRules);
-    o.BlankLineCount = BlankLineCount;
-    o.RemExtraSemi = Flag(RemExtraSemi);
-    o.RemWs = Flag(RemWs);
-    o.KeepComments = Flag(KeepComments);
-    o.MinimizeShort = Flag(MinimizeShort);
-    o.ShortFont = Flag(ShortFont);
-    o.ShortBackground = Flag(ShortBackground);
-    o.ShortMargin = Flag(ShortMargin);
-    o.ShortPadding = Flag(ShortPadding);
-    o.ShortBorder = Flag(ShortBorder);
-    o.ShortBorderTop = Flag(ShortBorderTop);
-    o.ShortBorderRight = Flag(ShortBorderRight);
-    o.ShortBorderBottom = Flag(ShortBorderBottom);
-    o.ShortBorderLeft = Flag(ShortBorderLeft);
-    o.ShortBorderColor = Flag(ShortBorderColor);
-    o.ShortBorderWidth = Flag(ShortBorderWidth);
-    o.ShortBorderStyle = Flag(ShortBorderStyle);
-    o.ShortList = Flag(ShortList);
-    o.ShortOutline = Flag(ShortOutline);
-    o.IndCharCnt = IndCharCnt;
-    o.IndentCharacter = static_cast<char>(IndentCharacter & 0xFF);
-    o.BlockIndent = BlockIndent;
-    o.RuleFormat = RuleFormat;
-    o.ColorFormat = ColorFormat;
-    o.SelectorOrder = SelectorOrder;
-    o.SelectorCase = SelectorCase;
-    o.PropOrder = PropOrder;
-    o.PropCase = PropCase;
+#define CSSFORMAT_FLAG(Name, Default) o.Name = Flag(Name);
+#define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) o.Name = Name;
+#define CSSFORMAT_CHOICE(Name, Enum, Default, Max) o.Name = static_cast<cssformat::Enum>(Name);
+#define CSSFORMAT_CHAR(Name, Default) o.Name = static_cast<char>(Name & 0xFF);
+#include "cssformat_options.def"
 
     if (source_file == nullptr || target_file == nullptr) {
       PutMessage("No source or target file given", message, message_size);

@@ -8,43 +8,19 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cssformat_options.h"
+
 namespace cssformat {
 
 // The 32 values the caller passes, in the order of the C call. Values out of
-// range are clamped by the engine, never rejected.
+// range are clamped by the engine, never rejected; choices it does not know
+// read as their Unchanged value.
 struct Options {
-  bool KeepWs = false;
-  bool RemBlankLines = false;
-  bool RemDupProperty = false;
-  bool CombineRules = false;
-  int32_t BlankLineCount = 1;
-  bool RemExtraSemi = false;
-  bool RemWs = false;
-  bool KeepComments = true;
-  bool MinimizeShort = false;
-  bool ShortFont = false;
-  bool ShortBackground = false;
-  bool ShortMargin = false;
-  bool ShortPadding = false;
-  bool ShortBorder = false;
-  bool ShortBorderTop = false;
-  bool ShortBorderRight = false;
-  bool ShortBorderBottom = false;
-  bool ShortBorderLeft = false;
-  bool ShortBorderColor = false;
-  bool ShortBorderWidth = false;
-  bool ShortBorderStyle = false;
-  bool ShortList = false;
-  bool ShortOutline = false;
-  int32_t IndCharCnt = 2;
-  char IndentCharacter = ' ';
-  int32_t BlockIndent = 60;
-  int32_t RuleFormat = 0;
-  int32_t ColorFormat = 0;
-  int32_t SelectorOrder = 0;
-  int32_t SelectorCase = 0;
-  int32_t PropOrder = 0;
-  int32_t PropCase = 0;
+#define CSSFORMAT_FLAG(Name, Default) bool Name = Default;
+#define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) int32_t Name = Default;
+#define CSSFORMAT_CHOICE(Name, Enum, Default, Max) ::cssformat::Enum Name = ::cssformat::Enum::Default;
+#define CSSFORMAT_CHAR(Name, Default) char Name = Default;
+#include "cssformat_options.def"
 };
 
 struct Result {

@@ -38,7 +38,7 @@ class Optimizer {
  public:
   Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors) : s_(sheet), o_(o) {
     rules_.minimize = o.MinimizeShort;
-    rules_.colorFormat = o.ColorFormat;
+    rules_.colorFormat = KnownOrUnchanged(o.ColorFormat);
     rules_.colors = colors.empty() ? nullptr : &colors;
     IndexColorNames(rules_);
   }
@@ -169,7 +169,7 @@ class Optimizer {
         if (n.kind == NodeKind::StyleRule) MinimalPrelude(n);
       }
     }
-    if (o_.SelectorOrder == 1 || o_.SelectorOrder == 3) {
+    if (KnownOrUnchanged(o_.SelectorOrder) != SelectorOrder::Unchanged) {
       for (Node& n : items) {
         if (n.kind == NodeKind::StyleRule && !n.keyframe) OrderSelectors(n);
       }
@@ -177,11 +177,11 @@ class Optimizer {
   }
 
   void Declarations(std::vector<Node>& items, Owner owner) {
-    if (o_.MinimizeShort || (o_.ColorFormat >= 1 && o_.ColorFormat <= 5)) RewriteValues(items, owner);
+    if (o_.MinimizeShort || rules_.colorFormat != ColorFormat::Unchanged) RewriteValues(items, owner);
     if (o_.RemDupProperty) RemoveDuplicates(items, owner);
     // A new shorthand can make an earlier one of its name dead.
     if (Shorthands(items, owner) && o_.RemDupProperty) RemoveDuplicates(items, owner);
-    if (o_.PropOrder == 1) OrderDeclarations(items, owner);
+    if (o_.PropOrder == PropOrder::ByName) OrderDeclarations(items, owner);
   }
 
   // ---- values -------------------------------------------------------------
@@ -1101,7 +1101,7 @@ class Optimizer {
     std::vector<std::string> parts = SplitSelectors(n);
     if (parts.size() < 2) return;
     const std::vector<std::string> before = parts;
-    if (o_.SelectorOrder == 1) {
+    if (o_.SelectorOrder == SelectorOrder::ByType) {
       std::stable_sort(parts.begin(), parts.end(),
                        [](const std::string& a, const std::string& b) { return SelectorGroup(a) < SelectorGroup(b); });
     } else {
@@ -1131,8 +1131,8 @@ bool Optimizes(const Options& o) {
   return o.RemDupProperty || o.CombineRules || o.MinimizeShort || o.ShortFont || o.ShortBackground ||
          o.ShortMargin || o.ShortPadding || o.ShortBorder || o.ShortBorderTop || o.ShortBorderRight ||
          o.ShortBorderBottom || o.ShortBorderLeft || o.ShortBorderColor || o.ShortBorderWidth ||
-         o.ShortBorderStyle || o.ShortList || o.ShortOutline || (o.ColorFormat >= 1 && o.ColorFormat <= 5) ||
-         o.SelectorOrder == 1 || o.SelectorOrder == 3 || o.PropOrder == 1;
+         o.ShortBorderStyle || o.ShortList || o.ShortOutline || KnownOrUnchanged(o.ColorFormat) != ColorFormat::Unchanged ||
+         KnownOrUnchanged(o.SelectorOrder) != SelectorOrder::Unchanged || o.PropOrder == PropOrder::ByName;
 }
 
 void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors) {

@@ -113,10 +113,10 @@ class Printer {
     blank_ = o.RemBlankLines ? 0 : Clamp(o.BlankLineCount, 0, kMaxRepeat);
     // Anything but a TAB in the indent would be read as part of a selector.
     indent_.assign(Clamp(o.IndCharCnt, 0, kMaxRepeat), o.IndentCharacter == '\t' ? '\t' : ' ');
-    ruleFormat_ = o.RuleFormat >= 0 && o.RuleFormat <= 2 ? o.RuleFormat : 0;
+    ruleFormat_ = static_cast<int>(KnownOrUnchanged(o.RuleFormat));
     blockIndent_ = o.BlockIndent;
-    selectorCase_ = o.SelectorCase == 1 || o.SelectorCase == 2 ? o.SelectorCase : 0;
-    propCase_ = o.PropCase == 1 || o.PropCase == 2 ? o.PropCase : 0;
+    selectorCase_ = static_cast<int>(KnownOrUnchanged(o.SelectorCase));
+    propCase_ = static_cast<int>(KnownOrUnchanged(o.PropCase));
     compact_ = remWs_ && ruleFormat_ == 1 && blank_ == 0;
     // Line breaks follow the source: the program hands us CR LF, scripts LF.
     const size_t lf = text_.find_first_of("\r\n");

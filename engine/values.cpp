@@ -94,21 +94,22 @@ std::string PercentFor(int v) {
   return std::to_string(v * 100 / 255) + "%";  // not reached: six places always suffice
 }
 
-std::string WriteColor(const ParsedColor& c, std::string_view original, int format, const ValueRules& rules) {
+std::string WriteColor(const ParsedColor& c, std::string_view original, ColorFormat format,
+                       const ValueRules& rules) {
   const uint32_t r = c.rgb >> 16, g = (c.rgb >> 8) & 0xFF, b = c.rgb & 0xFF;
   switch (format) {
-    case 1:
+    case ColorFormat::Hex:
       return original.size() && original[0] == '#' ? AsciiLower(original) : ToHex(c.rgb, false);
-    case 2:
+    case ColorFormat::RgbNumbers:
       return "rgb(" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + ")";
-    case 3:
+    case ColorFormat::RgbPercent:
       return "rgb(" + PercentFor(static_cast<int>(r)) + "," + PercentFor(static_cast<int>(g)) + "," +
              PercentFor(static_cast<int>(b)) + ")";
-    case 4: {
+    case ColorFormat::Named: {
       const auto it = rules.colorNames.find(c.rgb);
       return it != rules.colorNames.end() ? it->second : std::string(original);
     }
-    case 5: {
+    case ColorFormat::HexShort: {
       std::string hex = ToHex(c.rgb, true);
       // A name no longer than its hex stays ("red", "blue").
       if (c.isName && original.size() <= hex.size()) return std::string(original);
@@ -347,7 +348,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   if (b >= e || IsCustomProperty(name) || name == "unicode-range" || HoldsSubstitution(sheet, b, e)) {
     return std::nullopt;
   }
-  const bool colors = rules.colorFormat >= 1 && rules.colorFormat <= 5 && CarriesColor(name);
+  const bool colors = rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
   const bool zeroLengths = rules.minimize && UnitlessZeroLength(name);
   const bool box = rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
                                       name == "border-style" || name == "border-color");

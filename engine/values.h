@@ -10,13 +10,14 @@
 #include <unordered_map>
 
 #include "colors.h"
+#include "cssformat_options.h"
 #include "parser.h"
 
 namespace cssformat {
 
 struct ValueRules {
   bool minimize = false;  // MinimizeShort
-  int colorFormat = 0;    // ColorFormat 1..5, 0 keeps colours as written
+  ColorFormat colorFormat = ColorFormat::Unchanged;  // Unchanged keeps colours as written
   const ColorTable* colors = nullptr;                     // name to "#rrggbb"
   std::unordered_map<uint32_t, std::string> colorNames;  // 0xRRGGBB to its shortest name
 };

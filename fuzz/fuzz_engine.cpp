@@ -36,17 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.BlankLineCount = (bits >> 7) & 3;
   o.IndCharCnt = (bits >> 9) & 7;
   o.IndentCharacter = (bits >> 12) & 1 ? '\t' : ' ';
-  o.RuleFormat = (bits >> 13) & 3;  // 3 is out of range on purpose
+  o.RuleFormat = static_cast<cssformat::RuleFormat>((bits >> 13) & 3);  // 3 is out of range on purpose
   o.BlockIndent = static_cast<int32_t>((bits >> 15) & 127);
-  o.SelectorCase = (bits >> 22) & 3;
-  o.PropCase = (bits >> 24) & 3;
-  o.ColorFormat = (bits >> 26) & 7;
+  o.SelectorCase = static_cast<cssformat::Case>((bits >> 22) & 3);
+  o.PropCase = static_cast<cssformat::Case>((bits >> 24) & 3);
+  o.ColorFormat = static_cast<cssformat::ColorFormat>((bits >> 26) & 7);
   if (bits & (1u << 29)) {
     o.MinimizeShort = o.ShortFont = o.ShortBackground = o.ShortMargin = o.ShortPadding = o.ShortBorder = true;
     o.ShortBorderTop = o.ShortBorderRight = o.ShortBorderBottom = o.ShortBorderLeft = true;
     o.ShortBorderColor = o.ShortBorderWidth = o.ShortBorderStyle = o.ShortList = o.ShortOutline = true;
-    o.PropOrder = 1;
-    o.SelectorOrder = (bits >> 30) & 1 ? 3 : 1;
+    o.PropOrder = cssformat::PropOrder::ByName;
+    o.SelectorOrder = (bits >> 30) & 1 ? cssformat::SelectorOrder::ByName : cssformat::SelectorOrder::ByType;
   }
   // These rewrite declarations and rules on purpose: their output must still
   // parse, but it is another token stream, and a second run may find more.

@@ -125,38 +125,17 @@ const std::vector<FormatOptionInfo>& FormatOptionTable() {
   using O = FormatOptions;
   using I = FormatOptionInfo;
   static const std::vector<FormatOptionInfo> table = {
-      {"KeepWs", I::Boolean, 1, 1, &O::KeepWs, nullptr},
-      {"RemBlankLines", I::Boolean, 1, 1, &O::RemBlankLines, nullptr},
-      {"RemDupProperty", I::Boolean, 1, 1, &O::RemDupProperty, nullptr},
-      {"CombineRules", I::Boolean, 1, 1, &O::CombineRules, nullptr},
-      {"BlankLineCount", I::Integer, 300, 10, nullptr, &O::BlankLineCount},
-      {"RemExtraSemi", I::Boolean, 1, 1, &O::RemExtraSemi, nullptr},
-      {"RemWs", I::Boolean, 1, 1, &O::RemWs, nullptr},
-      {"KeepComments", I::Boolean, 1, 1, &O::KeepComments, nullptr},
-      {"MinimizeShort", I::Boolean, 1, 1, &O::MinimizeShort, nullptr},
-      {"ShortFont", I::Boolean, 1, 1, &O::ShortFont, nullptr},
-      {"ShortBackground", I::Boolean, 1, 1, &O::ShortBackground, nullptr},
-      {"ShortMargin", I::Boolean, 1, 1, &O::ShortMargin, nullptr},
-      {"ShortPadding", I::Boolean, 1, 1, &O::ShortPadding, nullptr},
-      {"ShortBorder", I::Boolean, 1, 1, &O::ShortBorder, nullptr},
-      {"ShortBorderTop", I::Boolean, 1, 1, &O::ShortBorderTop, nullptr},
-      {"ShortBorderRight", I::Boolean, 1, 1, &O::ShortBorderRight, nullptr},
-      {"ShortBorderBottom", I::Boolean, 1, 1, &O::ShortBorderBottom, nullptr},
-      {"ShortBorderLeft", I::Boolean, 1, 1, &O::ShortBorderLeft, nullptr},
-      {"ShortBorderColor", I::Boolean, 1, 1, &O::ShortBorderColor, nullptr},
-      {"ShortBorderWidth", I::Boolean, 1, 1, &O::ShortBorderWidth, nullptr},
-      {"ShortBorderStyle", I::Boolean, 1, 1, &O::ShortBorderStyle, nullptr},
-      {"ShortList", I::Boolean, 1, 1, &O::ShortList, nullptr},
-      {"ShortOutline", I::Boolean, 1, 1, &O::ShortOutline, nullptr},
-      {"IndCharCnt", I::Integer, 300, 30, nullptr, &O::IndCharCnt},
-      {"IndentCharacter", I::Character, 0, 0, nullptr, nullptr},
-      {"BlockIndent", I::Integer, 300, 30, nullptr, &O::BlockIndent},
-      {"RuleFormat", I::Integer, 2, 2, nullptr, &O::RuleFormat},
-      {"ColorFormat", I::Integer, 5, 5, nullptr, &O::ColorFormat},
-      {"SelectorOrder", I::Integer, 3, 3, nullptr, &O::SelectorOrder},
-      {"SelectorCase", I::Integer, 2, 2, nullptr, &O::SelectorCase},
-      {"PropOrder", I::Integer, 1, 1, nullptr, &O::PropOrder},
-      {"PropCase", I::Integer, 2, 2, nullptr, &O::PropCase},
+#define CSSFORMAT_FLAG(Name, Default)                                                   \
+  {#Name, I::Boolean, 1, 1, [](const O& o) { return o.Name ? 1 : 0; }, [](O& o, int v) { o.Name = v != 0; }},
+#define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) \
+  {#Name, I::Integer, PanelMax, PresetMax, [](const O& o) { return o.Name; }, [](O& o, int v) { o.Name = v; }},
+#define CSSFORMAT_CHOICE(Name, Enum, Default, Max)                               \
+  {#Name, I::Integer, Max, Max, [](const O& o) { return static_cast<int>(o.Name); }, \
+   [](O& o, int v) { o.Name = static_cast<::cssformat::Enum>(v); }},
+#define CSSFORMAT_CHAR(Name, Default)                                                      \
+  {#Name, I::Character, 0, 0, [](const O& o) { return static_cast<int>(o.Name); }, \
+   [](O& o, int v) { o.Name = static_cast<char>(v); }},
+#include "cssformat_options.def"
   };
   return table;
 }
@@ -164,8 +143,7 @@ const std::vector<FormatOptionInfo>& FormatOptionTable() {
 FormatOptions CompressDefaults() {
   FormatOptions o;
   for (const auto& info : FormatOptionTable()) {
-    if (info.Flag) o.*info.Flag = true;
-    if (info.Number) o.*info.Number = 0;
+    if (info.Type != FormatOptionInfo::Character) info.Set(o, info.Type == FormatOptionInfo::Boolean ? 1 : 0);
   }
   o.KeepWs = false;
   o.KeepComments = false;
@@ -177,15 +155,20 @@ FormatOptions ReadCompressPreset(const std::string& file_name) {
   const TMemDataFile file(file_name);  // a missing file gives every default
   FormatOptions o = CompressDefaults();
   for (const auto& info : FormatOptionTable()) {
-    if (info.Flag) {
-      o.*info.Flag = file.GetBoolean(kPresetSection, info.Name, o.*info.Flag);
-    } else if (info.Number) {
-      o.*info.Number = std::clamp(file.GetInteger(kPresetSection, info.Name, o.*info.Number), 0, info.PresetMax);
-    } else {
-      o.IndentCharacter = file.GetString(kPresetSection, info.Name, "Space") == "Space" ? ' ' : '\t';
+    switch (info.Type) {
+      case FormatOptionInfo::Boolean:
+        info.Set(o, file.GetBoolean(kPresetSection, info.Name, info.Get(o) != 0) ? 1 : 0);
+        break;
+      case FormatOptionInfo::Integer:
+        info.Set(o, std::clamp(file.GetInteger(kPresetSection, info.Name, info.Get(o)), 0, info.PresetMax));
+        break;
+      case FormatOptionInfo::Character:
+        o.IndentCharacter = file.GetString(kPresetSection, info.Name, "Space") == "Space" ? ' ' : '\t';
+        break;
     }
   }
-  if (o.SelectorOrder == 2) o.SelectorOrder = 0;
+  // The one number a preset may hold that is no choice of its own.
+  if (static_cast<int>(o.SelectorOrder) == 2) o.SelectorOrder = SelectorOrder::Unchanged;
   return o;
 }
 
@@ -254,14 +237,13 @@ void FormatBridge::CallBeautifyCssDll(const std::string& temp_file, bool& succes
   auto call = reinterpret_cast<GetFormatedCssTextFn>(::dlsym(library, CSSFORMAT_EXPORT_NAME));
   if (!call) throw std::runtime_error("the engine library has no export " CSSFORMAT_EXPORT_NAME);
 
-  const int32_t result = call(
-      temp_file.c_str(), temp_file.c_str(), o.KeepWs, o.RemBlankLines, o.RemDupProperty, o.CombineRules,
-      o.BlankLineCount, o.RemExtraSemi, o.RemWs, o.KeepComments, o.MinimizeShort, o.ShortFont, o.ShortBackground,
-      o.ShortMargin, o.ShortPadding, o.ShortBorder, o.ShortBorderTop, o.ShortBorderRight, o.ShortBorderBottom,
-      o.ShortBorderLeft, o.ShortBorderColor, o.ShortBorderWidth, o.ShortBorderStyle, o.ShortList, o.ShortOutline,
-      o.IndCharCnt, static_cast<unsigned char>(o.IndentCharacter), o.BlockIndent, o.RuleFormat, o.ColorFormat,
-      o.SelectorOrder, o.SelectorCase, o.PropOrder, o.PropCase, definitions.c_str(), color_list.c_str(), buffer,
-      &size, &engine_row, &engine_column);
+  const int32_t result = call(temp_file.c_str(), temp_file.c_str(),
+#define CSSFORMAT_FLAG(Name, Default) o.Name,
+#define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) o.Name,
+#define CSSFORMAT_CHOICE(Name, Enum, Default, Max) static_cast<int32_t>(o.Name),
+#define CSSFORMAT_CHAR(Name, Default) static_cast<unsigned char>(o.Name),
+#include "cssformat_options.def"
+                              definitions.c_str(), color_list.c_str(), buffer, &size, &engine_row, &engine_column);
   row = engine_row;
   column = engine_column;
   if (result == 0) {

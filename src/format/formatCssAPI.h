@@ -12,57 +12,41 @@
 #include <string_view>
 #include <vector>
 
+#include "cssformat_options.h"
+
 namespace stylora {
+
+// The choices of the number-valued options, shared with the engine.
+using cssformat::Case;
+using cssformat::ColorFormat;
+using cssformat::PropOrder;
+using cssformat::RuleFormat;
+using cssformat::SelectorOrder;
 
 // The engine's option set, in the order the engine takes it. The member
 // initialisers are the options panel's defaults.
 struct FormatOptions {
-  bool KeepWs = false;
-  bool RemBlankLines = false;
-  bool RemDupProperty = false;
-  bool CombineRules = false;
-  int BlankLineCount = 1;
-  bool RemExtraSemi = false;
-  bool RemWs = false;
-  bool KeepComments = true;
-  bool MinimizeShort = false;
-  bool ShortFont = false;
-  bool ShortBackground = false;
-  bool ShortMargin = false;
-  bool ShortPadding = false;
-  bool ShortBorder = false;
-  bool ShortBorderTop = false;
-  bool ShortBorderRight = false;
-  bool ShortBorderBottom = false;
-  bool ShortBorderLeft = false;
-  bool ShortBorderColor = false;
-  bool ShortBorderWidth = false;
-  bool ShortBorderStyle = false;
-  bool ShortList = false;
-  bool ShortOutline = false;
-  int IndCharCnt = 2;
-  char IndentCharacter = ' ';
-  int BlockIndent = 60;
-  int RuleFormat = 0;
-  int ColorFormat = 0;
-  int SelectorOrder = 0;
-  int SelectorCase = 0;
-  int PropOrder = 0;
-  int PropCase = 0;
+#define CSSFORMAT_FLAG(Name, Default) bool Name = Default;
+#define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) int Name = Default;
+#define CSSFORMAT_CHOICE(Name, Enum, Default, Max) ::cssformat::Enum Name = ::cssformat::Enum::Default;
+#define CSSFORMAT_CHAR(Name, Default) char Name = Default;
+#include "cssformat_options.def"
 
   bool operator==(const FormatOptions&) const = default;
 };
 
-// One option: its name (also its settings and preset key), its kind, and
-// where it lives in FormatOptions.
+// One option: its name (also its settings and preset key), its kind, its
+// ranges, and how to read and write it in FormatOptions as a number (a
+// boolean as 0 or 1, a choice as its stored number, the indent character as
+// its code).
 struct FormatOptionInfo {
   enum Kind { Boolean, Integer, Character };
   const char* Name;
   Kind Type;
   int PanelMax;   // integers: the panel's range is 0 to PanelMax
   int PresetMax;  // integers: the preset's clamp is 0 to PresetMax
-  bool FormatOptions::*Flag;
-  int FormatOptions::*Number;
+  int (*Get)(const FormatOptions&);
+  void (*Set)(FormatOptions&, int);
 };
 // The 32 options in engine order.
 const std::vector<FormatOptionInfo>& FormatOptionTable();

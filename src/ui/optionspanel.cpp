@@ -268,15 +268,15 @@ void TOptionsPanel::ShowOptions(const FormatOptions& options) {
     switch (info.Type) {
       case FormatOptionInfo::Boolean:
         if (name == QLatin1String("KeepComments"))
-          chRemComments->setChecked(!(options.*info.Flag));
+          chRemComments->setChecked(info.Get(options) == 0);
         else if (auto* box = findChild<QCheckBox*>(QStringLiteral("ch") + name))
-          box->setChecked(options.*info.Flag);
+          box->setChecked(info.Get(options) != 0);
         break;
       case FormatOptionInfo::Character:
         (options.IndentCharacter == '\t' ? rbTab : rbSpace)->setChecked(true);
         break;
       case FormatOptionInfo::Integer: {
-        const int value = options.*info.Number;
+        const int value = info.Get(options);
         if (name == QLatin1String("BlankLineCount")) seBlankLines->setValue(value);
         else if (name == QLatin1String("IndCharCnt")) seIndCharCnt->setValue(value);
         else if (name == QLatin1String("BlockIndent")) seBlockIndent->setValue(value);
@@ -295,20 +295,20 @@ void TOptionsPanel::CopyInto(FormatOptions& options) const {
     switch (info.Type) {
       case FormatOptionInfo::Boolean:
         if (name == QLatin1String("KeepComments"))
-          options.*info.Flag = !chRemComments->isChecked();
+          info.Set(options, !chRemComments->isChecked());
         else if (auto* box = findChild<QCheckBox*>(QStringLiteral("ch") + name))
-          options.*info.Flag = box->isChecked();
+          info.Set(options, box->isChecked());
         break;
       case FormatOptionInfo::Character:
         options.IndentCharacter = rbTab->isChecked() ? '\t' : ' ';
         break;
       case FormatOptionInfo::Integer:
-        if (name == QLatin1String("BlankLineCount")) options.*info.Number = seBlankLines->value();
-        else if (name == QLatin1String("IndCharCnt")) options.*info.Number = seIndCharCnt->value();
-        else if (name == QLatin1String("BlockIndent")) options.*info.Number = seBlockIndent->value();
+        if (name == QLatin1String("BlankLineCount")) info.Set(options, seBlankLines->value());
+        else if (name == QLatin1String("IndCharCnt")) info.Set(options, seIndCharCnt->value());
+        else if (name == QLatin1String("BlockIndent")) info.Set(options, seBlockIndent->value());
         for (const RadioGroup& g : groups_)
           if (std::strcmp(g.Option, info.Name) == 0 && g.Group->checkedId() != -1)
-            options.*info.Number = g.Group->checkedId();
+            info.Set(options, g.Group->checkedId());
         break;
     }
   }

@@ -46,10 +46,10 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
     for (const FormatOptionInfo& info : FormatOptionTable()) {
       switch (info.Type) {
         case FormatOptionInfo::Boolean:
-          values.Options.*info.Flag = ReadBool(s, info.Name, values.Options.*info.Flag);
+          info.Set(values.Options, ReadBool(s, info.Name, info.Get(values.Options) != 0));
           break;
         case FormatOptionInfo::Integer:
-          values.Options.*info.Number = ReadInt(s, info.Name, values.Options.*info.Number);
+          info.Set(values.Options, ReadInt(s, info.Name, info.Get(values.Options)));
           break;
         case FormatOptionInfo::Character: {
           // Only one TAB means TAB; anything else shows as Space and is
@@ -85,11 +85,9 @@ void WriteStoredSettings(QSettings& s, const StoredSettings& values, const QRect
   for (const FormatOptionInfo& info : FormatOptionTable()) {
     const QString name = QLatin1String(info.Name);
     switch (info.Type) {
-      case FormatOptionInfo::Boolean:
-        s.setValue(name, (values.Options.*info.Flag) ? 1 : 0);
-        break;
+      case FormatOptionInfo::Boolean:  // as 0 or 1
       case FormatOptionInfo::Integer:
-        s.setValue(name, values.Options.*info.Number);
+        s.setValue(name, info.Get(values.Options));
         break;
       case FormatOptionInfo::Character:
         s.setValue(name, QString(QLatin1Char(values.Options.IndentCharacter == '\t' ? '\t' : ' ')));

@@ -63,18 +63,18 @@ struct OptionSet {
 
 const OptionSet kOptionSets[] = {
     {"panel defaults", {}},
-    {"single line, kept whitespace", {.KeepWs = true, .RuleFormat = 1}},
+    {"single line, kept whitespace", {.KeepWs = true, .RuleFormat = cssformat::RuleFormat::SingleLine}},
     {"fully compressed",
      {.RemBlankLines = true, .BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .KeepComments = false,
-      .IndCharCnt = 0, .RuleFormat = 1}},
+      .IndCharCnt = 0, .RuleFormat = cssformat::RuleFormat::SingleLine}},
     {"short rules, tabs, case changed",
-     {.BlankLineCount = 2, .IndCharCnt = 1, .IndentCharacter = '\t', .BlockIndent = 40, .RuleFormat = 2,
-      .SelectorCase = 1, .PropCase = 2}},
+     {.BlankLineCount = 2, .IndCharCnt = 1, .IndentCharacter = '\t', .BlockIndent = 40, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort,
+      .SelectorCase = cssformat::Case::Upper, .PropCase = cssformat::Case::Lower}},
     {"kept whitespace without blank lines, no comments",
-     {.KeepWs = true, .RemBlankLines = true, .BlankLineCount = 3, .KeepComments = false, .SelectorCase = 2,
-      .PropCase = 1}},
+     {.KeepWs = true, .RemBlankLines = true, .BlankLineCount = 3, .KeepComments = false, .SelectorCase = cssformat::Case::Lower,
+      .PropCase = cssformat::Case::Upper}},
     {"both whitespace options, no extra semicolons",
-     {.KeepWs = true, .RemExtraSemi = true, .RemWs = true, .RuleFormat = 2}},
+     {.KeepWs = true, .RemExtraSemi = true, .RemWs = true, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort}},
 };
 
 TEST(Corpus, OutputMeansTheSameAndIsAFixedPoint) {
@@ -86,7 +86,8 @@ TEST(Corpus, OutputMeansTheSameAndIsAFixedPoint) {
       const std::string name = file.filename().string() + " / " + set.name;
       const cssformat::Result first = cssformat::Format(css, set.options);
       ASSERT_TRUE(first.ok) << name << ": " << first.message;
-      const cssformat_test::CaseFolding fold{set.options.SelectorCase != 0, set.options.PropCase != 0};
+      const cssformat_test::CaseFolding fold{set.options.SelectorCase != cssformat::Case::Unchanged,
+                                            set.options.PropCase != cssformat::Case::Unchanged};
       EXPECT_EQ(FirstDifference(cssformat_test::Meaning(first.text, fold), cssformat_test::Meaning(css, fold)), "")
           << name;
       const cssformat::Result second = cssformat::Format(first.text, set.options);
@@ -120,7 +121,8 @@ TEST(Corpus, AwkwardSheetsKeepTheirMeaning) {
     for (const OptionSet& set : kOptionSets) {
       const cssformat::Result first = cssformat::Format(c.css, set.options);
       ASSERT_TRUE(first.ok) << c.name << " / " << set.name << ": " << first.message;
-      const cssformat_test::CaseFolding fold{set.options.SelectorCase != 0, set.options.PropCase != 0};
+      const cssformat_test::CaseFolding fold{set.options.SelectorCase != cssformat::Case::Unchanged,
+                                            set.options.PropCase != cssformat::Case::Unchanged};
       EXPECT_EQ(cssformat_test::Meaning(first.text, fold), cssformat_test::Meaning(c.css, fold))
           << c.name << " / " << set.name << "\n" << first.text;
       EXPECT_EQ(cssformat::Format(first.text, set.options).text, first.text) << c.name << " / " << set.name;

@@ -36,19 +36,19 @@ TEST(FormatLayout, RuleFormatAndIndentation) {
   const Golden cases[] = {
       {"multiple lines", {}, kTwoRules,
        "a {\n  color: red;\n  margin: 0;\n}\n\nb {\n  color: blue;\n}\n"},
-      {"single line", {.RuleFormat = 1}, kTwoRules, "a { color: red; margin: 0; }\n\nb { color: blue; }\n"},
-      {"single line only below the limit", {.BlockIndent = 20, .RuleFormat = 2}, kTwoRules,
+      {"single line", {.RuleFormat = cssformat::RuleFormat::SingleLine}, kTwoRules, "a { color: red; margin: 0; }\n\nb { color: blue; }\n"},
+      {"single line only below the limit", {.BlockIndent = 20, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort}, kTwoRules,
        "a {\n  color: red;\n  margin: 0;\n}\n\nb { color: blue; }\n"},
-      {"limit counts the indentation: exactly at the limit breaks", {.BlockIndent = 20, .RuleFormat = 2},
+      {"limit counts the indentation: exactly at the limit breaks", {.BlockIndent = 20, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort},
        "@media x{b{color:blue}}", "@media x {\n  b {\n    color: blue;\n  }\n}\n"},
-      {"limit counts the indentation: one below fits", {.BlockIndent = 21, .RuleFormat = 2},
+      {"limit counts the indentation: one below fits", {.BlockIndent = 21, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort},
        "@media x{b{color:blue}}", "@media x {\n  b { color: blue; }\n}\n"},
-      {"limit counts characters, not bytes", {.BlockIndent = 22, .RuleFormat = 2}, "b{content:'ééé'}",
+      {"limit counts characters, not bytes", {.BlockIndent = 22, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort}, "b{content:'ééé'}",
        "b { content: 'ééé'; }\n"},
-      {"single line keeps blocks holding rules open", {.RuleFormat = 1}, "a{color:red;&:hover{color:blue}}",
+      {"single line keeps blocks holding rules open", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "a{color:red;&:hover{color:blue}}",
        "a {\n  color: red;\n  &:hover { color: blue; }\n}\n"},
       {"empty block", {}, "a{}", "a {\n}\n"},
-      {"empty block on one line", {.RuleFormat = 1}, "a{}", "a { }\n"},
+      {"empty block on one line", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "a{}", "a { }\n"},
       {"four spaces", {.IndCharCnt = 4}, "a{b:c}", "a {\n    b: c;\n}\n"},
       {"one tab per level", {.IndCharCnt = 1, .IndentCharacter = '\t'}, "@media x{a{b:c}}",
        "@media x {\n\ta {\n\t\tb: c;\n\t}\n}\n"},
@@ -78,15 +78,15 @@ TEST(FormatLayout, BlankLines) {
   const Golden cases[] = {
       {"none between rules", {.BlankLineCount = 0}, kTwoRules,
        "a {\n  color: red;\n  margin: 0;\n}\nb {\n  color: blue;\n}\n"},
-      {"two between rules", {.BlankLineCount = 2, .RuleFormat = 1}, kTwoRules,
+      {"two between rules", {.BlankLineCount = 2, .RuleFormat = cssformat::RuleFormat::SingleLine}, kTwoRules,
        "a { color: red; margin: 0; }\n\n\nb { color: blue; }\n"},
-      {"between rules of a nested block too", {.RuleFormat = 1}, "@media x{a{b:c}d{e:f}}",
+      {"between rules of a nested block too", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "@media x{a{b:c}d{e:f}}",
        "@media x {\n  a { b: c; }\n\n  d { e: f; }\n}\n"},
-      {"not between declarations and a nested rule", {.RuleFormat = 1}, "a{b:c;d{e:f}g:h}",
+      {"not between declarations and a nested rule", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "a{b:c;d{e:f}g:h}",
        "a {\n  b: c;\n  d { e: f; }\n  g: h;\n}\n"},
       {"statement at-rules are rules", {}, "@import 'a';@import 'b';",
        "@import 'a';\n\n@import 'b';\n"},
-      {"a comment goes with the rule after it", {.RuleFormat = 1}, "a{b:c}/* d */e{f:g}",
+      {"a comment goes with the rule after it", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "a{b:c}/* d */e{f:g}",
        "a { b: c; }\n\n/* d */\ne { f: g; }\n"},
       {"a comment after a declaration stays on its line", {}, "a{b:c; /* d */\ne:f;/* g */\n/* h */}",
        "a {\n  b: c; /* d */\n  e: f; /* g */\n  /* h */\n}\n"},
@@ -94,7 +94,7 @@ TEST(FormatLayout, BlankLines) {
        "a{b{c:d};/* e */}", "a {\n  b {\n    c: d\n  }\n\n  /* e */\n}\n"},
       {"a comment after a statement stays on its line", {}, "@import 'a'; /* b */\nc{}",
        "@import 'a'; /* b */\n\nc {\n}\n"},
-      {"RemBlankLines wins over the count", {.RemBlankLines = true, .BlankLineCount = 3, .RuleFormat = 1},
+      {"RemBlankLines wins over the count", {.RemBlankLines = true, .BlankLineCount = 3, .RuleFormat = cssformat::RuleFormat::SingleLine},
        kTwoRules, "a { color: red; margin: 0; }\nb { color: blue; }\n"},
       {"RemBlankLines empties lines kept by KeepWs", {.KeepWs = true, .RemBlankLines = true},
        "a,\n\n  \nb{c:d}", "a,\nb {\n  c: d;\n}\n"},
@@ -123,10 +123,10 @@ TEST(FormatLayout, Whitespace) {
       {"RemWs never writes a markup comment opener", {.RemWs = true}, "a{}< ! --b", "a{\n}\n< ! --b\n"},
       {"RemWs wins over KeepWs", {.KeepWs = true, .RemWs = true}, "a , b{ x : y  z }",
        "a,b{\n  x:y z;\n}\n"},
-      {"fully compressed", {.BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .RuleFormat = 1},
+      {"fully compressed", {.BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .RuleFormat = cssformat::RuleFormat::SingleLine},
        "a { color: red; }\nb { color: blue }\n@media x {\n  c { d: e }\n}\n",
        "a{color:red}b{color:blue}@media x{c{d:e}}"},
-      {"compressed with blank lines keeps breaks", {.BlankLineCount = 1, .RemWs = true, .RuleFormat = 1},
+      {"compressed with blank lines keeps breaks", {.BlankLineCount = 1, .RemWs = true, .RuleFormat = cssformat::RuleFormat::SingleLine},
        "a{b:c}d{e:f}", "a{b:c;}\n\nd{e:f;}\n"},
   };
   for (const auto& c : cases) ExpectGolden(c);
@@ -147,13 +147,13 @@ TEST(FormatLayout, CommentsAndSemicolons) {
        "a {\n  color: red;\n  margin: 0\n}\n"},
       {"RemExtraSemi keeps the one before a nested rule", {.RemExtraSemi = true}, "a{color:red;b{c:d;}}",
        "a {\n  color: red;\n  b {\n    c: d\n  }\n}\n"},
-      {"RemExtraSemi keeps it before a trailing comment", {.RemExtraSemi = true, .RuleFormat = 1},
+      {"RemExtraSemi keeps it before a trailing comment", {.RemExtraSemi = true, .RuleFormat = cssformat::RuleFormat::SingleLine},
        "a{b:c;/* d */}", "a { b: c; /* d */ }\n"},
       {"RemExtraSemi drops it before a dropped comment", {.RemExtraSemi = true, .KeepComments = false},
        "a{b:c;/* d */}", "a {\n  b: c\n}\n"},
       {"a blank after a hex escape is doubled to stay a blank", {.KeepComments = false}, "a{b:\\31/**/ x}",
        "a {\n  b: \\31  x;\n}\n"},
-      {"a hex escape keeps its meaning without a semicolon", {.RemExtraSemi = true, .RuleFormat = 1},
+      {"a hex escape keeps its meaning without a semicolon", {.RemExtraSemi = true, .RuleFormat = cssformat::RuleFormat::SingleLine},
        "a{b:c\\9;}d{e:\\31 }", "a { b: c\\9 }\n\nd { e: \\31 }\n"},
   };
   for (const auto& c : cases) ExpectGolden(c);
@@ -163,23 +163,23 @@ TEST(FormatLayout, Case) {
   const std::string selector =
       "div.Foo#Bar>a:Hover::Before,[Data-X=Val i],SVG|Rect,:Not(P.X):Nth-Child(2n Of Li),::Part(Label){x:y}";
   const Golden cases[] = {
-      {"selectors upper", {.SelectorCase = 1}, selector,
+      {"selectors upper", {.SelectorCase = cssformat::Case::Upper}, selector,
        "DIV.Foo#Bar>A:HOVER::BEFORE, [DATA-X=Val i], SVG|RECT, :NOT(P.X):NTH-CHILD(2n OF LI), ::PART(Label) {\n"
        "  x: y;\n}\n"},
-      {"selectors lower", {.SelectorCase = 2}, selector,
+      {"selectors lower", {.SelectorCase = cssformat::Case::Lower}, selector,
        "div.Foo#Bar>a:hover::before, [data-x=Val i], SVG|rect, :not(p.X):nth-child(2n of li), ::part(Label) {\n"
        "  x: y;\n}\n"},
-      {"selector case leaves at-rules and keyframes alone", {.SelectorCase = 2},
+      {"selector case leaves at-rules and keyframes alone", {.SelectorCase = cssformat::Case::Lower},
        "@media SCREEN{A{b:c}}@keyframes K{FROM{b:c}}",
        "@media SCREEN {\n  a {\n    b: c;\n  }\n}\n\n@keyframes K {\n  FROM {\n    b: c;\n  }\n}\n"},
-      {"SVG names keep their case", {.SelectorCase = 2}, "linearGradient,svg [viewBox],DIV{x:y}",
+      {"SVG names keep their case", {.SelectorCase = cssformat::Case::Lower}, "linearGradient,svg [viewBox],DIV{x:y}",
        "linearGradient, svg [viewBox], div {\n  x: y;\n}\n"},
-      {"feature names keep their case", {.RuleFormat = 1, .PropCase = 1},
+      {"feature names keep their case", {.RuleFormat = cssformat::RuleFormat::SingleLine, .PropCase = cssformat::Case::Upper},
        "@font-feature-values F{@swash{Fancy:1}font-display:swap}",
        "@font-feature-values F {\n  @swash { Fancy: 1; }\n  FONT-DISPLAY: swap;\n}\n"},
-      {"properties upper, custom ones as written", {.PropCase = 1}, "a{Color:Red;--My-Var:X;*zoom:1}",
+      {"properties upper, custom ones as written", {.PropCase = cssformat::Case::Upper}, "a{Color:Red;--My-Var:X;*zoom:1}",
        "a {\n  COLOR: Red;\n  --My-Var: X;\n  *ZOOM: 1;\n}\n"},
-      {"properties lower", {.PropCase = 2}, "@font-face{Font-Family:X}", "@font-face {\n  font-family: X;\n}\n"},
+      {"properties lower", {.PropCase = cssformat::Case::Lower}, "@font-face{Font-Family:X}", "@font-face {\n  font-family: X;\n}\n"},
   };
   for (const auto& c : cases) ExpectGolden(c);
 }
@@ -194,11 +194,11 @@ TEST(FormatLayout, KeepsWhatBrowsersRead) {
        "a {\n  *zoom: 1;\n  _height: 1px;\n  color: red\\9;\n  filter: progid:DXImageTransform.Microsoft.Alpha(Opacity=80);\n}\n"},
       {"markup comment tokens at the top", {}, "<!--a{b:c}-->", "<!--\na {\n  b: c;\n}\n-->\n"},
       {"text after the last rule", {}, "a{b:c} junk", "a {\n  b: c;\n}\njunk\n"},
-      {"page margin boxes", {.RuleFormat = 1}, "@page :first{margin:0;@top-left{content:'x'}}",
+      {"page margin boxes", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "@page :first{margin:0;@top-left{content:'x'}}",
        "@page :first {\n  margin: 0;\n  @top-left { content: 'x'; }\n}\n"},
-      {"layer statement and block", {.RuleFormat = 1}, "@layer a,b;@layer a{p{x:y}}",
+      {"layer statement and block", {.RuleFormat = cssformat::RuleFormat::SingleLine}, "@layer a,b;@layer a{p{x:y}}",
        "@layer a, b;\n\n@layer a {\n  p { x: y; }\n}\n"},
-      {"charset keeps its blank", {.BlankLineCount = 0, .RemWs = true, .RuleFormat = 1},
+      {"charset keeps its blank", {.BlankLineCount = 0, .RemWs = true, .RuleFormat = cssformat::RuleFormat::SingleLine},
        "@charset \"UTF-8\";a{b:c}", "@charset \"UTF-8\";a{b:c;}"},
       {"stray closing brackets are ordinary tokens", {}, "a{b:c)]}", "a {\n  b: c)];\n}\n"},
   };
@@ -206,7 +206,7 @@ TEST(FormatLayout, KeepsWhatBrowsersRead) {
 }
 
 TEST(FormatLayout, OutOfRangeValuesAreClamped) {
-  Options huge{.BlankLineCount = 2000000000, .IndCharCnt = -5, .RuleFormat = 7, .SelectorCase = 9, .PropCase = -1};
+  Options huge{.BlankLineCount = 2000000000, .IndCharCnt = -5, .RuleFormat = cssformat::RuleFormat{7}, .SelectorCase = cssformat::Case{9}, .PropCase = cssformat::Case{-1}};
   const cssformat::Result r = Format("a{B:c}d{E:f}", huge);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.text, "a {\nB: c;\n}\n" + std::string(300, '\n') + "d {\nE: f;\n}\n");

@@ -29,7 +29,7 @@ cssformat::Resources Colors() {
 Options Compact() {
   Options o;
   o.RemWs = true;
-  o.RuleFormat = 1;
+  o.RuleFormat = cssformat::RuleFormat::SingleLine;
   o.BlankLineCount = 0;
   o.RemExtraSemi = true;
   return o;
@@ -270,11 +270,11 @@ TEST(Optimize, ColorFormat) {
   };
   for (int f = 1; f <= 5; ++f) {
     Options o = Compact();
-    o.ColorFormat = f;
+    o.ColorFormat = static_cast<cssformat::ColorFormat>(f);
     Check(o, formats[f - 1]);
   }
   Options o = Compact();
-  o.ColorFormat = 5;
+  o.ColorFormat = cssformat::ColorFormat::HexShort;
   const Case cases[] = {
       {"names no longer than the shortest hex stay", "a{color:red;background:silver;border-color:black}",
        "a{color:red;background:silver;border-color:#000}"},
@@ -294,17 +294,17 @@ TEST(Optimize, ColorFormat) {
   };
   for (const auto& c : cases) Check(o, c);
   Options names = Compact();
-  names.ColorFormat = 4;
+  names.ColorFormat = cssformat::ColorFormat::Named;
   Check(names, {"a colour without a name", "a{color:#123456;background:#0FF}", "a{color:#123456;background:aqua}"});
 }
 
 TEST(Optimize, SelectorOrder) {
   Options byType = Compact();
-  byType.SelectorOrder = 1;
+  byType.SelectorOrder = cssformat::SelectorOrder::ByType;
   Check(byType, {"by type", "#i,b,.c,a,[x],*{color:red}", "b,a,*,.c,#i,[x]{color:red}"});
   Check(byType, {"keyframe selectors stay", "@keyframes k{to,from{opacity:0}}", ""});
   Options alphabetical = Compact();
-  alphabetical.SelectorOrder = 3;
+  alphabetical.SelectorOrder = cssformat::SelectorOrder::ByName;
   Check(alphabetical, {"alphabetical", "b,a:hover,.c,a{color:red}", ".c,a,a:hover,b{color:red}"});
   Check(alphabetical, {"commas inside a selector", "b,:is(c,a){color:red}", ":is(c,a),b{color:red}"});
   Check(alphabetical, {"the order of rules stays", "b{color:red}a{color:blue}", ""});
@@ -314,7 +314,7 @@ TEST(Optimize, SelectorOrder) {
 
 TEST(Optimize, PropOrder) {
   Options o = Compact();
-  o.PropOrder = 1;
+  o.PropOrder = cssformat::PropOrder::ByName;
   const Case cases[] = {
       {"ascending", "a{z-index:1;color:red;background:blue}", "a{background:blue;color:red;z-index:1}"},
       {"a longhand does not pass its shorthand", "a{margin-top:1px;color:red;margin:0}",

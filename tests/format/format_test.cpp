@@ -284,9 +284,9 @@ TEST(CompressPreset, DefaultsClampsAndTheSpaceRule) {
       {"BlankLineCount=25", [](const FormatOptions& o) { return o.BlankLineCount == 10; }},
       {"IndCharCnt=-4", [](const FormatOptions& o) { return o.IndCharCnt == 0; }},
       {"BlockIndent=0x1F", [](const FormatOptions& o) { return o.BlockIndent == 30; }},
-      {"SelectorOrder=2", [](const FormatOptions& o) { return o.SelectorOrder == 0; }},
-      {"SelectorOrder=9", [](const FormatOptions& o) { return o.SelectorOrder == 3; }},
-      {"SelectorOrder=1", [](const FormatOptions& o) { return o.SelectorOrder == 1; }},
+      {"SelectorOrder=2", [](const FormatOptions& o) { return o.SelectorOrder == SelectorOrder::Unchanged; }},
+      {"SelectorOrder=9", [](const FormatOptions& o) { return o.SelectorOrder == SelectorOrder::ByName; }},
+      {"SelectorOrder=1", [](const FormatOptions& o) { return o.SelectorOrder == SelectorOrder::ByType; }},
       {"IndentCharacter=Tab", [](const FormatOptions& o) { return o.IndentCharacter == '\t'; }},
       {"IndentCharacter=space", [](const FormatOptions& o) { return o.IndentCharacter == '\t'; }},
       {"IndentCharacter=SPACE", [](const FormatOptions& o) { return o.IndentCharacter == '\t'; }},
@@ -294,8 +294,8 @@ TEST(CompressPreset, DefaultsClampsAndTheSpaceRule) {
       {"KeepWs=2", [](const FormatOptions& o) { return o.KeepWs; }},
       {"KeepWs=yes", [](const FormatOptions& o) { return !o.KeepWs; }},
       {"ShortFont=0", [](const FormatOptions& o) { return !o.ShortFont && o.ShortBackground; }},
-      {"RuleFormat=7", [](const FormatOptions& o) { return o.RuleFormat == 2; }},
-      {"ColorFormat=3", [](const FormatOptions& o) { return o.ColorFormat == 3; }},
+      {"RuleFormat=7", [](const FormatOptions& o) { return o.RuleFormat == RuleFormat::SingleLineIfShort; }},
+      {"ColorFormat=3", [](const FormatOptions& o) { return o.ColorFormat == ColorFormat::RgbPercent; }},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileText(std::string("[%CompSettings]\r\n") + c.line + "\r\n", file));

@@ -22,25 +22,16 @@ extern "C" {
 
 __attribute__((visibility("default"))) int32_t GetFormatedCssText(
     const char* source_file, const char* target_file,
-    int32_t KeepWs, int32_t RemBlankLines, int32_t RemDupProperty, int32_t CombineRules,
-    int32_t BlankLineCount, int32_t RemExtraSemi, int32_t RemWs, int32_t KeepComments,
-    int32_t MinimizeShort, int32_t ShortFont, int32_t ShortBackground, int32_t ShortMargin,
-    int32_t ShortPadding, int32_t ShortBorder, int32_t ShortBorderTop, int32_t ShortBorderRight,
-    int32_t ShortBorderBottom, int32_t ShortBorderLeft, int32_t ShortBorderColor,
-    int32_t ShortBorderWidth, int32_t ShortBorderStyle, int32_t ShortList, int32_t ShortOutline,
-    int32_t IndCharCnt, int32_t IndentCharacter, int32_t BlockIndent, int32_t RuleFormat,
-    int32_t ColorFormat, int32_t SelectorOrder, int32_t SelectorCase, int32_t PropOrder,
-    int32_t PropCase,
+#define CSSFORMAT_OPTION(Name) int32_t Name,
+#include "cssformat_options.def"
     const char* definition_file, const char* color_file,
     char* message, int32_t* message_size, int32_t* error_row, int32_t* error_column);
 
 /* For callers that look the export up with dlsym. */
 typedef int32_t (*GetFormatedCssTextFn)(
     const char*, const char*,
-    int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-    int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-    int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-    int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+#define CSSFORMAT_OPTION(Name) int32_t,
+#include "cssformat_options.def"
     const char*, const char*, char*, int32_t*, int32_t*, int32_t*);
 
 #ifdef __cplusplus
