@@ -5,6 +5,7 @@
 #include <string>
 
 #include "checker/validcss.h"
+#include "definitions/folders.h"
 #include "text/lines.h"
 #include "text/textfiles.h"
 
@@ -22,9 +23,7 @@ void BM_ValidateCss(benchmark::State& state, std::string path, std::string spec)
   const std::string defs = stylora::DefaultDefsFolder();
   size_t messages = 0;
   for (auto _ : state) {
-    stylora::TCSSVldtnRslts results;
-    bool no_content = false;
-    stylora::ValidateCss(text, spec, false, no_content, defs, results, kFonts);
+    const stylora::TCSSVldtnRslts results = stylora::ValidateCss(text, spec, false, defs, kFonts).Results;
     messages = 0;
     for (const auto& r : results) messages += r.Messages.size();
     benchmark::DoNotOptimize(results.data());
@@ -40,9 +39,7 @@ void BM_ValidateCssScaling(benchmark::State& state, std::string path) {
   for (int i = 0; i < state.range(0); ++i) text += one;
   const std::string defs = stylora::DefaultDefsFolder();
   for (auto _ : state) {
-    stylora::TCSSVldtnRslts results;
-    bool no_content = false;
-    stylora::ValidateCss(text, "CSS General", false, no_content, defs, results, kFonts);
+    const stylora::TCSSVldtnRslts results = stylora::ValidateCss(text, "CSS General", false, defs, kFonts).Results;
     benchmark::DoNotOptimize(results.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

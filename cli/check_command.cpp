@@ -1,17 +1,16 @@
 #include "check_command.h"
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
-#include "checker/checkpass.h"
 #include "checker/validcss.h"
+#include "definitions/folders.h"
 #include "document.h"
 #include "json.h"
+#include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/lines.h"
-#include "text/textfiles.h"
+#include "usage.h"
 
 namespace stylora::cli {
 
@@ -26,24 +25,53 @@ struct Options {
   std::optional<bool> markup;  // unset: by the file's extension
   bool json = false;
   bool list_specs = false;
+  bool help = false;
   std::string defs;
   std::vector<std::string> files;
 };
 
-int UsageError(const std::string& message) {
-  std::cerr << "stylora-cli check: " << message << "\n" << kUsage;
-  return 2;
+Options ParseArguments(const std::vector<std::string>& args) {
+  Options o;
+  ArgReader a(args);
+  while (a.Next()) {
+    const std::string& arg = a.Current();
+    if (arg == "--spec") {
+      o.spec = a.Value("--spec needs a name");
+    } else if (arg == "--defs") {
+      o.defs = a.Value("--defs needs a folder");
+    } else if (arg == "--format") {
+      const std::string& v = a.Value("--format takes text or json");
+      if (v != "text" && v != "json") throw UsageError{"--format takes text or json"};
+      o.json = v == "json";
+    } else if (arg == "--html" || arg == "--css") {
+      o.markup = arg == "--html";
+    } else if (arg == "--list-specs") {
+      o.list_specs = true;
+    } else if (arg == "-h" || arg == "--help") {
+      o.help = true;
+      return o;
+    } else if (a.IsOption()) {
+      throw UsageError{"unknown option " + arg};
+    } else {
+      o.files.push_back(arg);
+    }
+  }
+  if (o.defs.empty()) o.defs = DefaultDefsFolder();
+  if (o.defs.back() != '/') o.defs += '/';
+  return o;
 }
 
-// The names offered in css.dat, in file order.
-std::vector<std::string> ReadSpecNames(const std::string& defs) {
-  std::vector<std::string> names;
-  std::istringstream in(TryReadFileText(defs + "css.dat"));
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!checker::Trim(line).empty()) names.push_back(line);
+// The level as css.dat spells it; a name it does not offer is a usage error.
+std::string KnownSpec(const std::vector<std::string>& specs, const Options& o) {
+  std::optional<std::string> known;
+  for (const auto& s : specs) {
+    if (LowerAscii(s) == LowerAscii(o.spec)) known = s;
   }
-  return names;
+  if (known) return *known;
+  std::string list;
+  for (const auto& s : specs) list += "\n  " + s;
+  if (specs.empty()) list = " (none: no css.dat in " + o.defs + ")";
+  throw UsageError{"unknown CSS level \"" + o.spec + "\"; the levels are:" + list};
 }
 
 const char* KindName(uint8_t kind) {
@@ -75,66 +103,85 @@ struct FileReport {
   std::string json_messages;
 };
 
+// One message as a line of text output: FILE:LINE:COLUMN: KIND: TEXT  [SELECTOR]
+void PrintTextMessage(const FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m,
+                      LineIndex::Place place) {
+  std::cout << report.file;
+  if (m.Pos > 0) std::cout << ':' << place.line << ':' << place.column;
+  std::cout << ": " << KindName(m.Kind) << ": " << Trim(m.Text);
+  if (!record.Selector.empty()) std::cout << "  [" << OneLine(record.Selector) << "]";
+  std::cout << "\n";
+}
+
+void AppendJsonMessage(FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m,
+                       LineIndex::Place place) {
+  report.json_messages += std::string(report.json_messages.empty() ? "" : ",") +
+                          "\n      {\"selector\": " + JsonString(record.Selector) + ", \"kind\": \"" +
+                          KindName(m.Kind) + "\", \"text\": " + JsonString(std::string(Trim(m.Text))) +
+                          ", \"pos\": " + std::to_string(m.Pos) + ", \"len\": " + std::to_string(m.Len) +
+                          ", \"line\": " + std::to_string(place.line) +
+                          ", \"column\": " + std::to_string(place.column) + "}";
+}
+
+// Checks one document; text output goes out at once, JSON is kept for the end.
+FileReport CheckDocument(const std::string& name, const Document& doc, const Options& o) {
+  FileReport report;
+  report.file = Printable(name);
+  report.markup = o.markup.value_or(!doc.is_style_sheet);
+  const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs);
+  report.no_content = check.NoContent;
+  if (report.no_content && !o.json) {
+    std::cout << report.file << ": info: There are no style blocks or they all are empty.\n";
+  }
+  const LineIndex lines(doc.text);
+  for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
+    for (const auto& m : r->Messages) {
+      if (m.Kind == vkError) ++report.errors;
+      if (m.Kind == vkWarning) ++report.warnings;
+      const LineIndex::Place place = m.Pos > 0 ? lines.At(m.Pos) : LineIndex::Place{0, 0};
+      if (o.json) {
+        AppendJsonMessage(report, *r, m, place);
+      } else {
+        PrintTextMessage(report, *r, m, place);
+      }
+    }
+  }
+  return report;
+}
+
+void PrintJson(const std::vector<FileReport>& reports, const std::string& spec) {
+  std::cout << "[";
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const auto& r = reports[i];
+    std::cout << (i ? "," : "") << "\n  {\"file\": " << JsonString(r.file) << ", \"spec\": " << JsonString(spec)
+              << ", \"markup\": " << (r.markup ? "true" : "false")
+              << ", \"noContent\": " << (r.no_content ? "true" : "false") << ", \"errors\": " << r.errors
+              << ", \"warnings\": " << r.warnings << ", \"messages\": [" << r.json_messages
+              << (r.json_messages.empty() ? "" : "\n    ") << "]}";
+  }
+  std::cout << "\n]\n";
+}
+
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](const char* what) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      (void)what;
-      return args[++i];
-    };
-    if (a == "--spec") {
-      auto v = value("--spec");
-      if (!v) return UsageError("--spec needs a name");
-      o.spec = *v;
-    } else if (a == "--defs") {
-      auto v = value("--defs");
-      if (!v) return UsageError("--defs needs a folder");
-      o.defs = *v;
-    } else if (a == "--format") {
-      auto v = value("--format");
-      if (!v || (*v != "text" && *v != "json")) return UsageError("--format takes text or json");
-      o.json = *v == "json";
-    } else if (a == "--html") {
-      o.markup = true;
-    } else if (a == "--css") {
-      o.markup = false;
-    } else if (a == "--list-specs") {
-      o.list_specs = true;
-    } else if (a == "-h" || a == "--help") {
+  try {
+    o = ParseArguments(args);
+    if (o.help) {
       std::cout << kUsage;
       return 0;
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      return UsageError("unknown option " + a);
-    } else {
-      o.files.push_back(a);
     }
-  }
-  if (o.defs.empty()) o.defs = DefaultDefsFolder();
-  if (o.defs.back() != '/') o.defs += '/';
-
-  const std::vector<std::string> specs = ReadSpecNames(o.defs);
-  if (o.list_specs) {
-    for (const auto& s : specs) std::cout << s << "\n";
-    return specs.empty() ? 2 : 0;
-  }
-  bool known = false;
-  for (const auto& s : specs) {
-    if (checker::LowerAscii(s) == checker::LowerAscii(o.spec)) {
-      o.spec = s;
-      known = true;
+    const std::vector<std::string> specs = ReadSpecList(o.defs);
+    if (o.list_specs) {
+      for (const auto& s : specs) std::cout << s << "\n";
+      return specs.empty() ? 2 : 0;
     }
+    o.spec = KnownSpec(specs, o);
+    if (o.files.empty()) throw UsageError{"no file to check"};
+  } catch (const UsageError& e) {
+    return ReportUsageError("check", e, kUsage);
   }
-  if (!known) {
-    std::string list;
-    for (const auto& s : specs) list += "\n  " + s;
-    if (specs.empty()) list = " (none: no css.dat in " + o.defs + ")";
-    return UsageError("unknown CSS level \"" + o.spec + "\"; the levels are:" + list);
-  }
-  if (o.files.empty()) return UsageError("no file to check");
 
   int status = 0;
   std::vector<FileReport> reports;
@@ -147,55 +194,11 @@ int RunCheck(const std::vector<std::string>& args) {
       status = 2;
       continue;
     }
-    FileReport report;
-    report.file = Printable(name);
-    report.markup = o.markup.value_or(!doc.is_style_sheet);
-    TCSSVldtnRslts results;
-    ValidateCss(doc.text, o.spec, report.markup, report.no_content, o.defs, results);
-
-    const LineIndex lines(doc.text);
-    if (report.no_content && !o.json) {
-      std::cout << report.file << ": info: There are no style blocks or they all are empty.\n";
-    }
-    bool first = true;
-    for (auto r = results.rbegin(); r != results.rend(); ++r) {
-      for (const auto& m : r->Messages) {
-        if (m.Kind == vkError) ++report.errors;
-        if (m.Kind == vkWarning) ++report.warnings;
-        const std::string text(checker::Trim(m.Text));
-        const LineIndex::Place place = m.Pos > 0 ? lines.At(m.Pos) : LineIndex::Place{0, 0};
-        if (o.json) {
-          report.json_messages += std::string(first ? "" : ",") + "\n      {\"selector\": " + JsonString(r->Selector) +
-                                  ", \"kind\": \"" + KindName(m.Kind) + "\", \"text\": " + JsonString(text) +
-                                  ", \"pos\": " + std::to_string(m.Pos) + ", \"len\": " + std::to_string(m.Len) +
-                                  ", \"line\": " + std::to_string(place.line) +
-                                  ", \"column\": " + std::to_string(place.column) + "}";
-          first = false;
-          continue;
-        }
-        std::cout << report.file;
-        if (m.Pos > 0) std::cout << ':' << place.line << ':' << place.column;
-        std::cout << ": " << KindName(m.Kind) << ": " << text;
-        if (!r->Selector.empty()) std::cout << "  [" << OneLine(r->Selector) << "]";
-        std::cout << "\n";
-      }
-    }
+    FileReport report = CheckDocument(name, doc, o);
     if (report.errors > 0 && status == 0) status = 1;
     reports.push_back(std::move(report));
   }
-
-  if (o.json) {
-    std::cout << "[";
-    for (size_t i = 0; i < reports.size(); ++i) {
-      const auto& r = reports[i];
-      std::cout << (i ? "," : "") << "\n  {\"file\": " << JsonString(r.file) << ", \"spec\": " << JsonString(o.spec)
-                << ", \"markup\": " << (r.markup ? "true" : "false")
-                << ", \"noContent\": " << (r.no_content ? "true" : "false") << ", \"errors\": " << r.errors
-                << ", \"warnings\": " << r.warnings << ", \"messages\": [" << r.json_messages
-                << (r.json_messages.empty() ? "" : "\n    ") << "]}";
-    }
-    std::cout << "\n]\n";
-  }
+  if (o.json) PrintJson(reports, o.spec);
   return status;
 }
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "checker/checkpass.h"
+#include "text/ascii.h"
 #include "text/lines.h"
 #include "text/textfiles.h"
 
@@ -41,7 +41,7 @@ Document ReadDocument(const std::string& name) {
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    doc.extension = checker::LowerAscii(name.substr(dot));
+    doc.extension = LowerAscii(name.substr(dot));
   }
   doc.is_style_sheet = doc.extension == ".css";
   return doc;

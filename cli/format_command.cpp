@@ -5,12 +5,13 @@
 #include <iostream>
 #include <optional>
 
-#include "checker/checkpass.h"
 #include "definitions/datafiles.h"
 #include "document.h"
 #include "format/formatCssAPI.h"
 #include "text/encoding.h"
+#include "text/ascii.h"
 #include "text/textfiles.h"
+#include "usage.h"
 
 namespace stylora::cli {
 
@@ -22,13 +23,9 @@ constexpr const char* kFormatUsage =
 constexpr const char* kCompressUsage =
     "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place] FILE\n";
 
-struct UsageError {
-  std::string message;
-};
-
 const FormatOptionInfo* FindOption(const std::string& name) {
   for (const auto& info : FormatOptionTable()) {
-    if (checker::LowerAscii(info.Name) == checker::LowerAscii(name)) return &info;
+    if (LowerAscii(info.Name) == LowerAscii(name)) return &info;
   }
   return nullptr;
 }
@@ -37,9 +34,9 @@ const FormatOptionInfo* FindOption(const std::string& name) {
 void SetOption(FormatOptions& o, const std::string& name, const std::string& value, const std::string& where) {
   const FormatOptionInfo* info = FindOption(name);
   if (!info) throw UsageError{where + "unknown option " + name};
-  const std::string v(checker::Trim(value));
+  const std::string v(Trim(value));
   if (info->Type == FormatOptionInfo::Character) {
-    const std::string lower = checker::LowerAscii(v);
+    const std::string lower = LowerAscii(v);
     if (lower != "space" && lower != "tab") throw UsageError{where + info->Name + " must be Space or TAB"};
     o.IndentCharacter = lower == "space" ? ' ' : '\t';
     return;
@@ -70,7 +67,7 @@ void ReadOptionsFile(FormatOptions& o, const std::string& file) {
   for (const auto& line : lines) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    SetOption(o, std::string(checker::Trim(line.substr(0, eq))), line.substr(eq + 1), file + ": ");
+    SetOption(o, std::string(Trim(line.substr(0, eq))), line.substr(eq + 1), file + ": ");
   }
 }
 
@@ -84,88 +81,66 @@ std::string FileText(std::string text, bool style_sheet, TextEncoding encoding, 
   return EncodeUtf8Text(ConvertLineBreaks(text, style), encoding);
 }
 
-}  // namespace
 
-int RunFormat(const std::vector<std::string>& args, bool compress) {
-  const char* usage = compress ? kCompressUsage : kFormatUsage;
-  const char* command = compress ? "compress" : "format";
+struct Request {
   FormatBridge bridge;
-  bridge.CompressMode = compress;
-  std::optional<bool> markup;
-  int eol = -1;  // -1: keep the file's
+  std::optional<bool> markup;  // unset: by the file's extension
+  int eol = -1;                // -1: keep the file's
   std::string out_file;
   bool in_place = false;
+  bool help = false;
   std::string file;
-  try {
-    for (size_t i = 0; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      auto value = [&]() -> std::string {
-        if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-        return args[++i];
-      };
-      if (!compress && a == "--options") {
-        ReadOptionsFile(bridge.Options, value());
-      } else if (!compress && a == "--set") {
-        const std::string setting = value();
-        const size_t eq = setting.find('=');
-        if (eq == std::string::npos) throw UsageError{"--set takes NAME=VALUE"};
-        SetOption(bridge.Options, setting.substr(0, eq), setting.substr(eq + 1), "");
-      } else if (compress && a == "--preset") {
-        bridge.PresetFile = value();
-        if (::access(bridge.PresetFile.c_str(), R_OK) != 0) throw UsageError{"cannot read the preset " + bridge.PresetFile};
-      } else if (a == "--html" || a == "--css") {
-        markup = a == "--html";
-      } else if (a == "--eol") {
-        const std::string v = value();
-        if (v == "keep") {
-          eol = -1;
-        } else if (v == "lf" || v == "crlf") {
-          eol = v == "lf" ? 1 : 0;
-        } else {
-          throw UsageError{"--eol takes keep, lf or crlf"};
-        }
-      } else if (a == "-o") {
-        out_file = value();
-      } else if (a == "--in-place") {
-        in_place = true;
-      } else if (a == "-h" || a == "--help") {
-        std::cout << usage;
-        return 0;
-      } else if (a.size() > 1 && a[0] == '-') {
-        throw UsageError{"unknown option " + a};
-      } else if (!file.empty()) {
-        throw UsageError{"one FILE at a time"};
-      } else {
-        file = a;
+};
+
+int ParseEol(const std::string& v) {
+  if (v == "keep") return -1;
+  if (v == "lf" || v == "crlf") return v == "lf" ? 1 : 0;
+  throw UsageError{"--eol takes keep, lf or crlf"};
+}
+
+void ParseArguments(const std::vector<std::string>& args, bool compress, Request& r) {
+  ArgReader a(args);
+  while (a.Next()) {
+    const std::string& arg = a.Current();
+    const std::string missing = arg + " needs a value";
+    if (!compress && arg == "--options") {
+      ReadOptionsFile(r.bridge.Options, a.Value(missing));
+    } else if (!compress && arg == "--set") {
+      const std::string& setting = a.Value(missing);
+      const size_t eq = setting.find('=');
+      if (eq == std::string::npos) throw UsageError{"--set takes NAME=VALUE"};
+      SetOption(r.bridge.Options, setting.substr(0, eq), setting.substr(eq + 1), "");
+    } else if (compress && arg == "--preset") {
+      r.bridge.PresetFile = a.Value(missing);
+      if (::access(r.bridge.PresetFile.c_str(), R_OK) != 0) {
+        throw UsageError{"cannot read the preset " + r.bridge.PresetFile};
       }
+    } else if (arg == "--html" || arg == "--css") {
+      r.markup = arg == "--html";
+    } else if (arg == "--eol") {
+      r.eol = ParseEol(a.Value(missing));
+    } else if (arg == "-o") {
+      r.out_file = a.Value(missing);
+    } else if (arg == "--in-place") {
+      r.in_place = true;
+    } else if (arg == "-h" || arg == "--help") {
+      r.help = true;
+      return;
+    } else if (a.IsOption()) {
+      throw UsageError{"unknown option " + arg};
+    } else if (!r.file.empty()) {
+      throw UsageError{"one FILE at a time"};
+    } else {
+      r.file = arg;
     }
-    if (file.empty()) throw UsageError{"no FILE given"};
-    if (in_place && (!out_file.empty() || file == "-")) throw UsageError{"--in-place needs a FILE and no -o"};
-  } catch (const UsageError& e) {
-    std::cerr << "stylora-cli " << command << ": " << e.message << "\n" << usage;
-    return 2;
   }
+  if (r.file.empty()) throw UsageError{"no FILE given"};
+  if (r.in_place && (!r.out_file.empty() || r.file == "-")) throw UsageError{"--in-place needs a FILE and no -o"};
+}
 
-  Document doc;
-  try {
-    doc = ReadDocument(file);
-  } catch (const std::exception& e) {
-    std::cerr << "stylora-cli " << command << ": cannot read " << file << ": " << e.what() << "\n";
-    return 2;
-  }
-  const std::string extension = markup ? (*markup ? ".html" : ".css") : doc.extension;
-  std::string text = doc.text;
-  EditorPoint pos;
-  std::string message;
-  if (!bridge.FormatCssText(text, extension, pos, message)) {
-    std::cerr << file;
-    if (pos.X >= 0 && pos.Y >= 0) std::cerr << ':' << pos.Y + 1 << ':' << pos.X + 1;
-    std::cerr << ": error: " << message << "\n";
-    return 1;
-  }
-
-  const std::string bytes = FileText(text, extension == ".css", doc.encoding, eol >= 0 ? eol : doc.line_break_style);
-  const std::string target = in_place ? file : out_file;
+// Standard output, -o OUT or the file itself; 0, or 2 when it cannot be written.
+int WriteResult(const Request& r, const std::string& bytes, const char* command) {
+  const std::string target = r.in_place ? r.file : r.out_file;
   if (target.empty()) {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
@@ -176,6 +151,42 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     return 2;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunFormat(const std::vector<std::string>& args, bool compress) {
+  const char* usage = compress ? kCompressUsage : kFormatUsage;
+  const char* command = compress ? "compress" : "format";
+  Request r;
+  r.bridge.CompressMode = compress;
+  try {
+    ParseArguments(args, compress, r);
+  } catch (const UsageError& e) {
+    return ReportUsageError(command, e, usage);
+  }
+  if (r.help) {
+    std::cout << usage;
+    return 0;
+  }
+
+  Document doc;
+  try {
+    doc = ReadDocument(r.file);
+  } catch (const std::exception& e) {
+    std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << e.what() << "\n";
+    return 2;
+  }
+  const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.extension;
+  const FormatResult formatted = r.bridge.FormatCssText(doc.text, extension);
+  if (!formatted.Ok) {
+    std::cerr << r.file;
+    if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0) std::cerr << ':' << formatted.Pos.Y + 1 << ':' << formatted.Pos.X + 1;
+    std::cerr << ": error: " << formatted.Message << "\n";
+    return 1;
+  }
+  const int style = r.eol >= 0 ? r.eol : doc.line_break_style;
+  return WriteResult(r, FileText(formatted.Text, extension == ".css", doc.encoding, style), command);
 }
 
 }  // namespace stylora::cli

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "checker/validcss.h"
+#include "definitions/folders.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* spec = data[0] & 1 ? "CSS General" : "CSS Level 2.1";
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (bool markup : {false, true}) {
-    stylora::TCSSVldtnRslts results;
-    bool no_content = false;
-    stylora::ValidateCss(text, spec, markup, no_content, defs, results, fonts);
-    if (no_content && !results.empty()) std::abort();
-    CheckResults(results, text.size());
+    const stylora::CssCheck check = stylora::ValidateCss(text, spec, markup, defs, fonts);
+    if (check.NoContent && !check.Results.empty()) std::abort();
+    CheckResults(check.Results, text.size());
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "checker/validcss.h"
 #include "definitions/datafiles.h"
+#include "text/ascii.h"
 #include "text/charset.h"
 
 namespace stylora::checker {
@@ -54,10 +55,6 @@ using MessageTable = std::vector<CssError>;
 
 MessageTable BuildMessageTable(const std::string& spec_name);
 
-std::string LowerAscii(std::string_view s);
-std::string UpperAscii(std::string_view s);
-// Without the characters of code 32 or below at both ends.
-std::string_view Trim(std::string_view s);
 
 // Items allowed for one property: membership is case-insensitive and an item
 // may be removed again (an expanded type leaves the list).

@@ -1,13 +1,12 @@
 #include "checker/frmCssValidator.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-#include "text/textfiles.h"
+#include "definitions/folders.h"
 
 namespace stylora {
 
@@ -20,10 +19,7 @@ TfmCssValidator::TfmCssValidator(const QString& defs_folder, QWidget* parent) : 
   cbxSpec->setObjectName(QStringLiteral("cbxSpec"));
   cbxSpec->setEditable(false);
   cbxSpec->setMinimumWidth(260);
-  const QString list = QString::fromUtf8(TryReadFileText((defs_folder + QStringLiteral("css.dat")).toStdString()));
-  for (QString line : list.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-    if (!line.trimmed().isEmpty()) cbxSpec->addItem(line);
-  }
+  for (const std::string& name : ReadSpecList(defs_folder.toStdString())) cbxSpec->addItem(QString::fromStdString(name));
   cbxSpec->setCurrentIndex(-1);
 
   auto* label = new QLabel(tr("&Select CSS Specification:"));

@@ -1,11 +1,9 @@
 #include "checker/validcss.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 
 #include "checker/checkpass.h"
+#include "definitions/folders.h"
 #include "text/markup.h"
 #include "text/scan.h"
 
@@ -46,28 +44,6 @@ MessageTable BuildMessageTable(const std::string& spec_name) {
       "The media rule X has media types that are not recognized or they are not specified at all");
   set(UnknownFont, vkWarning, "Unknown font name Y, possible spelling error");
   return t;
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
 }
 
 bool AllowedList::Contains(std::string_view item) const {
@@ -293,7 +269,7 @@ void CheckPass::ReportFatal(int pos, int len, CssErrorId msg, std::optional<std:
 }  // namespace checker
 
 std::string QuoteForMessage(std::string_view value) {
-  const std::string_view t = checker::Trim(value);
+  const std::string_view t = Trim(value);
   if (!t.empty() && (t.front() == '"' || t.front() == '\'')) return std::string(value);
   std::string out = "\"";
   out.append(value);
@@ -317,30 +293,13 @@ bool IsCssIdentifier(std::string_view s, bool hyphen_allowed) {
   return true;
 }
 
-std::string DefaultDefsFolder() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "cssdefs/";
-  std::string exe(buffer, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1) + "cssdefs/";
-}
-
 namespace {
 
 std::string DefinitionFileName(const std::string& defs_folder, const std::string& spec_name) {
   std::string folder = defs_folder;
-  if (folder.empty() || folder.front() != '/') {
-    const std::string program = DefaultDefsFolder();
-    folder = program.substr(0, program.size() - std::string("cssdefs/").size()) + folder;
-  }
+  if (folder.empty() || folder.front() != '/') folder = ProgramFolder() + folder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + spec_name + ".ini";
-}
-
-void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
-    s.replace(at, what.size(), with);
-  }
 }
 
 // One pass over one style text; its records are appended to acc last first,
@@ -363,35 +322,30 @@ bool CheckCssBlock(std::string_view text, Definitions& defs, const checker::Mess
 
 }  // namespace
 
-void ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup, bool& no_content,
-                 const std::string& defs_folder, TCSSVldtnRslts& results, const FontProvider& fonts) {
-  results.clear();
-  TCSSVldtnRslts acc;
-  no_content = true;
+CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
+                      const std::string& defs_folder, const FontProvider& fonts) {
+  CssCheck check;
+  TCSSVldtnRslts& acc = check.Results;
   bool any_message = false;
   std::unique_ptr<Definitions> defs;
   const checker::MessageTable messages = checker::BuildMessageTable(spec_name);
-  auto check = [&](std::string_view css, int offset) {
+  auto check_block = [&](std::string_view css, int offset) {
     if (!defs) defs = std::make_unique<Definitions>(DefinitionFileName(defs_folder, spec_name), fonts);
-    no_content = false;
+    check.NoContent = false;
     any_message = CheckCssBlock(css, *defs, messages, offset, acc) || any_message;
   };
 
   if (is_markup) {
     TMarkupBlock block;
     for (int pos = 1; FindMarkupBlock(text, pos, "style", block); pos = block.BlockEnd) {
-      std::string content = std::move(block.Content);
-      ReplaceAll(content, "<!--", "    ");
-      ReplaceAll(content, "-->", "   ");
-      ReplaceAll(content, "/*<![CDATA[*/", "             ");
-      ReplaceAll(content, "/*]]>*/", "       ");
-      if (!checker::Trim(content).empty()) check(content, block.ContentPos - 1);
+      BlankStyleWrappers(block.Content);
+      if (!Trim(block.Content).empty()) check_block(block.Content, block.ContentPos - 1);
     }
-  } else if (!checker::Trim(text).empty()) {
-    check(text, 0);
+  } else if (!Trim(text).empty()) {
+    check_block(text, 0);
   }
 
-  if (!no_content && !any_message) {
+  if (!check.NoContent && !any_message) {
     TCSSVldtnRslt summary;
     TVldtnMsg m;
     m.Kind = vkInformation;
@@ -399,7 +353,7 @@ void ValidateCss(std::string_view text, const std::string& spec_name, bool is_ma
     summary.Messages.push_back(m);
     acc.assign(1, summary);
   }
-  results = std::move(acc);
+  return check;
 }
 
 }  // namespace stylora

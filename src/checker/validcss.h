@@ -70,16 +70,17 @@ class FixedFonts : public FontProvider {
   std::vector<std::string> names_;
 };
 
-// The definition folder beside the executable ("cssdefs/" in the program's folder).
-std::string DefaultDefsFolder();
+// What one check found.
+struct CssCheck {
+  TCSSVldtnRslts Results;  // the records, last rule first
+  bool NoContent = true;   // nothing was there to check: no style element, or only blanks
+};
 
 // Checks `text` against the level `spec_name`. A relative `defs_folder` is
 // taken from the program's folder, an absolute one as it is. With is_markup the
 // text is an HTML page and each style element is checked on its own.
-// no_content is true when nothing was there to check.
-void ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup, bool& no_content,
-                 const std::string& defs_folder, TCSSVldtnRslts& results,
-                 const FontProvider& fonts = SystemFonts());
+CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
+                      const std::string& defs_folder, const FontProvider& fonts = SystemFonts());
 
 // "..." around a value unless it already starts with a quote; "" for none.
 std::string QuoteForMessage(std::string_view value);

@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <stdexcept>
 
 #include "cssformat.h"
 #include "definitions/datafiles.h"
+#include "definitions/folders.h"
+#include "text/ascii.h"
 #include "text/lines.h"
 #include "text/markup.h"
 #include "text/scan.h"
@@ -43,20 +44,6 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string ProgramFolderOfThisExecutable() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "./";
-  const std::string exe(buffer, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
-
-std::string_view TrimControls(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
 // Characters of UTF-8 bytes: every byte that does not continue a sequence.
 int CountCharacters(std::string_view bytes) {
   return static_cast<int>(std::count_if(bytes.begin(), bytes.end(),
@@ -72,12 +59,6 @@ std::string_view FirstCharacters(std::string_view s, int count) {
   return s.substr(0, i);
 }
 
-void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) {
-    s.replace(at, what.size(), with);
-  }
-}
-
 // Moves o just past the next CR LF `lines` times; false when the text ran out.
 bool SkipLines(std::string_view text, int& o, int lines) {
   static const std::vector<std::string> kCrLf{"\r\n"};
@@ -91,7 +72,7 @@ bool SkipLines(std::string_view text, int& o, int lines) {
 }
 
 bool ParseInt(std::string_view s, int& value) {
-  s = TrimControls(s);
+  s = Trim(s);
   if (s.empty() || s.size() > 9) return false;
   value = 0;
   for (char c : s) {
@@ -104,6 +85,14 @@ bool ParseInt(std::string_view s, int& value) {
 // The engine's result with the line breaks of the logic (CR LF): an engine
 // may keep a lone LF, and the page around a block uses CR LF.
 std::string ReadResult(const std::string& temp_file) { return NormalizeLineBreaks(TryReadFileText(temp_file)); }
+
+// False, with the message the user sees, when the temporary file cannot be
+// written.
+bool WriteTempText(const std::string& temp_file, std::string_view text, std::string& message) {
+  if (WriteFileText(text, temp_file)) return true;
+  message = msg::kCannotPrepare;
+  return false;
+}
 
 // Removes the temporary file of an operation on every way out.
 class TempFileGuard {
@@ -191,44 +180,35 @@ void ExtractLinePosition(std::string& message, EditorPoint& pos) {
   pos = EditorPoint{column, row};
 }
 
-FormatBridge::FormatBridge() : ProgramFolder(ProgramFolderOfThisExecutable()) {}
+FormatBridge::FormatBridge() : ProgramFolder(stylora::ProgramFolder()) {}
 
 std::string FormatBridge::PresetPath() const {
   return PresetFile.empty() ? ProgramFolder + DefsFolder + kPresetName : PresetFile;
 }
 
-void FormatBridge::CallBeautifyCssDll(const std::string& temp_file, bool& success, int& column, int& row,
-                                      std::string& message) {
-  message = msg::kUnknownInCall;
-  success = true;
+EngineRun FormatBridge::CallBeautifyCssDll(const std::string& temp_file) {
+  EngineRun run;
+  run.Message = msg::kUnknownInCall;
   const std::string color_list = ProgramFolder + DefsFolder + kColorList;
   const std::string definitions = ProgramFolder + DefsFolder + SpecName + ".ini";
   if (!FileExists(color_list) || !FileExists(definitions)) {
-    message = msg::kIncomplete;
-    success = false;
-    return;
+    run.Message = msg::kIncomplete;
+    return run;
   }
   FormatOptions o = Options;
   if (CompressMode) {
     try {
       o = ReadCompressPreset(PresetPath());
     } catch (const std::exception&) {
-      success = false;
-      message = msg::kWrongParameters + PresetPath();
+      run.Message = msg::kWrongParameters + PresetPath();
+      return run;
     }
   }
-  char buffer[kMessageBufferSize] = {};
-  int32_t size = kMessageBufferSize;
-  int32_t engine_row = -1;
-  int32_t engine_column = -1;
-  column = row = -1;
-  if (!success) return;
-  success = false;
 
   void* library = ::dlopen((ProgramFolder + kLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
-    message = msg::kNoLibrary;
-    return;
+    run.Message = msg::kNoLibrary;
+    return run;
   }
   struct Unload {
     void* handle;
@@ -237,6 +217,10 @@ void FormatBridge::CallBeautifyCssDll(const std::string& temp_file, bool& succes
   auto call = reinterpret_cast<GetFormatedCssTextFn>(::dlsym(library, CSSFORMAT_EXPORT_NAME));
   if (!call) throw std::runtime_error("the engine library has no export " CSSFORMAT_EXPORT_NAME);
 
+  char buffer[kMessageBufferSize] = {};
+  int32_t size = kMessageBufferSize;
+  int32_t engine_row = -1;
+  int32_t engine_column = -1;
   const int32_t result = call(temp_file.c_str(), temp_file.c_str(),
 #define CSSFORMAT_FLAG(Name, Default) o.Name,
 #define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) o.Name,
@@ -244,36 +228,32 @@ void FormatBridge::CallBeautifyCssDll(const std::string& temp_file, bool& succes
 #define CSSFORMAT_CHAR(Name, Default) static_cast<unsigned char>(o.Name),
 #include "cssformat_options.def"
                               definitions.c_str(), color_list.c_str(), buffer, &size, &engine_row, &engine_column);
-  row = engine_row;
-  column = engine_column;
+  run.Row = engine_row;
+  run.Column = engine_column;
   if (result == 0) {
     // Up to the first NUL or the end of the buffer, whichever comes first.
     const std::string_view text(buffer, ::strnlen(buffer, sizeof buffer));
-    message = std::string(TrimControls(text));
+    run.Message = std::string(Trim(text));
   } else if (result == 1 && FileExists(temp_file)) {
-    success = true;
-    message.clear();
+    run.Success = true;
+    run.Message.clear();
   }
+  return run;
 }
 
-bool FormatBridge::WriteTempText(const std::string& temp_file, std::string_view text, std::string& message) {
-  if (WriteFileText(text, temp_file)) return true;
-  message = msg::kCannotPrepare;
-  return false;
+std::optional<FormatBridge::Failure> FormatBridge::FormatViaTempFile(const std::string& temp_file,
+                                                                     std::string_view text, bool style_sheet) {
+  if (!style_sheet) return FormatPageBlocks(temp_file, std::string(text));
+  Failure failure;
+  if (!WriteTempText(temp_file, text, failure.Message)) return failure;
+  EngineRun run = CallBeautifyCssDll(temp_file);
+  if (run.Success) return std::nullopt;
+  failure.Pos = EditorPoint{run.Column, run.Row};
+  failure.Message = std::move(run.Message);
+  return failure;
 }
 
-bool FormatBridge::FormatViaTempFile(const std::string& temp_file, std::string& text, bool style_sheet,
-                                     EditorPoint& pos, int& block_offset, std::string& message) {
-  bool success = false;
-  int column = -1;
-  int row = -1;
-  if (style_sheet) {
-    if (!WriteTempText(temp_file, text, message)) return false;
-    CallBeautifyCssDll(temp_file, success, column, row, message);
-    if (!success) pos = EditorPoint{column, row};
-    return success;
-  }
-
+std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::string& temp_file, std::string text) {
   struct Formatted {
     int content_pos;
     int length;
@@ -281,6 +261,7 @@ bool FormatBridge::FormatViaTempFile(const std::string& temp_file, std::string& 
     std::string content;
   };
   std::vector<Formatted> blocks;
+  Failure failure;
   TMarkupBlock block;
   for (int p = 1; FindMarkupBlock(text, p, "style", block); p = block.BlockEnd) {
     std::string before;
@@ -294,22 +275,20 @@ bool FormatBridge::FormatViaTempFile(const std::string& temp_file, std::string& 
     }
     const int length = static_cast<int>(block.Content.size());
     std::string css = std::move(block.Content);
-    ReplaceAll(css, "<!--", "    ");
-    ReplaceAll(css, "-->", "   ");
-    ReplaceAll(css, "/*<![CDATA[*/", "             ");
-    ReplaceAll(css, "/*]]>*/", "       ");
-    if (!WriteTempText(temp_file, css, message)) return false;
-    CallBeautifyCssDll(temp_file, success, column, row, message);
-    if (!success) {
-      if (column != -1 && row != -1) pos = EditorPoint{column, row};
-      block_offset = block.ContentPos;
-      return false;
+    BlankStyleWrappers(css);
+    if (!WriteTempText(temp_file, css, failure.Message)) return failure;
+    EngineRun run = CallBeautifyCssDll(temp_file);
+    if (!run.Success) {
+      if (run.Column != -1 && run.Row != -1) failure.Pos = EditorPoint{run.Column, run.Row};
+      failure.BlockOffset = block.ContentPos;
+      failure.Message = std::move(run.Message);
+      return failure;
     }
     blocks.push_back({block.ContentPos, length, block.BlockPos, before + ReadResult(temp_file) + after});
   }
   if (blocks.empty()) {
-    message = msg::kNoBlocks;
-    return false;
+    failure.Message = msg::kNoBlocks;
+    return failure;
   }
   static const CharSet kLineBreaks("\r\n");
   for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
@@ -319,38 +298,36 @@ bool FormatBridge::FormatViaTempFile(const std::string& temp_file, std::string& 
     ReplaceAll(b->content, "\r\n", "\r\n" + std::string(column_of_tag, ' '));
     text.replace(b->content_pos - 1, b->length, b->content);
   }
-  return WriteTempText(temp_file, text, message);
+  if (!WriteTempText(temp_file, text, failure.Message)) return failure;
+  return std::nullopt;
 }
 
-bool FormatBridge::FormatCssText(std::string& text, const std::string& extension, EditorPoint& pos,
-                                 std::string& message) {
-  pos = EditorPoint{};
-  int block_offset = 0;
+FormatResult FormatBridge::FormatCssText(std::string_view text, const std::string& extension) {
+  std::optional<Failure> failure;
   try {
     const std::string temp_file = MakeTempFileName();
-    if (temp_file.empty()) {
-      message = msg::kNoTempFile;
-      return false;
-    }
+    if (temp_file.empty()) return FormatResult{false, {}, {}, msg::kNoTempFile};
     TempFileGuard guard(temp_file);
-    std::string ext(TrimControls(extension));
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    std::string work = text;
-    if (FormatViaTempFile(temp_file, work, ext == ".css", pos, block_offset, message) && FileExists(temp_file)) {
-      text = ReadResult(temp_file);
-      return true;
-    }
+    const bool style_sheet = LowerAscii(Trim(extension)) == ".css";
+    failure = FormatViaTempFile(temp_file, text, style_sheet);
+    if (!failure && FileExists(temp_file)) return FormatResult{true, ReadResult(temp_file), {}, {}};
+    if (!failure) failure.emplace();  // the engine's file vanished: no message, as ever
   } catch (...) {  // also what the engine itself throws
-    message = msg::kUnknownParse;
-    pos = EditorPoint{};
-    return false;
+    return FormatResult{false, {}, {}, msg::kUnknownParse};
   }
+  return LocateFailure(text, std::move(*failure));
+}
 
+FormatResult FormatBridge::LocateFailure(std::string_view text, Failure failure) {
+  FormatResult result;
+  result.Message = std::move(failure.Message);
+  EditorPoint& pos = result.Pos;
+  pos = failure.Pos;
   // Map the engine's place (1-based, in the file it was given) into the document.
-  ExtractLinePosition(message, pos);
+  ExtractLinePosition(result.Message, pos);
   int o = 1;
-  if (block_offset != 0) {
-    o = block_offset;
+  if (failure.BlockOffset != 0) {
+    o = failure.BlockOffset;
     const bool lines_left = pos.Y >= 1 && SkipLines(text, o, pos.Y - 1);
     o += pos.X - 1;
     if (!lines_left || pos.X < 1 || o > TextLength(text) + 1) {
@@ -365,24 +342,23 @@ bool FormatBridge::FormatCssText(std::string& text, const std::string& extension
     pos.X -= 1;
     pos.Y -= 1;
     SkipLines(text, o, pos.Y);
-    const std::string_view bytes = std::string_view(text).substr(std::min<size_t>(o - 1, text.size()),
-                                                                 std::max(pos.X, 0));
+    const std::string_view bytes = text.substr(std::min<size_t>(o - 1, text.size()), std::max(pos.X, 0));
     o += static_cast<int>(bytes.size());
     pos.X = CountCharacters(bytes);
   }
-  if (pos == EditorPoint{}) return false;
+  if (pos == EditorPoint{}) return result;
 
   static const CharSet kTokenEnd("\t\n\r ");
   int t = o;
-  std::string token(TrimControls(TakeCharsUntil(text, kTokenEnd, t)));
+  std::string token(Trim(TakeCharsUntil(text, kTokenEnd, t)));
   if (CountCharacters(token) > 10) token = std::string(FirstCharacters(token, 10)) + "...";
-  if (message.rfind(msg::kNoLibrary, 0) != 0) {
-    message += ". Error at row " + std::to_string(pos.Y + 1);
-    if (message.find(" char:") == std::string::npos && message.find(" token:") == std::string::npos) {
-      message += "; token '" + token + "'.";
+  if (result.Message.rfind(msg::kNoLibrary, 0) != 0) {
+    result.Message += ". Error at row " + std::to_string(pos.Y + 1);
+    if (result.Message.find(" char:") == std::string::npos && result.Message.find(" token:") == std::string::npos) {
+      result.Message += "; token '" + token + "'.";
     }
   }
-  return false;
+  return result;
 }
 
 }  // namespace stylora

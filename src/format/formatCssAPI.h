@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,23 @@ struct EditorPoint {
 // loses the position it had.
 void ExtractLinePosition(std::string& message, EditorPoint& pos);
 
+// What one engine run gave: success, or the engine's message with the place
+// it named (1-based column and row in the file it was given; -1 for none).
+struct EngineRun {
+  bool Success = false;
+  int Column = -1;
+  int Row = -1;
+  std::string Message;
+};
+
+// A formatted document, or why and where formatting failed.
+struct FormatResult {
+  bool Ok = false;
+  std::string Text;     // the formatted document when Ok
+  EditorPoint Pos;      // where in the document it failed, when known
+  std::string Message;  // why it failed
+};
+
 class FormatBridge {
  public:
   std::string ProgramFolder;             // with its trailing "/"
@@ -84,20 +102,29 @@ class FormatBridge {
   FormatBridge();
 
   // One engine run over `temp_file`, formatted in place.
-  void CallBeautifyCssDll(const std::string& temp_file, bool& success, int& column, int& row,
-                          std::string& message);
+  EngineRun CallBeautifyCssDll(const std::string& temp_file);
 
   // Formats `text` (a style sheet when `extension` is ".css" in any case,
-  // else an HTML page). On failure the text is unchanged, `message` says
-  // why and `pos` is where, when known.
-  bool FormatCssText(std::string& text, const std::string& extension, EditorPoint& pos, std::string& message);
+  // else an HTML page).
+  FormatResult FormatCssText(std::string_view text, const std::string& extension);
 
   std::string PresetPath() const;
 
  private:
-  bool FormatViaTempFile(const std::string& temp_file, std::string& text, bool style_sheet, EditorPoint& pos,
-                         int& block_offset, std::string& message);
-  bool WriteTempText(const std::string& temp_file, std::string_view text, std::string& message);
+  // A failure of the engine run of a whole sheet, or of the style element at
+  // BlockOffset (1-based in the page; 0 for a sheet).
+  struct Failure {
+    EditorPoint Pos;
+    int BlockOffset = 0;
+    std::string Message;
+  };
+  // Formats into `temp_file` (the whole sheet, or the page with each style
+  // element formatted); nothing when that worked.
+  std::optional<Failure> FormatViaTempFile(const std::string& temp_file, std::string_view text, bool style_sheet);
+  std::optional<Failure> FormatPageBlocks(const std::string& temp_file, std::string text);
+  // The failure's place in the document, and its message completed with the
+  // row and the token found there.
+  static FormatResult LocateFailure(std::string_view text, Failure failure);
 };
 
 }  // namespace stylora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/charset.h"
 #include "text/scan.h"
 
@@ -116,6 +117,12 @@ bool FindMarkupBlock(std::string_view text, int start, std::string_view name, TM
   block.BlockEnd = tag.TagPos + tag.TagLen;
   block.Content.assign(text.substr(block.ContentPos - 1, tag.TagPos - block.ContentPos));
   return true;
+}
+
+void BlankStyleWrappers(std::string& content) {
+  for (std::string_view marker : {"<!--", "-->", "/*<![CDATA[*/", "/*]]>*/"}) {
+    ReplaceAll(content, marker, std::string(marker.size(), ' '));
+  }
 }
 
 }  // namespace stylora

@@ -37,4 +37,9 @@ bool FindClosingTag(std::string_view text, int start, std::string_view name, TMa
 // Finds the next element `name` from `start` with both of its tags.
 bool FindMarkupBlock(std::string_view text, int start, std::string_view name, TMarkupBlock& block);
 
+// Blanks the comment and CDATA markers that hide a style element's content
+// from old browsers ("<!--", "-->", "/*<![CDATA[*/", "/*]]>*/") with as many
+// spaces, so that positions in the content stay positions in the page.
+void BlankStyleWrappers(std::string& content);
+
 }  // namespace stylora

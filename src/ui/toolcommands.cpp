@@ -85,8 +85,9 @@ void TZuriveDuvoR::CmdValidateExecute() {
   bool no_content = false;
   {
     BusyCursor busy;
-    ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, no_content, defs.toStdString(),
-                CheckResults);
+    CssCheck check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString());
+    CheckResults = std::move(check.Results);
+    no_content = check.NoContent;
   }
   if (no_content) {
     prompter_.ShowMessage(msg::kNoStyleBlocks, MessageIcon::Information);
@@ -165,17 +166,16 @@ void TZuriveDuvoR::btnBeautifyClick() {
   {
     BusyCursor busy;
     const QString input = DocumentText(kInputPage);
-    std::string text = input.toStdString();
+    const std::string text = input.toStdString();
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
     Bridge.SpecName = "CSS General";
     Bridge.ProgramFolder = program_folder_.toStdString();
     Bridge.DefsFolder = "cssdefs/";
-    EditorPoint pos;
-    std::string message;
-    if (Bridge.FormatCssText(text, ext, pos, message)) {
+    const FormatResult formatted = Bridge.FormatCssText(text, ext);
+    if (formatted.Ok) {
       const bool changed = DocumentText(kOutputPage) != input;
-      const QString result = QString::fromStdString(text);
+      const QString result = QString::fromStdString(formatted.Text);
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, result.toUtf8().constData());
       EditorResult->endUndoAction();
@@ -187,8 +187,9 @@ void TZuriveDuvoR::btnBeautifyClick() {
       EditorResult->setModified(changed);
       SetStatusModified(kOutputPage, changed);
     } else {
-      SetCaret(EditorSource, pos.Y, pos.X);
-      prompter_.ShowMessage(std::string(msg::kOperationFailed) + "\r\n\r\n" + message, MessageIcon::Warning);
+      SetCaret(EditorSource, formatted.Pos.Y, formatted.Pos.X);
+      prompter_.ShowMessage(std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message,
+                            MessageIcon::Warning);
       SetPage(kInputPage);
       EditorSource->setFocus();
     }

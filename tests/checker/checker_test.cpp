@@ -28,9 +28,7 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 }
 
 std::vector<Line> Check(std::string_view text, bool markup = false, std::string spec = "Test") {
-  TCSSVldtnRslts results;
-  bool no_content = false;
-  ValidateCss(text, spec, markup, no_content, kDefs, results, kFonts);
+  const TCSSVldtnRslts results = ValidateCss(text, spec, markup, kDefs, kFonts).Results;
   std::vector<Line> lines;
   for (auto r = results.rbegin(); r != results.rend(); ++r) {
     for (const auto& m : r->Messages) lines.push_back({m.Kind, m.Pos, m.Text, r->Selector});
@@ -242,15 +240,12 @@ TEST(ValidateCss, Values) {
 }
 
 TEST(ValidateCss, Pages) {
-  TCSSVldtnRslts results;
-  bool no_content = false;
   for (const std::string page : {"", "<html><p>no style</p></html>", "<style> \r\n </style><style></style>"}) {
-    ValidateCss(page, "Test", true, no_content, kDefs, results, kFonts);
-    EXPECT_TRUE(no_content) << page;
-    EXPECT_TRUE(results.empty()) << page;
+    const CssCheck check = ValidateCss(page, "Test", true, kDefs, kFonts);
+    EXPECT_TRUE(check.NoContent) << page;
+    EXPECT_TRUE(check.Results.empty()) << page;
   }
-  ValidateCss(" \r\n", "Test", false, no_content, kDefs, results, kFonts);
-  EXPECT_TRUE(no_content);
+  EXPECT_TRUE(ValidateCss(" \r\n", "Test", false, kDefs, kFonts).NoContent);
 
   struct Case {
     const char* name;
@@ -308,10 +303,9 @@ TEST(ShippedDefinitions, LevelSamplesCheckClean) {
                         {"general.css", "CSS General"},
                         {"level21.css", "CSS General"}};
   for (const auto& c : cases) {
-    TCSSVldtnRslts results;
-    bool no_content = true;
-    ValidateCss(ReadFileText(samples + c.sample), c.level, false, no_content, defs, results, no_fonts);
-    EXPECT_FALSE(no_content) << c.sample;
+    const CssCheck check = ValidateCss(ReadFileText(samples + c.sample), c.level, false, defs, no_fonts);
+    EXPECT_FALSE(check.NoContent) << c.sample;
+    const TCSSVldtnRslts& results = check.Results;
     std::vector<Line> lines;
     for (auto r = results.rbegin(); r != results.rend(); ++r) {
       for (const auto& m : r->Messages) lines.push_back({m.Kind, m.Pos, m.Text, r->Selector});

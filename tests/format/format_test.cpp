@@ -69,10 +69,8 @@ class Bridge : public ::testing::Test {
     std::string message;
   };
   Outcome Format(std::string text, const std::string& ext) {
-    Outcome o;
-    o.ok = bridge_.FormatCssText(text, ext, o.pos, o.message);
-    o.text = text;
-    return o;
+    FormatResult r = bridge_.FormatCssText(text, ext);
+    return Outcome{r.Ok, r.Ok ? r.Text : text, r.Pos, r.Message};
   }
 
   std::string dir_;

@@ -1,0 +1,40 @@
+// How every command of stylora-cli reads its arguments and reports a usage
+// error: a command throws UsageError anywhere while it reads them, and its
+// runner turns that into one line on standard error, the command's usage and
+// exit code 2.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stylora::cli {
+
+struct UsageError {
+  std::string message;
+};
+
+// Walks the arguments of one command.
+class ArgReader {
+ public:
+  explicit ArgReader(const std::vector<std::string>& args) : args_(args) {}
+  // Moves to the next argument; false when there is none.
+  bool Next() { return ++at_ < args_.size(); }
+  const std::string& Current() const { return args_[at_]; }
+  // The argument after the current option, taken; `missing` is thrown when
+  // there is none.
+  const std::string& Value(const std::string& missing) {
+    if (at_ + 1 >= args_.size()) throw UsageError{missing};
+    return args_[++at_];
+  }
+  // An option other than "-" (standard input).
+  bool IsOption() const { return Current().size() > 1 && Current()[0] == '-'; }
+
+ private:
+  const std::vector<std::string>& args_;
+  size_t at_ = static_cast<size_t>(-1);
+};
+
+// "stylora-cli COMMAND: MESSAGE" and the usage on standard error; 2.
+int ReportUsageError(const std::string& command, const UsageError& error, const char* usage);
+
+}  // namespace stylora::cli

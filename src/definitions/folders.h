@@ -1,0 +1,23 @@
+// Where the program's data lies: the program folder (the folder of the running
+// executable) with the definition folder "cssdefs/" in it, and the list of
+// CSS levels that folder offers.
+//
+// Folder names end with "/".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stylora {
+
+// The folder of /proc/self/exe; "./" when it cannot be read.
+std::string ProgramFolder();
+
+// "cssdefs/" in the program folder.
+std::string DefaultDefsFolder();
+
+// The level names of `defs_folder` + "css.dat", one per line in file order,
+// blank lines left out; empty when the file is missing.
+std::vector<std::string> ReadSpecList(const std::string& defs_folder);
+
+}  // namespace stylora
