@@ -7,7 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 
-#include "ZuriveDuvoCSS.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "text/lines.h"
 #include "text/names.h"

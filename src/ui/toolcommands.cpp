@@ -10,8 +10,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 
-#include "ZuriveDuvoCSS.h"
 #include "checker/frmCssValidator.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/lines.h"

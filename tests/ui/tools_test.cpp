@@ -15,9 +15,9 @@
 
 #include <memory>
 
-#include "ZuriveDuvoCSS.h"
 #include "checker/frmCssValidator.h"
 #include "fake_prompter.h"
+#include "mainwindow.h"
 #include "optionspanel.h"
 
 using stylora::TZuriveDuvoR;

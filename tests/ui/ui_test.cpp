@@ -24,10 +24,10 @@
 #include <memory>
 #include <unistd.h>
 
-#include "ZuriveDuvoCSS.h"
 #include "fake_prompter.h"
 #include "frmAdvert.h"
 #include "icons.h"
+#include "mainwindow.h"
 #include "optionspanel.h"
 
 using stylora::Answer;

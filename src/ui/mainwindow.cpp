@@ -1,4 +1,4 @@
-#include "ZuriveDuvoCSS.h"
+#include "mainwindow.h"
 
 #include <Qsci/qsciscintilla.h>
 
