@@ -67,7 +67,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
     prompter_.ShowMessage(msg::kNoFileOpened, MessageIcon::Information);
     return;
   }
-  if (RzPageControlEditors->currentIndex() == kOutputPage) {
+  if (editorTabs->currentIndex() == kOutputPage) {
     prompter_.ShowMessage(msg::kCheckOnlyInput, MessageIcon::Information);
     SetPage(kInputPage);
     return;
@@ -80,7 +80,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
   Stored.CssSpec = chooser.SpecText();
 
   lvOutput->clear();
-  TBXDockablePanel1->show();
+  resultsDock->show();
   const std::string text = DocumentText(kInputPage).toStdString();
   bool no_content = false;
   {
@@ -142,7 +142,7 @@ void TZuriveDuvoR::lvOutputDblClick() {
 
 void TZuriveDuvoR::ApplyFormatOptions() {
   writeSettings();
-  SaveRegistrySettings();
+  SaveUserSettings();
   Bridge.Options = Stored.Options;
 }
 

@@ -97,7 +97,7 @@ class ToolsTest : public QObject {
     ChooseSpec(QStringLiteral("css level 2.1"));  // any case selects the level
     w.CmdValidateExecute();
     QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
-    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.resultsDock->isVisibleTo(&w));
     const auto lines = Lines();
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].selector, QStringLiteral("  "));
@@ -133,10 +133,10 @@ class ToolsTest : public QObject {
   void refusalsAndCancelling() {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("x.css"), "a{}\r\n"));
     // The Output page in front: only the message, then the Input page.
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
     w.CmdValidateExecute();
     QCOMPARE(LastMessage(), QStringLiteral("You can check only Input. Valid Output is always generated from valid Input."));
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
     QVERIFY(prompter_.Dialogs.isEmpty());
 
     // A first check fills the list; a cancelled one keeps list and panel but
@@ -147,7 +147,7 @@ class ToolsTest : public QObject {
     ChooseSpec(QString());
     w.CmdValidateExecute();
     QCOMPARE(Lines().size(), 1);
-    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.resultsDock->isVisibleTo(&w));
     QVERIFY(w.CheckResults.empty());
     QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
   }
@@ -157,7 +157,7 @@ class ToolsTest : public QObject {
     ChooseSpec(QStringLiteral("CSS Level 1"));
     w.CmdValidateExecute();
     QCOMPARE(LastMessage(), QStringLiteral("There are no style blocks or they all are empty."));
-    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.resultsDock->isVisibleTo(&w));
     QCOMPARE(Lines().size(), 0);
   }
 
@@ -166,7 +166,7 @@ class ToolsTest : public QObject {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("s.css"), "a{color:red;margin:0}\r\n"));
     w.Options->chRemComments->setChecked(false);
     w.CmdFormatExecute();
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kOutputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kOutputPage);
     QVERIFY(w.EditorResult->isEnabled());
     const QString formatted = w.EditorResult->text();
     QVERIFY2(formatted.startsWith(QStringLiteral("a {\r\n  color: red;\r\n")), qPrintable(formatted));
@@ -193,7 +193,7 @@ class ToolsTest : public QObject {
     w.EditorSource->getCursorPosition(&line, &index);
     QCOMPARE(line, 2);
     QCOMPARE(index, 6);
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
     QVERIFY(!w.EditorResult->isEnabled());
     QCOMPARE(LastMessage(), QStringLiteral("The operation could not be performed due to following error:\r\n\r\n"
                                            "Parse error \"(\" is not closed. Error at row 3; token '(1'."));
@@ -208,7 +208,7 @@ class ToolsTest : public QObject {
     QVERIFY(w.EditorResult->isModified());  // the Output was empty before
     w.CmdFormatExecute();
     QVERIFY(!w.EditorResult->isModified());  // it already held the input's text
-    QVERIFY(!w.RzPageControlEditors->tabText(TZuriveDuvoR::kOutputPage).endsWith(QStringLiteral(" *")));
+    QVERIFY(!w.editorTabs->tabText(TZuriveDuvoR::kOutputPage).endsWith(QStringLiteral(" *")));
   }
 
   void charactersBeyondLatin1Survive() {
@@ -243,7 +243,7 @@ class ToolsTest : public QObject {
       QVERIFY2(!compressed.isEmpty() && compressed.size() < w.EditorSource->text().size(), qPrintable(sheet));
       const QString saved = dir_->filePath(sheet + QStringLiteral(".min.css"));
       prompter_.SaveAnswers << saved;
-      w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+      w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
       QVERIFY(w.SaveFileAs(TZuriveDuvoR::kOutputPage));
       QFile file(saved);
       QVERIFY(file.open(QIODevice::ReadOnly));
