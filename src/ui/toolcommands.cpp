@@ -10,7 +10,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 
-#include "checker/frmCssValidator.h"
+#include "frmCssValidator.h"
 #include "mainwindow.h"
 #include "messages.h"
 #include "optionspanel.h"

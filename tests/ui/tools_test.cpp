@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "checker/frmCssValidator.h"
 #include "fake_prompter.h"
+#include "frmCssValidator.h"
 #include "mainwindow.h"
 #include "optionspanel.h"
 

@@ -1,4 +1,4 @@
-#include "checker/frmCssValidator.h"
+#include "frmCssValidator.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QComboBox>
