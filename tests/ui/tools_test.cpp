@@ -5,7 +5,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -13,12 +12,10 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QTreeWidget>
 
-#include <memory>
-
-#include "fake_prompter.h"
 #include "frmCssValidator.h"
 #include "mainwindow.h"
 #include "optionspanel.h"
+#include "window_fixture.h"
 
 using stylora::TZuriveDuvoR;
 
@@ -33,22 +30,16 @@ struct ListLine {
 
 }  // namespace
 
-class ToolsTest : public QObject {
+class ToolsTest : public WindowFixture {
   Q_OBJECT
-
-  FakePrompter prompter_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TZuriveDuvoR> window_;
 
   // The program folder is the test's own: cssdefs/, Templates/ and the engine.
   TZuriveDuvoR& Start(const QString& file = {}) {
-    window_ = std::make_unique<TZuriveDuvoR>(prompter_, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    if (!file.isEmpty()) window_->CommandLine = {file};
-    window_->show();
-    return *window_;
+    return StartWindow(QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                       file.isEmpty() ? QStringList() : QStringList{file});
   }
   QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_->filePath(name);
+    const QString path = File(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
@@ -78,20 +69,6 @@ class ToolsTest : public QObject {
   QString LastMessage() const { return prompter_.Messages.isEmpty() ? QString() : prompter_.Messages.last().Text; }
 
  private slots:
-  void init() {
-    QSettings(QStringLiteral("Veldmark"), QStringLiteral("Stylora")).clear();
-    prompter_ = FakePrompter();
-    dir_ = std::make_unique<QTemporaryDir>();
-  }
-  void cleanup() {
-    if (window_) {
-      window_->EditorSource->setModified(false);
-      window_->EditorResult->setModified(false);
-      window_->close();
-    }
-    window_.reset();
-  }
-
   void cleanSheetGivesTheSummaryLine() {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("ok.css"), "a { color: red }\r\n"));
     ChooseSpec(QStringLiteral("css level 2.1"));  // any case selects the level

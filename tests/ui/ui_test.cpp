@@ -21,14 +21,13 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
-#include <memory>
 #include <unistd.h>
 
-#include "fake_prompter.h"
 #include "frmAdvert.h"
 #include "icons.h"
 #include "mainwindow.h"
 #include "optionspanel.h"
+#include "window_fixture.h"
 
 using stylora::Answer;
 using stylora::TZuriveDuvoR;
@@ -41,12 +40,6 @@ const QString kData = QStringLiteral(STYLORA_DATA_DIR);
 const QString kInputQuestion = QStringLiteral("Input has changed. Would you like to save Input contents to your file?");
 const QString kOutputQuestion =
     QStringLiteral("Output has changed. Would you like to save Output contents to your file?");
-
-void ClearSettings() {
-  QSettings s(QStringLiteral("Veldmark"), QStringLiteral("Stylora"));
-  s.clear();
-  s.sync();
-}
 
 QSettings& Stored() {
   static QSettings s(QStringLiteral("Veldmark"), QStringLiteral("Stylora"));
@@ -85,40 +78,14 @@ void Drop(QWidget* target, const QStringList& files) {
 
 }  // namespace
 
-class UiTest : public QObject {
+class UiTest : public WindowFixture {
   Q_OBJECT
 
-  FakePrompter prompter_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TZuriveDuvoR> window_;
-
-  QString File(const QString& name) const { return dir_->filePath(name); }
-
-  TZuriveDuvoR& Start(const QStringList& args = {}, const QString& folder = kData) {
-    window_ = std::make_unique<TZuriveDuvoR>(prompter_, folder);
-    window_->CommandLine = args;
-    window_->show();
-    return *window_;
-  }
+  TZuriveDuvoR& Start(const QStringList& args = {}, const QString& folder = kData) { return StartWindow(folder, args); }
   // Closes without the information dialog's or the questions' help.
   bool Close() { return window_->close(); }
 
  private slots:
-  void init() {
-    ClearSettings();
-    prompter_ = FakePrompter();
-    dir_ = std::make_unique<QTemporaryDir>();
-  }
-  void cleanup() {
-    if (window_) {
-      window_->EditorSource->setModified(false);
-      window_->EditorResult->setModified(false);
-      window_->close();
-    }
-    window_.reset();
-    QVERIFY2(prompter_.Unexpected.isEmpty(), qPrintable(prompter_.Unexpected.join(QStringLiteral("; "))));
-  }
-
   void startsWithNewStyleSheet() {
     TZuriveDuvoR& w = Start();
     QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
