@@ -10,9 +10,9 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
-#include "ZuriveDuvoCSS.h"
 #include "frmAbout.h"
 #include "icons.h"
+#include "mainwindow.h"
 #include "messages.h"
 
 namespace stylora {

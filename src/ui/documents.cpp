@@ -7,7 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 
-#include "ZuriveDuvoCSS.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "text/lines.h"
 #include "text/names.h"
@@ -144,12 +144,12 @@ void TZuriveDuvoR::CmdOpenExecute() {
 
 void TZuriveDuvoR::CmdSaveExecute() {
   SaveAsFileName.clear();
-  SaveFile(RzPageControlEditors->currentIndex());
+  SaveFile(editorTabs->currentIndex());
   InitDocType();
 }
 
 void TZuriveDuvoR::CmdSaveAsExecute() {
-  SaveFileAs(RzPageControlEditors->currentIndex());
+  SaveFileAs(editorTabs->currentIndex());
   InitDocType();
 }
 
@@ -229,7 +229,7 @@ bool TZuriveDuvoR::CloseInput() {
     case Answer::Yes:
       break;
   }
-  const int front = RzPageControlEditors->currentIndex();
+  const int front = editorTabs->currentIndex();
   SetPage(kInputPage);
   if (InputSaveDir.isEmpty()) InputSaveDir = FolderOf(InputFileName);
   SaveDlgDir = OutputSaveDir;
@@ -249,7 +249,7 @@ bool TZuriveDuvoR::CloseOutput() {
     case Answer::Yes:
       break;
   }
-  const int front = RzPageControlEditors->currentIndex();
+  const int front = editorTabs->currentIndex();
   SetPage(kOutputPage);
   if (OutputSaveDir.isEmpty()) OutputSaveDir = InputSaveDir;
   SaveDlgDir = OutputSaveDir;

@@ -3,8 +3,8 @@
 #include <QtCore/QSystemSemaphore>
 #include <QtWidgets/QApplication>
 
-#include "ZuriveDuvoCSS.h"
 #include "icons.h"
+#include "mainwindow.h"
 #include "uiprompter.h"
 
 int main(int argc, char** argv) {

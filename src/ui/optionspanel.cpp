@@ -61,7 +61,7 @@ QLabel* Note(const QString& rich) {
 }  // namespace
 
 TOptionsPanel::TOptionsPanel(QWidget* parent) : QWidget(parent) {
-  Pages = Named(new QTabWidget, "pcOptions");
+  Pages = Named(new QTabWidget, "optionPages");
   Pages->setTabShape(QTabWidget::Rounded);
   Pages->setDocumentMode(false);
   auto* outer = new QVBoxLayout(this);
@@ -74,16 +74,17 @@ TOptionsPanel::TOptionsPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(page);
     rbMultipleLines = Radio("rbMultipleLines", tr("Multiple lines"));
     rbSingleLine = Radio("rbSingleLine", tr("Single line"));
-    rbSingleX = Radio("rbSingleX", tr("Single line if rule is less than"));
-    seBlockIndent = Spin("seBlockIndent");
-    auto* ruleBox = RadioBox(tr("Rule format"), groups_[0].Group, {{rbMultipleLines, 0}, {rbSingleLine, 1}, {rbSingleX, 2}}, this);
+    rbSingleLineIfShorter = Radio("rbSingleLineIfShorter", tr("Single line if rule is less than"));
+    seSingleLineLimit = Spin("seSingleLineLimit");
+    auto* ruleBox = RadioBox(tr("Rule format"), groups_[0].Group,
+                             {{rbMultipleLines, 0}, {rbSingleLine, 1}, {rbSingleLineIfShorter, 2}}, this);
     groups_[0].Option = "RuleFormat";
-    auto* indentRow = new QHBoxLayout;
-    indentRow->addSpacing(20);
-    indentRow->addWidget(seBlockIndent);
-    indentRow->addWidget(new QLabel(tr("characters")));
-    indentRow->addStretch();
-    static_cast<QVBoxLayout*>(ruleBox->layout())->addLayout(indentRow);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addSpacing(20);
+    limitRow->addWidget(seSingleLineLimit);
+    limitRow->addWidget(new QLabel(tr("characters")));
+    limitRow->addStretch();
+    static_cast<QVBoxLayout*>(ruleBox->layout())->addLayout(limitRow);
     layout->addWidget(ruleBox);
     chCombineRules = Check("chCombineRules", tr("Combine rules with exact same properties"));
     layout->addWidget(chCombineRules);
@@ -102,10 +103,10 @@ TOptionsPanel::TOptionsPanel(QWidget* parent) : QWidget(parent) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     rbSOrderUnchanged = Radio("rbSOrderUnchanged", tr("Unchanged"));
-    rbSOrderLogical = Radio("rbSOrderLogical", tr("By Type"));
-    rbSOrderSpecificity = Radio("rbSOrderSpecificity", tr("By Name (alphabetic)"));
+    rbSOrderByType = Radio("rbSOrderByType", tr("By Type"));
+    rbSOrderByName = Radio("rbSOrderByName", tr("By Name (alphabetic)"));
     layout->addWidget(RadioBox(tr("Selector order"), groups_[1].Group,
-                               {{rbSOrderUnchanged, 0}, {rbSOrderLogical, 1}, {rbSOrderSpecificity, 3}}, this));
+                               {{rbSOrderUnchanged, 0}, {rbSOrderByType, 1}, {rbSOrderByName, 3}}, this));
     groups_[1].Option = "SelectorOrder";
     rbSCaseUnchanged = Radio("rbSCaseUnchanged", tr("Unchanged"));
     rbSCaseUpper = Radio("rbSCaseUpper", tr("Upper"));
@@ -211,14 +212,14 @@ TOptionsPanel::TOptionsPanel(QWidget* parent) : QWidget(parent) {
     rbColorUnchanged = Radio("rbColorUnchanged", tr("Unchanged"));
     rbColorHexa = Radio("rbColorHexa", tr("Hexadecimal"));
     rbColorRGBNum = Radio("rbColorRGBNum", tr("RGB numbers"));
-    rbColorsRGBPerc = Radio("rbColorsRGBPerc", tr("RGB %"));
+    rbColorRGBPerc = Radio("rbColorRGBPerc", tr("RGB %"));
     rbColorNamed = Radio("rbColorNamed", tr("Named"));
     rbColorHexaShort = Radio("rbColorHexaShort", tr("Hexadecimal short"));
     layout->addWidget(RadioBox(tr("Color format"), groups_[5].Group,
                                {{rbColorUnchanged, 0},
                                 {rbColorHexa, 1},
                                 {rbColorRGBNum, 2},
-                                {rbColorsRGBPerc, 3},
+                                {rbColorRGBPerc, 3},
                                 {rbColorNamed, 4},
                                 {rbColorHexaShort, 5}},
                                this));
@@ -279,7 +280,7 @@ void TOptionsPanel::ShowOptions(const FormatOptions& options) {
         const int value = info.Get(options);
         if (name == QLatin1String("BlankLineCount")) seBlankLines->setValue(value);
         else if (name == QLatin1String("IndCharCnt")) seIndCharCnt->setValue(value);
-        else if (name == QLatin1String("BlockIndent")) seBlockIndent->setValue(value);
+        else if (name == QLatin1String("BlockIndent")) seSingleLineLimit->setValue(value);
         for (const RadioGroup& g : groups_)
           if (std::strcmp(g.Option, info.Name) == 0)
             if (QAbstractButton* button = g.Group->button(value)) button->setChecked(true);
@@ -305,7 +306,7 @@ void TOptionsPanel::CopyInto(FormatOptions& options) const {
       case FormatOptionInfo::Integer:
         if (name == QLatin1String("BlankLineCount")) info.Set(options, seBlankLines->value());
         else if (name == QLatin1String("IndCharCnt")) info.Set(options, seIndCharCnt->value());
-        else if (name == QLatin1String("BlockIndent")) info.Set(options, seBlockIndent->value());
+        else if (name == QLatin1String("BlockIndent")) info.Set(options, seSingleLineLimit->value());
         for (const RadioGroup& g : groups_)
           if (std::strcmp(g.Option, info.Name) == 0 && g.Group->checkedId() != -1)
             info.Set(options, g.Group->checkedId());

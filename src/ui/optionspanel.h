@@ -39,10 +39,11 @@ class TOptionsPanel : public QWidget {
   void SetShorthandLink(const QString& url);
 
   QTabWidget* Pages = nullptr;
-  QRadioButton *rbMultipleLines, *rbSingleLine, *rbSingleX;
-  QSpinBox *seBlockIndent, *seBlankLines, *seIndCharCnt;
+  QRadioButton *rbMultipleLines, *rbSingleLine, *rbSingleLineIfShorter;
+  // The longest rule written on one line; the option is named BlockIndent.
+  QSpinBox *seSingleLineLimit, *seBlankLines, *seIndCharCnt;
   QCheckBox* chCombineRules;
-  QRadioButton *rbSOrderUnchanged, *rbSOrderLogical, *rbSOrderSpecificity;
+  QRadioButton *rbSOrderUnchanged, *rbSOrderByType, *rbSOrderByName;
   QRadioButton *rbSCaseUnchanged, *rbSCaseUpper, *rbSCaseLower;
   QRadioButton *rbPCaseUnchanged, *rbPCaseUpper, *rbPCaseLower;
   QRadioButton *rbPOrderUnchanged, *rbPOrderAsc;
@@ -52,7 +53,7 @@ class TOptionsPanel : public QWidget {
       *chShortBorderStyle, *chShortList, *chShortOutline;
   QPushButton* btnCheckAll;
   QCheckBox* chMinimizeShort;
-  QRadioButton *rbColorUnchanged, *rbColorHexa, *rbColorRGBNum, *rbColorsRGBPerc, *rbColorNamed, *rbColorHexaShort;
+  QRadioButton *rbColorUnchanged, *rbColorHexa, *rbColorRGBNum, *rbColorRGBPerc, *rbColorNamed, *rbColorHexaShort;
   QRadioButton *rbSpace, *rbTab;
   QCheckBox *chKeepWs, *chRemWs, *chRemComments, *chRemExtraSemi, *chRemBlankLines;
   QLabel* lblShorthandNote;

@@ -10,8 +10,8 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeWidget>
 
-#include "ZuriveDuvoCSS.h"
-#include "checker/frmCssValidator.h"
+#include "frmCssValidator.h"
+#include "mainwindow.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/lines.h"
@@ -67,7 +67,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
     prompter_.ShowMessage(msg::kNoFileOpened, MessageIcon::Information);
     return;
   }
-  if (RzPageControlEditors->currentIndex() == kOutputPage) {
+  if (editorTabs->currentIndex() == kOutputPage) {
     prompter_.ShowMessage(msg::kCheckOnlyInput, MessageIcon::Information);
     SetPage(kInputPage);
     return;
@@ -80,7 +80,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
   Stored.CssSpec = chooser.SpecText();
 
   lvOutput->clear();
-  TBXDockablePanel1->show();
+  resultsDock->show();
   const std::string text = DocumentText(kInputPage).toStdString();
   bool no_content = false;
   {
@@ -143,7 +143,7 @@ void TZuriveDuvoR::lvOutputDblClick() {
 
 void TZuriveDuvoR::ApplyFormatOptions() {
   writeSettings();
-  SaveRegistrySettings();
+  SaveUserSettings();
   Bridge.Options = Stored.Options;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -13,12 +12,10 @@
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QTreeWidget>
 
-#include <memory>
-
-#include "ZuriveDuvoCSS.h"
-#include "checker/frmCssValidator.h"
-#include "fake_prompter.h"
+#include "frmCssValidator.h"
+#include "mainwindow.h"
 #include "optionspanel.h"
+#include "window_fixture.h"
 
 using stylora::TZuriveDuvoR;
 
@@ -33,22 +30,16 @@ struct ListLine {
 
 }  // namespace
 
-class ToolsTest : public QObject {
+class ToolsTest : public WindowFixture {
   Q_OBJECT
-
-  FakePrompter prompter_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TZuriveDuvoR> window_;
 
   // The program folder is the test's own: cssdefs/, Templates/ and the engine.
   TZuriveDuvoR& Start(const QString& file = {}) {
-    window_ = std::make_unique<TZuriveDuvoR>(prompter_, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    if (!file.isEmpty()) window_->CommandLine = {file};
-    window_->show();
-    return *window_;
+    return StartWindow(QCoreApplication::applicationDirPath() + QLatin1Char('/'),
+                       file.isEmpty() ? QStringList() : QStringList{file});
   }
   QString Write(const QString& name, const QByteArray& bytes) {
-    const QString path = dir_->filePath(name);
+    const QString path = File(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
@@ -78,26 +69,12 @@ class ToolsTest : public QObject {
   QString LastMessage() const { return prompter_.Messages.isEmpty() ? QString() : prompter_.Messages.last().Text; }
 
  private slots:
-  void init() {
-    QSettings(QStringLiteral("Veldmark"), QStringLiteral("Stylora")).clear();
-    prompter_ = FakePrompter();
-    dir_ = std::make_unique<QTemporaryDir>();
-  }
-  void cleanup() {
-    if (window_) {
-      window_->EditorSource->setModified(false);
-      window_->EditorResult->setModified(false);
-      window_->close();
-    }
-    window_.reset();
-  }
-
   void cleanSheetGivesTheSummaryLine() {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("ok.css"), "a { color: red }\r\n"));
     ChooseSpec(QStringLiteral("css level 2.1"));  // any case selects the level
     w.CmdValidateExecute();
     QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
-    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.resultsDock->isVisibleTo(&w));
     const auto lines = Lines();
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].selector, QStringLiteral("  "));
@@ -133,10 +110,10 @@ class ToolsTest : public QObject {
   void refusalsAndCancelling() {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("x.css"), "a{}\r\n"));
     // The Output page in front: only the message, then the Input page.
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
     w.CmdValidateExecute();
     QCOMPARE(LastMessage(), QStringLiteral("You can check only Input. Valid Output is always generated from valid Input."));
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
     QVERIFY(prompter_.Dialogs.isEmpty());
 
     // A first check fills the list; a cancelled one keeps list and panel but
@@ -147,7 +124,7 @@ class ToolsTest : public QObject {
     ChooseSpec(QString());
     w.CmdValidateExecute();
     QCOMPARE(Lines().size(), 1);
-    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.resultsDock->isVisibleTo(&w));
     QVERIFY(w.CheckResults.empty());
     QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
   }
@@ -157,7 +134,7 @@ class ToolsTest : public QObject {
     ChooseSpec(QStringLiteral("CSS Level 1"));
     w.CmdValidateExecute();
     QCOMPARE(LastMessage(), QStringLiteral("There are no style blocks or they all are empty."));
-    QVERIFY(w.TBXDockablePanel1->isVisibleTo(&w));
+    QVERIFY(w.resultsDock->isVisibleTo(&w));
     QCOMPARE(Lines().size(), 0);
   }
 
@@ -166,7 +143,7 @@ class ToolsTest : public QObject {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("s.css"), "a{color:red;margin:0}\r\n"));
     w.Options->chRemComments->setChecked(false);
     w.CmdFormatExecute();
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kOutputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kOutputPage);
     QVERIFY(w.EditorResult->isEnabled());
     const QString formatted = w.EditorResult->text();
     QVERIFY2(formatted.startsWith(QStringLiteral("a {\r\n  color: red;\r\n")), qPrintable(formatted));
@@ -193,7 +170,7 @@ class ToolsTest : public QObject {
     w.EditorSource->getCursorPosition(&line, &index);
     QCOMPARE(line, 2);
     QCOMPARE(index, 6);
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
     QVERIFY(!w.EditorResult->isEnabled());
     QCOMPARE(LastMessage(), QStringLiteral("The operation could not be performed due to following error:\r\n\r\n"
                                            "Parse error \"(\" is not closed. Error at row 3; token '(1'."));
@@ -208,7 +185,7 @@ class ToolsTest : public QObject {
     QVERIFY(w.EditorResult->isModified());  // the Output was empty before
     w.CmdFormatExecute();
     QVERIFY(!w.EditorResult->isModified());  // it already held the input's text
-    QVERIFY(!w.RzPageControlEditors->tabText(TZuriveDuvoR::kOutputPage).endsWith(QStringLiteral(" *")));
+    QVERIFY(!w.editorTabs->tabText(TZuriveDuvoR::kOutputPage).endsWith(QStringLiteral(" *")));
   }
 
   void charactersBeyondLatin1Survive() {
@@ -243,7 +220,7 @@ class ToolsTest : public QObject {
       QVERIFY2(!compressed.isEmpty() && compressed.size() < w.EditorSource->text().size(), qPrintable(sheet));
       const QString saved = dir_->filePath(sheet + QStringLiteral(".min.css"));
       prompter_.SaveAnswers << saved;
-      w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+      w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
       QVERIFY(w.SaveFileAs(TZuriveDuvoR::kOutputPage));
       QFile file(saved);
       QVERIFY(file.open(QIODevice::ReadOnly));

@@ -21,14 +21,13 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
-#include <memory>
 #include <unistd.h>
 
-#include "ZuriveDuvoCSS.h"
-#include "fake_prompter.h"
 #include "frmAdvert.h"
 #include "icons.h"
+#include "mainwindow.h"
 #include "optionspanel.h"
+#include "window_fixture.h"
 
 using stylora::Answer;
 using stylora::TZuriveDuvoR;
@@ -41,12 +40,6 @@ const QString kData = QStringLiteral(STYLORA_DATA_DIR);
 const QString kInputQuestion = QStringLiteral("Input has changed. Would you like to save Input contents to your file?");
 const QString kOutputQuestion =
     QStringLiteral("Output has changed. Would you like to save Output contents to your file?");
-
-void ClearSettings() {
-  QSettings s(QStringLiteral("Veldmark"), QStringLiteral("Stylora"));
-  s.clear();
-  s.sync();
-}
 
 QSettings& Stored() {
   static QSettings s(QStringLiteral("Veldmark"), QStringLiteral("Stylora"));
@@ -85,43 +78,17 @@ void Drop(QWidget* target, const QStringList& files) {
 
 }  // namespace
 
-class UiTest : public QObject {
+class UiTest : public WindowFixture {
   Q_OBJECT
 
-  FakePrompter prompter_;
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TZuriveDuvoR> window_;
-
-  QString File(const QString& name) const { return dir_->filePath(name); }
-
-  TZuriveDuvoR& Start(const QStringList& args = {}, const QString& folder = kData) {
-    window_ = std::make_unique<TZuriveDuvoR>(prompter_, folder);
-    window_->CommandLine = args;
-    window_->show();
-    return *window_;
-  }
+  TZuriveDuvoR& Start(const QStringList& args = {}, const QString& folder = kData) { return StartWindow(folder, args); }
   // Closes without the information dialog's or the questions' help.
   bool Close() { return window_->close(); }
 
  private slots:
-  void init() {
-    ClearSettings();
-    prompter_ = FakePrompter();
-    dir_ = std::make_unique<QTemporaryDir>();
-  }
-  void cleanup() {
-    if (window_) {
-      window_->EditorSource->setModified(false);
-      window_->EditorResult->setModified(false);
-      window_->close();
-    }
-    window_.reset();
-    QVERIFY2(prompter_.Unexpected.isEmpty(), qPrintable(prompter_.Unexpected.join(QStringLiteral("; "))));
-  }
-
   void startsWithNewStyleSheet() {
     TZuriveDuvoR& w = Start();
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
     QVERIFY(w.EditorSource->isEnabled());
     QVERIFY(!w.EditorResult->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("Stylora - [Untitled1 *]"));
@@ -129,8 +96,8 @@ class UiTest : public QObject {
     QVERIFY(!w.EditorSource->isModified());
     QVERIFY(!w.EditorSource->isUndoAvailable());
     QCOMPARE(w.DocType, TZuriveDuvoR::dtCSS);
-    QCOMPARE(w.RzPageControlEditors->tabText(0), QStringLiteral("Input"));
-    QVERIFY(!w.TBXDockablePanel1->isVisibleTo(&w));
+    QCOMPARE(w.editorTabs->tabText(0), QStringLiteral("Input"));
+    QVERIFY(!w.resultsDock->isVisibleTo(&w));
     QVERIFY(prompter_.Messages.isEmpty());
   }
 
@@ -167,18 +134,18 @@ class UiTest : public QObject {
     TZuriveDuvoR& w = Start();
     const QColor face = w.palette().color(QPalette::Button);
     w.SetStatusModified(TZuriveDuvoR::kOutputPage, true);
-    QCOMPARE(w.RzPageControlEditors->tabText(1), QStringLiteral("Output *"));
-    QCOMPARE(w.RzPageControlEditors->Tabs()->TabColour(1), QColor(Qt::white));
+    QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output *"));
+    QCOMPARE(w.editorTabs->Tabs()->TabColour(1), QColor(Qt::white));
     w.SetStatusModified(TZuriveDuvoR::kOutputPage, false);
-    QCOMPARE(w.RzPageControlEditors->tabText(1), QStringLiteral("Output"));
-    QCOMPARE(w.RzPageControlEditors->Tabs()->TabColour(1), face);
+    QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output"));
+    QCOMPARE(w.editorTabs->Tabs()->TabColour(1), face);
 
     // A named, modified Input: the tab carries the marker, the caption does not.
     WriteBytes(File("site.css"), "a {}\r\n");
     QVERIFY(w.Openfile(File("site.css")));
     w.EditorSource->insert(QStringLiteral("x"));
-    QCOMPARE(w.RzPageControlEditors->tabText(0), QStringLiteral("Input *"));
-    QCOMPARE(w.RzPageControlEditors->Tabs()->TabColour(0), QColor(Qt::white));
+    QCOMPARE(w.editorTabs->tabText(0), QStringLiteral("Input *"));
+    QCOMPARE(w.editorTabs->Tabs()->TabColour(0), QColor(Qt::white));
     QCOMPARE(w.windowTitle(), QStringLiteral("Stylora - [%1]").arg(File("site.css")));
 
     // A path that holds the title already is shown as it is.
@@ -189,20 +156,20 @@ class UiTest : public QObject {
     QCOMPARE(w.windowTitle(), File("Stylora/b.css"));
 
     // The Output page in front with no Output: the bare title.
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
     w.ManageStatus();
     QCOMPARE(w.windowTitle(), QStringLiteral("Stylora"));
   }
 
   void enabledStates() {
     TZuriveDuvoR& w = Start();
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
     for (const char* name : {"CmdPaste", "CmdSaveAs", "cmdFind", "CmdCut", "CmdCopy", "CmdSave"})
       QVERIFY2(!w.Action(name)->isEnabled(), name);
     for (const char* name : {"CmdNewCSS", "CmdOpen", "CmdValidate", "CmdFormat"})
       QVERIFY2(w.Action(name)->isEnabled(), name);
 
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kInputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
     QVERIFY(w.Action("CmdPaste")->isEnabled());
     QVERIFY(!w.Action("CmdCut")->isEnabled());
     w.EditorSource->selectAll();
@@ -305,7 +272,7 @@ class UiTest : public QObject {
     prompter_.Answers = {Answer::Cancel};
     w.Action("CmdOpen")->trigger();
     QCOMPARE(prompter_.Questions, QStringList{kOutputQuestion});
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kOutputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kOutputPage);
     QVERIFY(prompter_.OpenRequests.isEmpty());
 
     // Both discarded, dialog cancelled: both documents stay.
@@ -326,7 +293,7 @@ class UiTest : public QObject {
     QVERIFY(!w.EditorResult->isEnabled());
     QVERIFY(w.EditorResult->text().isEmpty());
     QCOMPARE(w.OpenDlgDir, dir_->path());
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), TZuriveDuvoR::kInputPage);
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
   }
 
   void saveKeepsTheFile_data() {
@@ -355,7 +322,7 @@ class UiTest : public QObject {
     TZuriveDuvoR& w = Start({File("site.css")});
     FillOutput(w, QStringLiteral("a{}"));
     w.OutputUntitledNo = 2;
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
     prompter_.SaveAnswers = {File("out.html")};
     w.Action("CmdSaveAs")->trigger();
     const stylora::FileDialogRequest& r = prompter_.SaveRequests.last();
@@ -366,10 +333,10 @@ class UiTest : public QObject {
     QCOMPARE(w.OutputFileName, File("out.html"));
     // The document type follows the Input only.
     QCOMPARE(int(w.DocType), int(TZuriveDuvoR::dtCSS));
-    QCOMPARE(w.RzPageControlEditors->tabText(1), QStringLiteral("Output"));
+    QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output"));
 
     // Later, the Input question at closing writes the Input to its own file.
-    w.RzPageControlEditors->setCurrentIndex(TZuriveDuvoR::kInputPage);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
     w.EditorSource->setText(QStringLiteral("b {}\r\n"));
     w.EditorSource->setModified(true);
     prompter_.Answers = {Answer::Yes};
@@ -443,7 +410,7 @@ class UiTest : public QObject {
     }
     if (target == QLatin1String("gone")) QDir(File("sub")).removeRecursively();
     // The page in front is the other one: a Yes brings it back afterwards.
-    w.RzPageControlEditors->setCurrentIndex(1 - page);
+    w.editorTabs->setCurrentIndex(1 - page);
     prompter_.Answers = answers;
     const bool answer = page == TZuriveDuvoR::kInputPage ? w.CloseInput() : w.CloseOutput();
     QFile::setPermissions(File("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -451,7 +418,7 @@ class UiTest : public QObject {
     QCOMPARE(answer, result);
     QCOMPARE(prompter_.Questions.size(), 1);
     QCOMPARE(ReadBytes(file) == "new", written);
-    QCOMPARE(w.RzPageControlEditors->currentIndex(), front);
+    QCOMPARE(w.editorTabs->currentIndex(), front);
     const bool failed = !target.isEmpty();
     QCOMPARE(prompter_.Messages.size(), failed ? 1 : 0);
     if (failed) {
@@ -459,7 +426,7 @@ class UiTest : public QObject {
                QStringLiteral("The file can not be saved with the specified name.\r\n\r\nEnsure that the file doc.css "
                               "is not Read-Only or specify different filename."));
       QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Error);
-      QCOMPARE(w.RzPageControlEditors->tabText(page), page == 0 ? QStringLiteral("Input *") : QStringLiteral("Output *"));
+      QCOMPARE(w.editorTabs->tabText(page), page == 0 ? QStringLiteral("Input *") : QStringLiteral("Output *"));
     }
   }
 
@@ -490,7 +457,7 @@ class UiTest : public QObject {
     prompter_.Answers = answers;
     QCOMPARE(Close(), closes);
     QCOMPARE(prompter_.Questions, (QStringList{kInputQuestion, kOutputQuestion}));
-    if (front >= 0) QCOMPARE(w.RzPageControlEditors->currentIndex(), front);
+    if (front >= 0) QCOMPARE(w.editorTabs->currentIndex(), front);
     // Settings are written only by a close that goes on.
     QCOMPARE(Stored().contains(QStringLiteral("LaunchTimes")), closes);
     QCOMPARE(w.isVisible(), !closes);
@@ -544,8 +511,8 @@ class UiTest : public QObject {
     QVERIFY(p.rbSOrderUnchanged->isChecked());
     QVERIFY(p.rbSCaseLower->isChecked());
     QVERIFY(p.rbColorHexaShort->isChecked());
-    QVERIFY(p.rbSingleX->isChecked());
-    QCOMPARE(p.seBlockIndent->value(), 44);
+    QVERIFY(p.rbSingleLineIfShorter->isChecked());
+    QCOMPARE(p.seSingleLineLimit->value(), 44);
     QCOMPARE(p.PageIndex(), 3);
     QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
     QVERIFY(Close());
@@ -566,7 +533,7 @@ class UiTest : public QObject {
     QVERIFY(!p.chRemDupProperty->isChecked());
     QCOMPARE(p.seBlankLines->value(), 1);
     QCOMPARE(p.seIndCharCnt->value(), 2);
-    QCOMPARE(p.seBlockIndent->value(), 60);
+    QCOMPARE(p.seSingleLineLimit->value(), 60);
     QVERIFY(p.rbSpace->isChecked());
     QCOMPARE(p.btnCheckAll->text(), QStringLiteral("Check All"));
     QCOMPARE(p.PageIndex(), 0);
@@ -604,8 +571,8 @@ class UiTest : public QObject {
     TZuriveDuvoR& w = Start();
     // Format runs store the settings too; the count written stays the same.
     w.writeSettings();
-    w.SaveRegistrySettings();
-    w.SaveRegistrySettings();
+    w.SaveUserSettings();
+    w.SaveUserSettings();
     bool hiddenFirst = false;
     prompter_.OnDialog = [&](QDialog&) {
       hiddenFirst = !w.isVisible();

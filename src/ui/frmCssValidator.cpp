@@ -1,4 +1,4 @@
-#include "checker/frmCssValidator.h"
+#include "frmCssValidator.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ZuriveDuvoCSS.h"
+#include "mainwindow.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -92,17 +92,17 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
   CreateOptionsDock();
   CreateMenusAndToolBar();
 
-  connect(RzPageControlEditors, &QTabWidget::tabBarClicked, this, [this](int index) {
+  connect(editorTabs, &QTabWidget::tabBarClicked, this, [this](int index) {
     Guarded([this, index] {
       // The click has not changed the page yet; the caption follows the new one.
-      if (index >= 0) RzPageControlEditors->setCurrentIndex(index);
+      if (index >= 0) editorTabs->setCurrentIndex(index);
       ManageStatus();
       ManageActns();
     });
   });
-  connect(RzPageControlEditors, &QTabWidget::currentChanged, this, [this] { Guarded([this] { ManageActns(); }); });
+  connect(editorTabs, &QTabWidget::currentChanged, this, [this] { Guarded([this] { ManageActns(); }); });
 
-  LoadRegistrySettings();
+  LoadUserSettings();
   SetPage(kInputPage);
   ResetInput();
   ResetOutput();
@@ -147,8 +147,8 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
 }
 
 void TZuriveDuvoR::CreateEditors() {
-  RzPageControlEditors = new TEditorPages;
-  RzPageControlEditors->setObjectName(QStringLiteral("RzPageControlEditors"));
+  editorTabs = new TEditorPages;
+  editorTabs->setObjectName(QStringLiteral("editorTabs"));
 
   // The Input page is a small window of its own so that the results panel
   // docks under the Input editor.
@@ -161,9 +161,9 @@ void TZuriveDuvoR::CreateEditors() {
   ConfigureEditor(EditorSource, 4);
   inputArea->setCentralWidget(EditorSource);
 
-  TBXDockablePanel1 = new QDockWidget(tr("Syntax Check Results"), inputArea);
-  TBXDockablePanel1->setObjectName(QStringLiteral("TBXDockablePanel1"));
-  TBXDockablePanel1->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+  resultsDock = new QDockWidget(tr("Syntax Check Results"), inputArea);
+  resultsDock->setObjectName(QStringLiteral("resultsDock"));
+  resultsDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
   lvOutput = new QTreeWidget;
   lvOutput->setObjectName(QStringLiteral("lvOutput"));
   lvOutput->setRootIsDecorated(false);
@@ -174,10 +174,10 @@ void TZuriveDuvoR::CreateEditors() {
   lvOutput->setColumnWidth(0, 120);
   lvOutput->header()->setStretchLastSection(true);
   connect(lvOutput, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { lvOutputDblClick(); }); });
-  TBXDockablePanel1->setWidget(lvOutput);
-  inputArea->addDockWidget(Qt::BottomDockWidgetArea, TBXDockablePanel1);
-  inputArea->resizeDocks({TBXDockablePanel1}, {158}, Qt::Vertical);
-  TBXDockablePanel1->hide();
+  resultsDock->setWidget(lvOutput);
+  inputArea->addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
+  inputArea->resizeDocks({resultsDock}, {158}, Qt::Vertical);
+  resultsDock->hide();
 
   TabEditorResult = new QWidget;
   TabEditorResult->setObjectName(QStringLiteral("TabEditorResult"));
@@ -188,12 +188,12 @@ void TZuriveDuvoR::CreateEditors() {
   ConfigureEditor(EditorResult, 1);
   resultLayout->addWidget(EditorResult);
 
-  RzPageControlEditors->addTab(TabEditorSource, tr("Input"));
-  RzPageControlEditors->addTab(TabEditorResult, tr("Output"));
+  editorTabs->addTab(TabEditorSource, tr("Input"));
+  editorTabs->addTab(TabEditorResult, tr("Output"));
   const QColor face = palette().color(QPalette::Button);
-  RzPageControlEditors->Tabs()->SetTabColour(kInputPage, face);
-  RzPageControlEditors->Tabs()->SetTabColour(kOutputPage, face);
-  setCentralWidget(RzPageControlEditors);
+  editorTabs->Tabs()->SetTabColour(kInputPage, face);
+  editorTabs->Tabs()->SetTabColour(kOutputPage, face);
+  setCentralWidget(editorTabs);
 
   for (QsciScintilla* editor : {EditorSource, EditorResult})
     connect(editor, &QsciScintilla::selectionChanged, this, [this] { Guarded([this] { ManageActns(); }); });
@@ -314,12 +314,12 @@ void TZuriveDuvoR::Guarded(const std::function<void()>& work) {
 // ---- caption, tabs and enabled states ----
 
 QsciScintilla* TZuriveDuvoR::GetEditor() const {
-  return RzPageControlEditors->currentIndex() == kInputPage ? EditorSource : EditorResult;
+  return editorTabs->currentIndex() == kInputPage ? EditorSource : EditorResult;
 }
 
 QsciScintilla* TZuriveDuvoR::EditorOf(int page) const { return page == kInputPage ? EditorSource : EditorResult; }
 
-void TZuriveDuvoR::SetPage(int page) { RzPageControlEditors->setCurrentIndex(page); }
+void TZuriveDuvoR::SetPage(int page) { editorTabs->setCurrentIndex(page); }
 
 void TZuriveDuvoR::ColourEditor(QsciScintilla* editor) {
   const QColor paper = editor->isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Button);
@@ -331,7 +331,7 @@ void TZuriveDuvoR::ManageStatus() {
   ColourEditor(GetEditor());
   const QString title = ApplicationTitle();
   QString text = title;
-  const int page = RzPageControlEditors->currentIndex();
+  const int page = editorTabs->currentIndex();
   if (page == kInputPage && EditorSource->isEnabled())
     text = InputFileName.isEmpty() ? QStringLiteral("Untitled%1 *").arg(InputUntitledNo) : InputFileName;
   else if (page == kOutputPage && EditorResult->isEnabled())
@@ -355,8 +355,8 @@ void TZuriveDuvoR::ManageActns() {
 void TZuriveDuvoR::SetStatusModified(int page, bool modified) {
   QString caption = page == kInputPage ? tr("Input") : tr("Output");
   if (modified) caption += QStringLiteral(" *");
-  RzPageControlEditors->setTabText(page, caption);
-  RzPageControlEditors->Tabs()->SetTabColour(page, modified ? QColor(Qt::white) : palette().color(QPalette::Button));
+  editorTabs->setTabText(page, caption);
+  editorTabs->Tabs()->SetTabColour(page, modified ? QColor(Qt::white) : palette().color(QPalette::Button));
 }
 
 // ---- start, close, drops ----
@@ -383,7 +383,7 @@ void TZuriveDuvoR::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) return;
     close = true;
     writeSettings();
-    SaveRegistrySettings();
+    SaveUserSettings();
     hide();
     if (Stored.LaunchTimes > 5 && Stored.LaunchTimes % 7 == 0) {
       TfmAdvert advert(MakerPage(QStringLiteral("/sheetsmith/?refid=cssexit")), prompter_);
@@ -469,7 +469,7 @@ bool TZuriveDuvoR::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- stored settings ----
 
-void TZuriveDuvoR::LoadRegistrySettings() {
+void TZuriveDuvoR::LoadUserSettings() {
   QScopedPointer<QSettings> settings(NewUserSettings());
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize screenSize = screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
@@ -490,7 +490,7 @@ void TZuriveDuvoR::writeSettings() {
   Stored.OpenPageIndex = Options->PageIndex();
 }
 
-void TZuriveDuvoR::SaveRegistrySettings() {
+void TZuriveDuvoR::SaveUserSettings() {
   QScopedPointer<QSettings> settings(NewUserSettings());
   Stored.Maximized = isMaximized();
   Stored.OpenDlgDir = OpenDlgDir;

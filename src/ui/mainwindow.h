@@ -92,9 +92,10 @@ class TZuriveDuvoR : public QMainWindow {
   // The document text as it is written: every line followed by CR LF.
   QString DocumentText(int page) const;
 
-  // The stored settings.
-  void LoadRegistrySettings();
-  void SaveRegistrySettings();
+  // The stored settings: read from and written to the user's settings file;
+  // writeSettings takes the options panel's state into Stored.
+  void LoadUserSettings();
+  void SaveUserSettings();
   void writeSettings();
 
   // A page of a web site, or of the shipped help while the maker's site is unset.
@@ -127,12 +128,12 @@ class TZuriveDuvoR : public QMainWindow {
   bool FindMatchCase = false;
 
   // Controls.
-  TEditorPages* RzPageControlEditors;
+  TEditorPages* editorTabs;
   QWidget* TabEditorSource;
   QWidget* TabEditorResult;
   QsciScintilla* EditorSource;
   QsciScintilla* EditorResult;
-  QDockWidget* TBXDockablePanel1;
+  QDockWidget* resultsDock;
   QTreeWidget* lvOutput;
   QDockWidget* OptionsDock;
   TOptionsPanel* Options;

@@ -1,8 +1,10 @@
 // Draws the program's own pictures: the fallback icon of every command (used
-// when the desktop's icon theme lacks one) and the program icon. Run it in
-// src/ui/icons after changing a drawing; its PNGs are committed.
+// when the desktop's icon theme lacks one) and the program icon. Run it after
+// changing a drawing; its PNGs are committed in src/ui/icons/. The build
+// leaves it out unless asked for; from the repository's root:
 //
-//   QT_QPA_PLATFORM=offscreen stylora_iconsmith src/ui/icons
+//   cmake --build build --target stylora_iconsmith
+//   QT_QPA_PLATFORM=offscreen build/bin/stylora_iconsmith src/ui/icons
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
