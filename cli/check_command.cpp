@@ -113,8 +113,7 @@ void PrintTextMessage(const FileReport& report, const TCSSVldtnRslt& record, con
   std::cout << "\n";
 }
 
-void AppendJsonMessage(FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m,
-                       LineIndex::Place place) {
+void AppendJsonMessage(FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m, LineIndex::Place place) {
   report.json_messages += std::string(report.json_messages.empty() ? "" : ",") +
                           "\n      {\"selector\": " + JsonString(record.Selector) + ", \"kind\": \"" +
                           KindName(m.Kind) + "\", \"text\": " + JsonString(std::string(Trim(m.Text))) +

@@ -8,8 +8,8 @@
 #include "definitions/datafiles.h"
 #include "document.h"
 #include "format/formatCssAPI.h"
-#include "text/encoding.h"
 #include "text/ascii.h"
+#include "text/encoding.h"
 #include "text/textfiles.h"
 #include "usage.h"
 
@@ -80,7 +80,6 @@ std::string FileText(std::string text, bool style_sheet, TextEncoding encoding, 
   if (style_sheet) text += "\r\n";  // ConvertLineBreaks takes one final line break away
   return EncodeUtf8Text(ConvertLineBreaks(text, style), encoding);
 }
-
 
 struct Request {
   FormatBridge bridge;
@@ -181,7 +180,8 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
   const FormatResult formatted = r.bridge.FormatCssText(doc.text, extension);
   if (!formatted.Ok) {
     std::cerr << r.file;
-    if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0) std::cerr << ':' << formatted.Pos.Y + 1 << ':' << formatted.Pos.X + 1;
+    if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0)
+      std::cerr << ':' << formatted.Pos.Y + 1 << ':' << formatted.Pos.X + 1;
     std::cerr << ": error: " << formatted.Message << "\n";
     return 1;
   }

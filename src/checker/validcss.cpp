@@ -323,7 +323,7 @@ bool CheckCssBlock(std::string_view text, Definitions& defs, const checker::Mess
 }  // namespace
 
 CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
-                      const std::string& defs_folder, const FontProvider& fonts) {
+                     const std::string& defs_folder, const FontProvider& fonts) {
   CssCheck check;
   TCSSVldtnRslts& acc = check.Results;
   bool any_message = false;

@@ -114,14 +114,14 @@ const std::vector<FormatOptionInfo>& FormatOptionTable() {
   using O = FormatOptions;
   using I = FormatOptionInfo;
   static const std::vector<FormatOptionInfo> table = {
-#define CSSFORMAT_FLAG(Name, Default)                                                   \
+#define CSSFORMAT_FLAG(Name, Default) \
   {#Name, I::Boolean, 1, 1, [](const O& o) { return o.Name ? 1 : 0; }, [](O& o, int v) { o.Name = v != 0; }},
 #define CSSFORMAT_NUMBER(Name, Default, PanelMax, PresetMax) \
   {#Name, I::Integer, PanelMax, PresetMax, [](const O& o) { return o.Name; }, [](O& o, int v) { o.Name = v; }},
-#define CSSFORMAT_CHOICE(Name, Enum, Default, Max)                               \
+#define CSSFORMAT_CHOICE(Name, Enum, Default, Max) \
   {#Name, I::Integer, Max, Max, [](const O& o) { return static_cast<int>(o.Name); }, \
    [](O& o, int v) { o.Name = static_cast<::cssformat::Enum>(v); }},
-#define CSSFORMAT_CHAR(Name, Default)                                                      \
+#define CSSFORMAT_CHAR(Name, Default) \
   {#Name, I::Character, 0, 0, [](const O& o) { return static_cast<int>(o.Name); }, \
    [](O& o, int v) { o.Name = static_cast<char>(v); }},
 #include "cssformat_options.def"

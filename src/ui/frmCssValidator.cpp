@@ -19,7 +19,9 @@ TfmCssValidator::TfmCssValidator(const QString& defs_folder, QWidget* parent) : 
   cbxSpec->setObjectName(QStringLiteral("cbxSpec"));
   cbxSpec->setEditable(false);
   cbxSpec->setMinimumWidth(260);
-  for (const std::string& name : ReadSpecList(defs_folder.toStdString())) cbxSpec->addItem(QString::fromStdString(name));
+  for (const std::string& name : ReadSpecList(defs_folder.toStdString())) {
+    cbxSpec->addItem(QString::fromStdString(name));
+  }
   cbxSpec->setCurrentIndex(-1);
 
   auto* label = new QLabel(tr("&Select CSS Specification:"));
