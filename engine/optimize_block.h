@@ -114,14 +114,16 @@ class Optimizer {
 
   using Builder = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 
-  struct Group {
-    std::string_view shorthand;
-    std::vector<std::string_view> members;  // merged into the shorthand
-    std::vector<std::string_view> resets;   // must be declared; stay after it
-    Builder build;
-  };
+  struct Group;    // a shorthand and the longhands it replaces
+  struct GroupAt;  // where their declarations stand in a block
 
   bool Combine(std::vector<Node>& items, Owner owner, const Group& g, std::vector<std::string>& present);
+  static bool NamesPresent(const Group& g, const std::vector<std::string>& present);
+  bool LocateGroup(const std::vector<Node>& items, Owner owner, const Group& g, GroupAt& at) const;
+  bool JoinableValues(const GroupAt& at, std::optional<std::string>& keyword) const;
+  bool MemberValues(const Group& g, const GroupAt& at, bool keyword, std::vector<std::string>& values) const;
+  bool NothingBetween(const std::vector<Node>& items, const GroupAt& at, std::string_view shorthand) const;
+  bool ReplaceMembers(std::vector<Node>& items, const Group& g, const GroupAt& at, const std::string& value);
   bool Shorthands(std::vector<Node>& items, Owner owner);
 
   // ---- declaration and selector order (optimize_order.cpp) -------------------

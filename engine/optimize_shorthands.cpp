@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ascii.h"
@@ -199,27 +200,68 @@ std::optional<std::string> Background(const std::vector<std::string>& v) {
 
 }  // namespace
 
+struct Optimizer::Group {
+  std::string_view shorthand;
+  std::vector<std::string_view> members;  // merged into the shorthand
+  std::vector<std::string_view> resets;   // must be declared; stay after it
+  Builder build;
+};
+
+// Where the declarations of one group stand in a block, read once.
+struct Optimizer::GroupAt {
+  std::vector<Decl> decls;       // per item; read for declarations only
+  std::vector<bool> isDecl;
+  std::vector<size_t> memberAt;  // in the order of Group::members
+  std::vector<size_t> all;       // the members, then the resets
+  bool important = false;        // of the first of them; the others must agree
+  size_t lo = 0, hi = 0;         // the first and the last of them in the block
+};
+
 // Replaces the members of `g` in `items` by one shorthand when the result
 // sets exactly what they set. True when it did.
 bool Optimizer::Combine(std::vector<Node>& items, Owner owner, const Group& g, std::vector<std::string>& present) {
-  // Most blocks lack most groups: look the names up before reading values.
+  if (!NamesPresent(g, present)) return false;
+  GroupAt at;
+  if (!LocateGroup(items, owner, g, at)) return false;
+  std::optional<std::string> keyword;
+  if (!JoinableValues(at, keyword)) return false;
+  std::vector<std::string> values;
+  if (!MemberValues(g, at, keyword.has_value(), values)) return false;
+  if (!NothingBetween(items, at, g.shorthand)) return false;
+  std::optional<std::string> value = keyword ? keyword : g.build(values);
+  if (!value) return false;
+  if (at.important) *value += " !important";
+  if (!ReplaceMembers(items, g, at, *value)) return false;
+  present.emplace_back(g.shorthand);
+  return true;
+}
+
+// Most blocks lack most groups: the names are looked up before any value
+// is read.
+bool Optimizer::NamesPresent(const Group& g, const std::vector<std::string>& present) {
   for (const auto* list : {&g.members, &g.resets}) {
     for (std::string_view m : *list) {
       if (std::find(present.begin(), present.end(), m) == present.end()) return false;
     }
   }
-  std::vector<size_t> memberAt, resetAt;
-  std::vector<Decl> decls(items.size());
-  std::vector<bool> isDecl(items.size(), false);
+  return true;
+}
+
+// Reads the block's declarations and finds each member and reset of `g`
+// exactly once among those whose names can be read; false when one is
+// missing or declared twice.
+bool Optimizer::LocateGroup(const std::vector<Node>& items, Owner owner, const Group& g, GroupAt& at) const {
+  at.decls.assign(items.size(), Decl{});
+  at.isDecl.assign(items.size(), false);
   for (size_t k = 0; k < items.size(); ++k) {
     if (items[k].kind != NodeKind::Declaration) continue;
-    decls[k] = Read(items[k], owner);
-    isDecl[k] = true;
+    at.decls[k] = Read(items[k], owner);
+    at.isDecl[k] = true;
   }
   auto findOne = [&](std::string_view name, std::vector<size_t>& out) {
     size_t found = items.size(), count = 0;
     for (size_t k = 0; k < items.size(); ++k) {
-      if (isDecl[k] && !decls[k].opaque && decls[k].name == name) {
+      if (at.isDecl[k] && !at.decls[k].opaque && at.decls[k].name == name) {
         found = k;
         ++count;
       }
@@ -228,62 +270,82 @@ bool Optimizer::Combine(std::vector<Node>& items, Owner owner, const Group& g, s
     out.push_back(found);
     return true;
   };
+  std::vector<size_t> resetAt;
   for (std::string_view m : g.members) {
-    if (!findOne(m, memberAt)) return false;
+    if (!findOne(m, at.memberAt)) return false;
   }
   for (std::string_view r : g.resets) {
     if (!findOne(r, resetAt)) return false;
   }
-  std::vector<size_t> all = memberAt;
-  all.insert(all.end(), resetAt.begin(), resetAt.end());
-  const bool important = decls[all[0]].important;
-  std::vector<std::string> values;
-  std::optional<std::string> keyword;
+  at.all = at.memberAt;
+  at.all.insert(at.all.end(), resetAt.begin(), resetAt.end());
+  at.important = at.decls[at.all[0]].important;
+  at.lo = *std::min_element(at.all.begin(), at.all.end());
+  at.hi = *std::max_element(at.all.begin(), at.all.end());
+  return true;
+}
+
+// Whether the values can go into one declaration: all of one importance,
+// none empty, none holding var() or a comment, and either no CSS-wide
+// keyword or the same one in each, which `keyword` then holds.
+bool Optimizer::JoinableValues(const GroupAt& at, std::optional<std::string>& keyword) const {
   bool mixed = false;
-  for (size_t k : all) {
-    const Decl& d = decls[k];
-    if (d.important != important || d.substitution || HasComment(d.vb, d.ve)) return false;
+  for (size_t k : at.all) {
+    const Decl& d = at.decls[k];
+    if (d.important != at.important || d.substitution || HasComment(d.vb, d.ve)) return false;
     const std::string v = Canonical(d.vb, d.ve);
     if (v.empty()) return false;
     const std::string lower = AsciiLower(v);
     if (IsCssWideKeyword(lower)) {
       if (keyword && *keyword != lower) mixed = true;
-      if (!keyword && k != all[0]) mixed = true;
+      if (!keyword && k != at.all[0]) mixed = true;
       keyword = lower;
     } else if (keyword) {
       mixed = true;
     }
   }
-  if (mixed) return false;
-  for (size_t m = 0; m < memberAt.size(); ++m) {
-    values.push_back(Canonical(decls[memberAt[m]].vb, decls[memberAt[m]].ve));
+  return !mixed;
+}
+
+// The members' values in the order of the group, for its builder.
+bool Optimizer::MemberValues(const Group& g, const GroupAt& at, bool keyword, std::vector<std::string>& values) const {
+  for (size_t m = 0; m < at.memberAt.size(); ++m) {
+    values.push_back(Canonical(at.decls[at.memberAt[m]].vb, at.decls[at.memberAt[m]].ve));
     // One value a browser rejects would take the others down with it.
     if (!keyword && !Plausible(g.members[m], values.back())) return false;
   }
-  const size_t lo = *std::min_element(all.begin(), all.end());
-  const size_t hi = *std::max_element(all.begin(), all.end());
-  for (size_t k = lo + 1; k < hi; ++k) {
-    if (std::find(all.begin(), all.end(), k) != all.end()) continue;
+  return true;
+}
+
+// The shorthand takes the place of the first member, so nothing between the
+// first and the last of the group may be a rule, a declaration we cannot
+// read, or one that sets a longhand of the shorthand.
+bool Optimizer::NothingBetween(const std::vector<Node>& items, const GroupAt& at, std::string_view shorthand) const {
+  for (size_t k = at.lo + 1; k < at.hi; ++k) {
+    if (std::find(at.all.begin(), at.all.end(), k) != at.all.end()) continue;
     const Node& n = items[k];
     if (n.kind == NodeKind::StyleRule || n.kind == NodeKind::AtRule) return false;
-    if (isDecl[k] && (decls[k].opaque || Overlaps(decls[k].name, g.shorthand))) return false;
+    if (at.isDecl[k] && (at.decls[k].opaque || Overlaps(at.decls[k].name, shorthand))) return false;
   }
-  std::optional<std::string> value = keyword ? keyword : g.build(values);
-  if (!value) return false;
-  if (important) *value += " !important";
+  return true;
+}
+
+// Writes the shorthand in place of the first member and drops the members;
+// the resets stay where they are. False, with nothing changed, when the
+// text cannot be added.
+bool Optimizer::ReplaceMembers(std::vector<Node>& items, const Group& g, const GroupAt& at, const std::string& value) {
   TokenRange name, val;
-  if (!AppendText(s_, g.shorthand, name) || !AppendText(s_, *value, val)) return false;
+  if (!AppendText(s_, g.shorthand, name) || !AppendText(s_, value, val)) return false;
   Node n(NodeKind::Declaration);
   n.begin = name.begin;
   n.end = name.end;
   n.valueBegin = val.begin;
   n.valueEnd = val.end;
   std::vector<bool> drop(items.size(), false);
-  for (size_t k : memberAt) drop[k] = true;
-  items.insert(items.begin() + static_cast<std::ptrdiff_t>(lo), std::move(n));
-  drop.insert(drop.begin() + static_cast<std::ptrdiff_t>(lo), false);
+  for (size_t k : at.memberAt) drop[k] = true;
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at.lo), std::move(n));
+  drop.insert(drop.begin() + static_cast<std::ptrdiff_t>(at.lo), false);
   Compact(items, drop);
-  present.emplace_back(g.shorthand);
   return true;
 }
 
