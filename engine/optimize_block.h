@@ -154,6 +154,10 @@ class Optimizer {
   bool SafeSelectors(const Node& n) const;
   std::string DeclarationKey(const Node& n) const;
   void MergeSameDeclarations(std::vector<Node>& items);
+  bool FindJoins(std::vector<Node>& items, std::unordered_map<size_t, Join>& joins, std::vector<bool>& drop);
+  Join& JoinAt(const std::vector<Node>& items, size_t i, std::unordered_map<size_t, Join>& joins) const;
+  void WriteJoinedLists(std::vector<Node>& items, const std::unordered_map<size_t, Join>& joins,
+                        std::vector<bool>& drop);
   bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join);
   std::vector<std::string> SplitSelectors(const Node& n) const;
 

@@ -214,13 +214,24 @@ std::string Optimizer::DeclarationKey(const Node& n) const {
 // with both selector lists, where nothing between them sets an
 // overlapping property and both lists are safe to join.
 void Optimizer::MergeSameDeclarations(std::vector<Node>& items) {
+  std::unordered_map<size_t, Join> joins;
+  std::vector<bool> drop(items.size(), false);
+  if (!FindJoins(items, joins, drop)) return;
+  WriteJoinedLists(items, joins, drop);
+  joinedInto_.clear();
+  Compact(items, drop);
+}
+
+// Pairs each plain rule with the latest earlier one of the same declarations
+// and joins it there when it may; marks the joined rules in `drop`. True
+// when any was joined.
+bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, Join>& joins,
+                          std::vector<bool>& drop) {
   // Declarations looked at between two rules, per attempt and for the
   // whole block: a sheet built to make every rule a candidate stays linear.
   constexpr size_t kBudget = 4000;
   size_t total = 400000;
   std::unordered_map<std::string, size_t> seen;
-  std::unordered_map<size_t, Join> joins;
-  std::vector<bool> drop(items.size(), false);
   bool any = false;
   for (size_t j = 0; j < items.size(); ++j) {
     Node& rule = items[j];
@@ -233,12 +244,7 @@ void Optimizer::MergeSameDeclarations(std::vector<Node>& items) {
       continue;
     }
     const size_t i = it->second;
-    auto [at, fresh] = joins.try_emplace(i);
-    Join& join = at->second;
-    if (fresh) {
-      join.safe = SafeSelectors(items[i]);
-      for (std::string& sel : SplitSelectors(items[i])) join.have.insert(std::move(sel));
-    }
+    Join& join = JoinAt(items, i, joins);
     const size_t given = std::min(kBudget, total);
     size_t left = given;
     const bool joined = given > 0 && join.safe && TryJoin(items, i, j, drop, left, join);
@@ -249,8 +255,26 @@ void Optimizer::MergeSameDeclarations(std::vector<Node>& items) {
     }
     any = true;
   }
-  if (!any) return;
-  for (auto& [i, join] : joins) {
+  return any;
+}
+
+// The join of the rule at `i`, begun with its own selectors the first time.
+Optimizer::Join& Optimizer::JoinAt(const std::vector<Node>& items, size_t i,
+                                   std::unordered_map<size_t, Join>& joins) const {
+  auto [at, fresh] = joins.try_emplace(i);
+  Join& join = at->second;
+  if (fresh) {
+    join.safe = SafeSelectors(items[i]);
+    for (std::string& sel : SplitSelectors(items[i])) join.have.insert(std::move(sel));
+  }
+  return join;
+}
+
+// Writes each list that took selectors once, with all it took. A list too
+// large to write leaves every rule joined into it as it was.
+void Optimizer::WriteJoinedLists(std::vector<Node>& items, const std::unordered_map<size_t, Join>& joins,
+                                 std::vector<bool>& drop) {
+  for (const auto& [i, join] : joins) {
     if (join.added.empty()) continue;
     Node& first = items[i];
     std::string text = Span(first.begin, first.end);
@@ -269,8 +293,6 @@ void Optimizer::MergeSameDeclarations(std::vector<Node>& items) {
       }
     }
   }
-  joinedInto_.clear();
-  Compact(items, drop);
 }
 
 bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget,
