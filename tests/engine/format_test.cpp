@@ -222,6 +222,7 @@ TEST(FormatLayout, TokensStayApart) {
       {"a lone backslash ending an unknown at-rule keeps its line break", compressed, "a{@foo x\\\n}",
        "a{@foo x\\\n}"},
       {"a lone backslash before a name keeps its line break", compressed, "a{b:c\\\nd}", "a{b:c\\\nd}"},
+      {"a name ending in an escaped blank keeps it", compressed, ".a\\ {x:y}", ".a\\ {x:y}"},
       {"a dropped comment that parted names leaves an empty one under KeepWs",
        {.KeepWs = true, .KeepComments = false}, "a/* x */b{c:d}", "a/**/b {\n  c: d;\n}\n"},
       {"a custom property ending in a hex escape drops the blank it swallowed", compressed, "a{--x:\\31 }",

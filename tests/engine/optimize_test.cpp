@@ -247,6 +247,7 @@ TEST(Optimize, MinimizeShort) {
       {"zero lengths lose the unit", "a{width:0px;margin-top:0.0em;box-shadow:0px 0px 2px red}",
        "a{width:0;margin-top:0;box-shadow:0 0 2px red}"},
       {"units a zero needs", "a{transition-duration:0s;flex-basis:0px;line-height:0px;transform:rotate(0deg)}", ""},
+      {"zeros of units no length has", "a{margin:0s;width:0deg}", ""},
       {"numbers in functions", "a{color:rgba(0,0,0,0.50);transform:translate(0.5px)}",
        "a{color:rgba(0,0,0,.5);transform:translate(.5px)}"},
       {"calc() keeps its numbers", "a{width:calc(0.50em + 0px);height:min(1.0px,2px)}", ""},
