@@ -442,89 +442,119 @@ class Printer {
     }
   }
 
+  // What lay between the last token written and the next one: blanks (their
+  // text kept in raw_ when KeepWs asks) and comments that were dropped.
+  struct Gap {
+    bool blank = false;
+    bool dropped = false;
+  };
+
   // Writes tokens [b, e) re-spaced by the options; case mode 1 upper, 2 lower
   // for the names the context allows.
   void Tokens(uint32_t b, uint32_t e, Ctx ctx, int caseMode) {
     SelectorState st;
     uint32_t prev = UINT32_MAX;
-    bool ws = false;
-    bool dropped = false;
+    Gap gap;
     raw_.clear();
     for (uint32_t i = b; i < e; ++i) {
       const Token& t = t_[i];
-      if (t.kind == Tok::Whitespace) {
-        ws = true;
-        if (keepWs_) raw_ += Text(t);
-        continue;
-      }
-      if (t.kind == Tok::Comment && !KeepComment(t)) {
-        dropped = true;
-        continue;
-      }
+      if (IntoGap(t, gap)) continue;
       const size_t sepAt = out_.size();
-      if (prev != UINT32_MAX && IsDelim(prev, '\\')) {
-        out_ += nl_;  // only a line break keeps a lone backslash from escaping what follows
-      } else if (prev != UINT32_MAX) {
-        if (keepWs_) {
-          if (ws) {
-            Raw(raw_);
-          } else if (dropped && NeedSeparator(text_, t_[prev], t)) {
-            out_ += "/**/";
-          }
-        } else if (t.kind == Tok::Comma) {
-          // no blank before a comma
-        } else if (t_[prev].kind == Tok::Comma) {
-          if (!remWs_) out_ += ' ';
-        } else if (ws) {
-          if (!remWs_ || !(Loose(prev, ctx, false) || Loose(i, ctx, true)) ||
-              NeedSeparator(text_, t_[prev], t)) {
-            out_ += ' ';
-          }
-        } else if (dropped && NeedSeparator(text_, t_[prev], t)) {
-          // The comment kept these apart; a blank would change a selector.
-          out_ += "/**/";
-        }
-      }
-      if (escapeEnd_) {
-        // The escape would swallow the first blank of a separator, or take a
-        // following hex digit for its own; its blank goes back in.
-        const bool blank = out_.size() > sepAt && (out_[sepAt] == ' ' || out_[sepAt] == '\t' ||
-                                                   out_[sepAt] == '\n' || out_[sepAt] == '\r' || out_[sepAt] == '\f');
-        if (blank || (out_.size() == sepAt && IsHexDigit(text_[t.begin]))) out_.insert(sepAt, 1, ' ');
-      }
-      const int mode = ctx == Ctx::Selector ? (caseMode ? SelectorTokenCase(i, b, e, st) : 0)
-                                            : (ctx == Ctx::Name && t.kind == Tok::Ident ? caseMode : 0);
-      std::string_view s = Text(t);
-      // A name that ends in a hex escape may have swallowed one blank; it is
-      // written without it so that the layout's own blank or line break
-      // serves instead, the same on every run.
-      // Either way the escape stays open: a blank written next would be
-      // swallowed again, so a separating blank has to be doubled.
-      escapeEnd_ = false;
-      // Only a backslash lets a line break into a name or a string.
-      const bool escaped = t.escaped;
-      if (escaped && IsNameToken(t.kind)) {
-        const size_t swallowed = HexEscapeBlank(s);
-        s.remove_suffix(swallowed);
-        escapeEnd_ = EndsInHexEscape(s);
-      }
-      if (t.kind == Tok::Comment) {
-        Raw(s);
-      } else if (t.kind == Tok::BadUrl || t.kind == Tok::Url ||
-                 (escaped && s.find_first_of("\r\n") != std::string_view::npos)) {
-        Raw(s, false);
-      } else if (mode == 0) {
-        out_ += s;
-      } else {
-        for (char c : s) out_ += ToCase(c, mode);
-      }
+      if (prev != UINT32_MAX) WriteSeparator(prev, i, ctx, gap);
+      if (escapeEnd_) KeepEscapeClosed(sepAt, t);
+      WriteToken(t, TokenCase(i, b, e, ctx, caseMode, st));
       prev = i;
-      ws = false;
-      dropped = false;
+      gap = {};
       raw_.clear();
     }
     escapeEnd_ = false;
     GuardBackslash();
+  }
+
+  // Blanks and comments that go are not written where they stand; they only
+  // decide what separates the tokens around them. True when `t` is one.
+  bool IntoGap(const Token& t, Gap& gap) {
+    if (t.kind == Tok::Whitespace) {
+      gap.blank = true;
+      if (keepWs_) raw_ += Text(t);
+      return true;
+    }
+    if (t.kind == Tok::Comment && !KeepComment(t)) {
+      gap.dropped = true;
+      return true;
+    }
+    return false;
+  }
+
+  // Writes what goes between token `prev` and token `i` after it: the kept
+  // whitespace, one blank, none, or an empty comment where the tokens would
+  // otherwise run together.
+  void WriteSeparator(uint32_t prev, uint32_t i, Ctx ctx, const Gap& gap) {
+    const Token& t = t_[i];
+    if (IsDelim(prev, '\\')) {
+      out_ += nl_;  // only a line break keeps a lone backslash from escaping what follows
+    } else if (keepWs_) {
+      if (gap.blank) {
+        Raw(raw_);
+      } else if (gap.dropped && NeedSeparator(text_, t_[prev], t)) {
+        out_ += "/**/";
+      }
+    } else if (t.kind == Tok::Comma) {
+      // no blank before a comma
+    } else if (t_[prev].kind == Tok::Comma) {
+      if (!remWs_) out_ += ' ';
+    } else if (gap.blank) {
+      if (!remWs_ || !(Loose(prev, ctx, false) || Loose(i, ctx, true)) || NeedSeparator(text_, t_[prev], t)) {
+        out_ += ' ';
+      }
+    } else if (gap.dropped && NeedSeparator(text_, t_[prev], t)) {
+      // The comment kept these apart; a blank would change a selector.
+      out_ += "/**/";
+    }
+  }
+
+  // After a name that ended in a hex escape: the escape would swallow the
+  // first blank of the separator written at `sepAt`, or take a following hex
+  // digit for its own; its blank goes back in.
+  void KeepEscapeClosed(size_t sepAt, const Token& next) {
+    const bool blank = out_.size() > sepAt && (out_[sepAt] == ' ' || out_[sepAt] == '\t' ||
+                                               out_[sepAt] == '\n' || out_[sepAt] == '\r' || out_[sepAt] == '\f');
+    if (blank || (out_.size() == sepAt && IsHexDigit(text_[next.begin]))) out_.insert(sepAt, 1, ' ');
+  }
+
+  // The case mode for token i: in selectors as the selector's names allow,
+  // in property names for identifiers only, elsewhere none.
+  int TokenCase(uint32_t i, uint32_t b, uint32_t e, Ctx ctx, int caseMode, SelectorState& st) const {
+    return ctx == Ctx::Selector ? (caseMode ? SelectorTokenCase(i, b, e, st) : 0)
+                                : (ctx == Ctx::Name && t_[i].kind == Tok::Ident ? caseMode : 0);
+  }
+
+  // Writes one token in case `mode`.
+  void WriteToken(const Token& t, int mode) {
+    std::string_view s = Text(t);
+    // A name that ends in a hex escape may have swallowed one blank; it is
+    // written without it so that the layout's own blank or line break
+    // serves instead, the same on every run.
+    // Either way the escape stays open: a blank written next would be
+    // swallowed again, so a separating blank has to be doubled.
+    escapeEnd_ = false;
+    // Only a backslash lets a line break into a name or a string.
+    const bool escaped = t.escaped;
+    if (escaped && IsNameToken(t.kind)) {
+      const size_t swallowed = HexEscapeBlank(s);
+      s.remove_suffix(swallowed);
+      escapeEnd_ = EndsInHexEscape(s);
+    }
+    if (t.kind == Tok::Comment) {
+      Raw(s);
+    } else if (t.kind == Tok::BadUrl || t.kind == Tok::Url ||
+               (escaped && s.find_first_of("\r\n") != std::string_view::npos)) {
+      Raw(s, false);
+    } else if (mode == 0) {
+      out_ += s;
+    } else {
+      for (char c : s) out_ += ToCase(c, mode);
+    }
   }
 
   // What follows a lone backslash would be read as escaped, so a line break

@@ -180,6 +180,10 @@ TEST(FormatLayout, Case) {
       {"properties upper, custom ones as written", {.PropCase = cssformat::Case::Upper}, "a{Color:Red;--My-Var:X;*zoom:1}",
        "a {\n  COLOR: Red;\n  --My-Var: X;\n  *ZOOM: 1;\n}\n"},
       {"properties lower", {.PropCase = cssformat::Case::Lower}, "@font-face{Font-Family:X}", "@font-face {\n  font-family: X;\n}\n"},
+      {"a comment between the dot and a class name leaves it a class", {.SelectorCase = cssformat::Case::Lower}, "./**/Foo{x:y}",
+       "./**/Foo {\n  x: y;\n}\n"},
+      {"a comment before the bar leaves a namespace prefix one", {.SelectorCase = cssformat::Case::Lower}, "SVG/**/|Rect{x:y}",
+       "SVG/**/|rect {\n  x: y;\n}\n"},
   };
   for (const auto& c : cases) ExpectGolden(c);
 }
@@ -205,8 +209,36 @@ TEST(FormatLayout, KeepsWhatBrowsersRead) {
   for (const auto& c : cases) ExpectGolden(c);
 }
 
+// Places where writing the tokens as the layout wants would let them be read
+// as others: a lone backslash escaping what follows, a dropped comment that
+// kept two names apart, an escape swallowing the blank after it.
+TEST(FormatLayout, TokensStayApart) {
+  const Options compressed{.BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .RuleFormat = cssformat::RuleFormat::SingleLine};
+  const Golden cases[] = {
+      {"a lone backslash ending a value keeps its line break", compressed, "a{b:c\\\n;d:e}",
+       "a{b:c\\\n;d:e}"},
+      {"a lone backslash ending a custom property keeps its line break", compressed, ".x{--v:a\\\n;w:1}",
+       ".x{--v:a\\\n;w:1}"},
+      {"a lone backslash ending an unknown at-rule keeps its line break", compressed, "a{@foo x\\\n}",
+       "a{@foo x\\\n}"},
+      {"a lone backslash before a name keeps its line break", compressed, "a{b:c\\\nd}", "a{b:c\\\nd}"},
+      {"a name ending in an escaped blank keeps it", compressed, ".a\\ {x:y}", ".a\\ {x:y}"},
+      {"a dropped comment that parted names leaves an empty one under KeepWs",
+       {.KeepWs = true, .KeepComments = false}, "a/* x */b{c:d}", "a/**/b {\n  c: d;\n}\n"},
+      {"a custom property ending in a hex escape drops the blank it swallowed", compressed, "a{--x:\\31 }",
+       "a{--x:\\31}"},
+      {"a line break inside a string takes the output's style", {}, "x{}\na{b:\"c\\\r\nd\"}",
+       "x {\n}\n\na {\n  b: \"c\\\nd\";\n}\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
 TEST(FormatLayout, OutOfRangeValuesAreClamped) {
-  Options huge{.BlankLineCount = 2000000000, .IndCharCnt = -5, .RuleFormat = cssformat::RuleFormat{7}, .SelectorCase = cssformat::Case{9}, .PropCase = cssformat::Case{-1}};
+  Options huge{.BlankLineCount = 2000000000,
+               .IndCharCnt = -5,
+               .RuleFormat = cssformat::RuleFormat{7},
+               .SelectorCase = cssformat::Case{9},
+               .PropCase = cssformat::Case{-1}};
   const cssformat::Result r = Format("a{B:c}d{E:f}", huge);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.text, "a {\nB: c;\n}\n" + std::string(300, '\n') + "d {\nE: f;\n}\n");

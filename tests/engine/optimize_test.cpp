@@ -64,6 +64,10 @@ TEST(Optimize, RemDupProperty) {
       {"a younger colour name", "a{color:purple;color:rebeccapurple}", ""},
       {"shorthand and longhand are different names", "a{margin:0;margin-top:1px}", ""},
       {"void important inside keyframes", "@keyframes k{from{color:red;color:blue!important}}", ""},
+      {"important without its !", "a{color:blue;color:red/important}", ""},
+      {"fallback to an eight-digit hex", "a{color:#fff;color:#ffffff80}", ""},
+      {"fallback to a function of another name",
+       "a{background:-webkit-linear-gradient(red,blue);background:linear-gradient(red,blue)}", ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -96,6 +100,9 @@ TEST(Optimize, CombineRules) {
       {"media rules with different queries", "@media print{a{color:red}}@media screen{a{color:red}}", ""},
       {"media rules apart", "@media print{a{color:red}}b{color:blue}@media print{c{color:red}}", ""},
       {"anonymous layers are different layers", "@layer{a{color:red}}@layer{b{margin:0}}", ""},
+      {"a comment that parts a selector", "a/**/b{color:red}ab{margin:0}", ""},
+      {"an escaped custom property between", "a{--x:1}c{--\\78:2}b{--x:1}", ""},
+      {"a string outside an attribute selector", "a{color:red}b \"x\"{color:red}", ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -132,6 +139,13 @@ TEST(Optimize, BoxShorthands) {
       {"a colour that is no colour", "a{border-top-color:1px;border-right-color:red;border-bottom-color:red;"
                                      "border-left-color:red}",
        ""},
+      {"a comment inside a value", "a{margin-top:0/**/1px;margin-right:0;margin-bottom:0;margin-left:0}", ""},
+      {"a nested rule between", "a{margin-top:0;margin-right:0;&{margin:1px}margin-bottom:0;margin-left:0}", ""},
+      {"an escaped name between", "a{margin-top:0;margin-right:0;m\\61rgin:5px;margin-bottom:0;margin-left:0}", ""},
+      {"void important declarations inside keyframes",
+       "@keyframes k{from{margin-top:0!important;margin-right:0!important;margin-bottom:0!important;"
+       "margin-left:0!important}}",
+       ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -166,6 +180,7 @@ TEST(Optimize, BorderShorthands) {
       {"sides that differ", "a{border-top:1px solid red;border-right:2px solid red;border-bottom:1px solid red;"
                             "border-left:1px solid red;border-image:none}",
        ""},
+      {"sides without values", "a{border-top:;border-right:;border-bottom:;border-left:;border-image:none}", ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -195,6 +210,10 @@ TEST(Optimize, FontBackgroundListOutline) {
       {"font-variant beyond the shorthand",
        "a{font-style:normal;font-variant:all-small-caps;font-weight:400;font-stretch:normal;font-size:1em;"
        "line-height:normal;font-family:serif;" + resets + "}",
+       ""},
+      {"a font family with a slash",
+       "a{font-style:italic;font-variant:normal;font-weight:bold;font-stretch:normal;font-size:12px;"
+       "line-height:1.5;font-family:a/b;" + resets + "}",
        ""},
       {"background, one layer", "a{" + background + "}",
        "a{background:url(x.png) 0 0/auto no-repeat scroll padding-box border-box #fff}"},
@@ -228,12 +247,15 @@ TEST(Optimize, MinimizeShort) {
       {"zero lengths lose the unit", "a{width:0px;margin-top:0.0em;box-shadow:0px 0px 2px red}",
        "a{width:0;margin-top:0;box-shadow:0 0 2px red}"},
       {"units a zero needs", "a{transition-duration:0s;flex-basis:0px;line-height:0px;transform:rotate(0deg)}", ""},
+      {"zeros of units no length has", "a{margin:0s;width:0deg}", ""},
       {"numbers in functions", "a{color:rgba(0,0,0,0.50);transform:translate(0.5px)}",
        "a{color:rgba(0,0,0,.5);transform:translate(.5px)}"},
       {"calc() keeps its numbers", "a{width:calc(0.50em + 0px);height:min(1.0px,2px)}", ""},
       {"a stray bracket does not end calc()", "a{width:calc([)] 0.50em)}", ""},
       {"custom properties keep theirs", "a{--x:0.50;margin:0.50em var(--x)}", ""},
       {"exponents stay", "a{width:1.50e1px}", ""},
+      {"exponents stay beside numbers that shrink", "a{margin:1.50e1px 0e1px 0.50px}",
+       "a{margin:1.50e1px 0e1px .5px}"},
       {"a number that would run into the next", "a{x:10.0.5}", ""},
       {"font-weight keywords", "a{font-weight:bold}b{font-weight:normal}c{font-weight:bolder}",
        "a{font-weight:700}b{font-weight:400}c{font-weight:bolder}"},
@@ -244,6 +266,8 @@ TEST(Optimize, MinimizeShort) {
       {"string escapes of plain characters", R"(a{content:"\002a";quotes:'\22' "\0041 B" "\e001\0061"})",
        R"(a{content:"*";quotes:'"' "AB" "\e001\0061"})"},
       {"escapes that must stay", R"(a{content:"\22\5c\20ac";--x:"\002a";background:url("\0061.png")})", ""},
+      {"a blank after an open escape stays escaped", R"(a{content:"\e001\0020"})", ""},
+      {"escaped quotes of the string's own kind", R"(a{content:"a\22 b\22"})", ""},
       {"flex keywords", "a{flex:0 0 auto}b{flex:1 1 auto}c{flex:1 0 auto}", "a{flex:none}b{flex:auto}c{flex:1 0 auto}"},
       {"old pseudo-elements with one colon", "a::before,b::AFTER,c::first-line,d::marker{x:y}",
        "a:before,b:AFTER,c:first-line,d::marker{x:y}"},
@@ -291,6 +315,7 @@ TEST(Optimize, ColorFormat) {
       {"names that are no colours here",
        "a{font-family:Red;animation-name:red;grid-area:red;counter-reset:red;transition-property:color}", ""},
       {"var() keeps the value", "a{color:var(--c,#FFFFFF)}", ""},
+      {"a void declaration inside keyframes", "@keyframes k{from{color:#FFFFFF!important}}", ""},
   };
   for (const auto& c : cases) Check(o, c);
   Options names = Compact();
@@ -306,6 +331,7 @@ TEST(Optimize, SelectorOrder) {
   Options alphabetical = Compact();
   alphabetical.SelectorOrder = cssformat::SelectorOrder::ByName;
   Check(alphabetical, {"alphabetical", "b,a:hover,.c,a{color:red}", ".c,a,a:hover,b{color:red}"});
+  Check(alphabetical, {"keyframe selectors stay", "@keyframes k{to,from{opacity:0}}", ""});
   Check(alphabetical, {"commas inside a selector", "b,:is(c,a){color:red}", ":is(c,a),b{color:red}"});
   Check(alphabetical, {"the order of rules stays", "b{color:red}a{color:blue}", ""});
   Check(alphabetical, {"a comma inside braces inside brackets", "b,[{x],a}]{color:red}", "[{x],a}],b{color:red}"});
@@ -322,6 +348,7 @@ TEST(Optimize, PropOrder) {
       {"prefixed and standard forms keep their order", "a{transform:none;-webkit-transform:none}", ""},
       {"custom properties sort by name", "a{--b:1;--a:2}", "a{--a:2;--b:1}"},
       {"a hack blocks every move", "a{width:1px;*zoom:1;color:red}", ""},
+      {"an escaped custom property name blocks every move", "a{--a:1;--\\61:2}", ""},
       {"nested rules hold their place", "a{z-index:1;&:hover{color:red}color:red;background:none}",
        "a{z-index:1;&:hover{color:red}background:none;color:red}"},
   };

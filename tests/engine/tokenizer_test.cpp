@@ -76,7 +76,7 @@ TEST(Tokenizer, SeparatorNeededWhenTokensWouldMerge) {
                         {".", "5", true},     {"1", "2", true},     {"a", "(", true},   {"1px", "2", true},
                         {"a", ".", false},    {",", "a", false},    {"a", ":", false},  {"\"s\"", "a", false},
                         {"a", ">", false},    {")", "a", false},    {"1", "%", true},   {"a", "[", false},
-                        {"!", "important", false}};
+                        {"!", "important", false}, {"\\", "a", true},  {"#", "a", true}};
   for (const auto& c : cases) {
     std::vector<cssformat::Token> ta, tb, joined;
     cssformat::SyntaxError error;

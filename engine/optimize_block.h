@@ -1,0 +1,170 @@
+// The optimiser's shared view of a sheet: how it reads a declaration out of
+// the tokens, and the one class whose parts (values, duplicates, shorthands,
+// rules, orders) live in the optimize_*.cpp files beside this one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "colors.h"
+#include "format.h"
+#include "parser.h"
+#include "printer.h"
+#include "values.h"
+
+namespace cssformat::opt {
+
+inline bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
+
+// What the optimiser needs to know of one declaration.
+struct Decl {
+  std::string name;     // lower case; custom properties as written
+  uint32_t vb = 0;      // value without "!important"
+  uint32_t ve = 0;
+  bool important = false;
+  bool opaque = false;  // a name we cannot read: it stays where it is and blocks moves
+  bool substitution = false;  // var(), env() or attr() in the value
+};
+
+// Where a block sits, which decides what may change inside it.
+enum class Owner { Sheet, Style, Keyframe, Group, Descriptors };
+
+class Optimizer {
+ public:
+  Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors);
+
+  void Run() { Items(s_.items, Owner::Sheet); }
+
+ private:
+  const Token& T(uint32_t i) const { return s_.tokens[i]; }
+  std::string_view Text(uint32_t i) const { return TokenText(s_.text, s_.tokens[i]); }
+  // Source text of tokens [b, e), comments and all.
+  std::string Span(uint32_t b, uint32_t e) const {
+    if (b >= e) return {};
+    return std::string(s_.text.substr(T(b).begin, T(e - 1).end - T(b).begin));
+  }
+  bool IsDelim(uint32_t i, char c) const { return T(i).kind == Tok::Delim && s_.text[T(i).begin] == c; }
+
+  // Tokens [b, e) with comments dropped and each run of blanks as one space,
+  // or as none where `meaningless(before, after)` says (token indices).
+  template <typename Blank>
+  std::string Squeezed(uint32_t b, uint32_t e, Blank meaningless) const {
+    std::string out;
+    bool blank = false;
+    uint32_t prev = UINT32_MAX;
+    for (uint32_t i = b; i < e; ++i) {
+      const Tok k = T(i).kind;
+      if (k == Tok::Comment) continue;
+      if (k == Tok::Whitespace) {
+        blank = true;
+        continue;
+      }
+      if (blank && prev != UINT32_MAX && !meaningless(prev, i)) out += ' ';
+      blank = false;
+      out += Text(i);
+      prev = i;
+    }
+    return out;
+  }
+
+  std::string Canonical(uint32_t b, uint32_t e) const {
+    return Squeezed(b, e, [](uint32_t, uint32_t) { return false; });
+  }
+
+  bool HasComment(uint32_t b, uint32_t e) const {
+    for (uint32_t i = b; i < e; ++i) {
+      if (T(i).kind == Tok::Comment) return true;
+    }
+    return false;
+  }
+
+  Decl Read(const Node& n, Owner owner) const;
+  std::string_view NameView(const Node& n, std::string& buffer) const;
+
+  bool Printed(const Node& n) const { return Prints(s_, n, o_); }
+
+  // Removes the items marked in `drop`, keeping the order of the rest.
+  static void Compact(std::vector<Node>& items, const std::vector<bool>& drop);
+
+  // ---- the walk (optimize.cpp) ---------------------------------------------
+
+  std::string AtName(const Node& n) const;
+  Owner OwnerOf(const Node& n) const;
+  void Items(std::vector<Node>& items, Owner owner);
+  void Declarations(std::vector<Node>& items, Owner owner);
+
+  // ---- values and minimal selectors (optimize_values.cpp) ------------------
+
+  void RewriteValues(std::vector<Node>& items, Owner owner);
+  void MinimalPrelude(Node& n);
+
+  // ---- duplicates (optimize_duplicates.cpp) ---------------------------------
+
+  std::string Signature(const Decl& d) const;
+  void RemoveDuplicates(std::vector<Node>& items, Owner owner);
+
+  // ---- shorthands (optimize_shorthands.cpp) ---------------------------------
+
+  using Builder = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
+
+  struct Group;    // a shorthand and the longhands it replaces
+  struct GroupAt;  // where their declarations stand in a block
+
+  bool Combine(std::vector<Node>& items, Owner owner, const Group& g, std::vector<std::string>& present);
+  static bool NamesPresent(const Group& g, const std::vector<std::string>& present);
+  bool LocateGroup(const std::vector<Node>& items, Owner owner, const Group& g, GroupAt& at) const;
+  bool JoinableValues(const GroupAt& at, std::optional<std::string>& keyword) const;
+  bool MemberValues(const Group& g, const GroupAt& at, bool keyword, std::vector<std::string>& values) const;
+  bool NothingBetween(const std::vector<Node>& items, const GroupAt& at, std::string_view shorthand) const;
+  bool ReplaceMembers(std::vector<Node>& items, const Group& g, const GroupAt& at, const std::string& value);
+  bool Shorthands(std::vector<Node>& items, Owner owner);
+
+  // ---- declaration and selector order (optimize_order.cpp) -------------------
+
+  void OrderDeclarations(std::vector<Node>& items, Owner owner);
+  void OrderSelectors(Node& n);
+
+  // ---- rules (optimize_rules.cpp) -------------------------------------------
+
+  // A rule that takes the selectors of later rules: they are collected and
+  // written once, so a thousand joins cost a thousand selectors, not a
+  // thousand lists.
+  struct Join {
+    bool safe = false;
+    std::unordered_set<std::string> have;
+    std::vector<std::string> added;
+  };
+
+  bool PlainRule(const Node& n) const;
+  std::string SelectorKey(const Node& n) const;
+  bool ConditionRule(const Node& n) const;
+  std::string ConditionKey(const Node& n) const;
+  template <typename Same>
+  std::vector<size_t> MergeAdjacent(std::vector<Node>& items, Same same);
+  void MergeSameConditions(std::vector<Node>& items);
+  std::vector<size_t> MergeSameSelectors(std::vector<Node>& items);
+  bool CollectNames(const Node& n, std::vector<std::string>& names, size_t& budget) const;
+  bool SafeSelectors(const Node& n) const;
+  std::string DeclarationKey(const Node& n) const;
+  void MergeSameDeclarations(std::vector<Node>& items);
+  bool FindJoins(std::vector<Node>& items, std::unordered_map<size_t, Join>& joins, std::vector<bool>& drop);
+  Join& JoinAt(const std::vector<Node>& items, size_t i, std::unordered_map<size_t, Join>& joins) const;
+  void WriteJoinedLists(std::vector<Node>& items, const std::unordered_map<size_t, Join>& joins,
+                        std::vector<bool>& drop);
+  bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join);
+  std::vector<std::string> SplitSelectors(const Node& n) const;
+
+  Sheet& s_;
+  const Options& o_;
+  ValueRules rules_;
+  std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
+};
+
+}  // namespace cssformat::opt

@@ -1,0 +1,113 @@
+// Duplicate removal: a declaration that a later one of the same name always
+// overrides is dead, unless the later one may be a fallback that an older
+// browser drops.
+#include "optimize_block.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ascii.h"
+#include "properties.h"
+
+namespace cssformat::opt {
+
+// Two values with the same signature need the same browser support, so the
+// later one always replaces the earlier. Values of different kinds are
+// fallbacks for browsers that do not know the later one.
+std::string Optimizer::Signature(const Decl& d) const {
+  if (IsCustomProperty(d.name)) return "custom";
+  std::string sig;
+  bool blank = false;
+  for (uint32_t i = d.vb; i < d.ve; ++i) {
+    const Token& t = T(i);
+    if (t.kind == Tok::Comment) continue;
+    if (t.kind == Tok::Whitespace) {
+      blank = true;
+      continue;
+    }
+    if (blank) sig += ' ';
+    blank = false;
+    const std::string_view s = Text(i);
+    switch (t.kind) {
+      case Tok::Ident: {
+        const std::string w = AsciiLower(s);
+        // rebeccapurple came long after the others, so it may follow one
+        // as a fallback.
+        const bool color = w == "transparent" || w == "currentcolor" ||
+                           (rules_.colors != nullptr && rules_.colors->count(w) != 0 && w != "rebeccapurple");
+        sig += color ? "<color>" : w;
+        break;
+      }
+      case Tok::Hash:
+        sig += s.size() == 4 || s.size() == 7 ? "<color>" : "<hash" + std::to_string(s.size()) + ">";
+        break;
+      case Tok::Number:
+      case Tok::Percentage:
+        sig += "<n>";
+        break;
+      case Tok::Dimension: {
+        size_t u = 0;
+        while (u < s.size() && (std::string_view("+-.0123456789").find(s[u]) != std::string_view::npos)) ++u;
+        const std::string unit = AsciiLower(s.substr(u));
+        static const std::unordered_set<std::string> kClassic = {"px", "em", "rem", "ex", "pt", "pc", "cm",
+                                                                  "mm", "in", "s", "ms", "deg"};
+        sig += kClassic.count(unit) ? "<n>" : "<n" + unit + ">";
+        break;
+      }
+      case Tok::Function:
+        sig += AsciiLower(s);
+        break;
+      case Tok::String:
+        sig += "<string>";
+        break;
+      case Tok::Url:
+        sig += "<url>";
+        break;
+      default:
+        sig += s;
+        break;
+    }
+  }
+  return sig;
+}
+
+void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
+  struct Later {
+    std::unordered_set<std::string> normal, important;
+  };
+  // Most blocks name each property once: nothing to look at then.
+  std::vector<std::string_view> names;
+  std::vector<std::string> buffers(items.size());
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (items[k].kind == NodeKind::Declaration) names.push_back(NameView(items[k], buffers[k]));
+  }
+  std::sort(names.begin(), names.end());
+  if (std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+        return !a.empty() && a == b;
+      }) == names.end()) {
+    return;
+  }
+  std::unordered_map<std::string, Later> later;
+  std::vector<bool> drop(items.size(), false);
+  bool any = false;
+  for (size_t k = items.size(); k-- > 0;) {
+    const Node& n = items[k];
+    if (n.kind != NodeKind::Declaration) continue;
+    const Decl d = Read(n, owner);
+    if (d.opaque || d.substitution) continue;
+    const std::string sig = Signature(d);
+    Later& l = later[d.name];
+    if (l.important.count(sig) || (!d.important && l.normal.count(sig))) {
+      drop[k] = true;
+      any = true;
+      continue;
+    }
+    (d.important ? l.important : l.normal).insert(sig);
+  }
+  if (any) Compact(items, drop);
+}
+
+}  // namespace cssformat::opt
