@@ -16,9 +16,9 @@ constexpr int kMaxRepeat = 300;  // the panel's own limit for counts
 
 int Clamp(int32_t v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-char ToCase(char c, int mode) {
-  if (mode == 1 && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if (mode == 2 && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+char ToCase(char c, Case mode) {
+  if (mode == Case::Upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (mode == Case::Lower && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
   return c;
 }
 
@@ -94,7 +94,7 @@ bool IsLineBreakAt(std::string_view s, size_t i) { return s[i] == '\n' || s[i] =
 // "::part(Label)", "::highlight(x)") are left as written.
 bool SelectorArgument(std::string_view fn) {
   std::string lower;
-  for (char c : fn.substr(0, fn.size() - 1)) lower += ToCase(c, 2);
+  for (char c : fn.substr(0, fn.size() - 1)) lower += ToCase(c, Case::Lower);
   static constexpr std::string_view kNames[] = {
       "not", "is", "where", "has", "matches", "-webkit-any", "-moz-any", "any", "host",
       "host-context", "slotted", "cue", "nth-child", "nth-last-child", "nth-of-type",
@@ -113,11 +113,11 @@ class Printer {
     blank_ = o.RemBlankLines ? 0 : Clamp(o.BlankLineCount, 0, kMaxRepeat);
     // Anything but a TAB in the indent would be read as part of a selector.
     indent_.assign(Clamp(o.IndCharCnt, 0, kMaxRepeat), o.IndentCharacter == '\t' ? '\t' : ' ');
-    ruleFormat_ = static_cast<int>(KnownOrUnchanged(o.RuleFormat));
+    ruleFormat_ = KnownOrUnchanged(o.RuleFormat);
     blockIndent_ = o.BlockIndent;
-    selectorCase_ = static_cast<int>(KnownOrUnchanged(o.SelectorCase));
-    propCase_ = static_cast<int>(KnownOrUnchanged(o.PropCase));
-    compact_ = remWs_ && ruleFormat_ == 1 && blank_ == 0;
+    selectorCase_ = KnownOrUnchanged(o.SelectorCase);
+    propCase_ = KnownOrUnchanged(o.PropCase);
+    compact_ = remWs_ && ruleFormat_ == RuleFormat::SingleLine && blank_ == 0;
     // Line breaks follow the source: the program hands us CR LF, scripts LF.
     const size_t lf = text_.find_first_of("\r\n");
     nl_ = lf != std::string_view::npos && text_[lf] == '\r' && lf + 1 < text_.size() && text_[lf + 1] == '\n'
@@ -251,7 +251,7 @@ class Printer {
         out_ += Text(n.begin);
         break;
       case NodeKind::Junk:
-        Tokens(n.begin, n.end, Ctx::Value, 0);
+        Tokens(n.begin, n.end, Ctx::Value, Case::Unchanged);
         // At the top level ";" ends nothing, so none is added there.
         if (semicolon && level > 0) out_ += ';';
         break;
@@ -260,7 +260,7 @@ class Printer {
         break;
       case NodeKind::StyleRule:
         if (n.keyframe) {
-          Tokens(n.begin, n.end, Ctx::Value, 0);
+          Tokens(n.begin, n.end, Ctx::Value, Case::Unchanged);
         } else {
           Tokens(n.begin, n.end, Ctx::Selector, selectorCase_);
         }
@@ -273,7 +273,7 @@ class Printer {
   }
 
   void Declaration(const Node& n, bool semicolon) {
-    Tokens(n.begin, n.end, Ctx::Name, n.custom || n.literalName ? 0 : propCase_);
+    Tokens(n.begin, n.end, Ctx::Name, n.custom || n.literalName ? Case::Unchanged : propCase_);
     out_ += ':';
     if (n.valueBegin < n.valueEnd) {
       const size_t mark = out_.size();
@@ -283,7 +283,7 @@ class Printer {
         Raw(text_.substr(t_[n.valueBegin].begin, RawEnd(n.valueEnd - 1) - t_[n.valueBegin].begin), false);
         GuardBackslash();
       } else {
-        Tokens(n.valueBegin, n.valueEnd, Ctx::Value, 0);
+        Tokens(n.valueBegin, n.valueEnd, Ctx::Value, Case::Unchanged);
       }
       if (out_.size() == before) out_.resize(mark);
     }
@@ -316,7 +316,7 @@ class Printer {
     }
     const size_t mark = out_.size();
     out_ += ' ';
-    Tokens(n.begin, n.end, Ctx::Value, 0);
+    Tokens(n.begin, n.end, Ctx::Value, Case::Unchanged);
     if (out_.size() == mark + 1) out_.resize(mark);
     if (n.hasBlock) {
       Block(n, level);
@@ -351,12 +351,12 @@ class Printer {
       return;
     }
     const bool nested = std::any_of(n.children.begin(), n.children.end(), NestedRule);
-    if (!nested && ruleFormat_ != 0) {
+    if (!nested && ruleFormat_ != RuleFormat::MultipleLines) {
       const size_t mark = out_.size();
       out_ += remWs_ ? "{" : " {";
       InlineItems(n.children, level + 1);
       out_ += remWs_ ? "}" : " }";
-      if (ruleFormat_ == 1) return;
+      if (ruleFormat_ == RuleFormat::SingleLine) return;
       const bool broken = out_.find_first_of("\r\n", mark) != std::string::npos;
       if (!broken && static_cast<int64_t>(LineLength()) < blockIndent_) return;
       out_.resize(mark);
@@ -399,7 +399,7 @@ class Printer {
     int attr = 0;            // 0 outside [], 1 before the attribute name, 2 after it
   };
 
-  int SelectorTokenCase(uint32_t i, uint32_t b, uint32_t e, SelectorState& st) const {
+  Case SelectorTokenCase(uint32_t i, uint32_t b, uint32_t e, SelectorState& st) const {
     const Tok k = t_[i].kind;
     const bool applies = st.args.empty() || st.args.back();
     // Comments are nothing to CSS: "./**/a" is a class.
@@ -413,32 +413,32 @@ class Printer {
     switch (k) {
       case Tok::Function:
         st.args.push_back(applies && afterColon && SelectorArgument(Text(i)));
-        return applies && afterColon ? selectorCase_ : 0;
+        return applies && afterColon ? selectorCase_ : Case::Unchanged;
       case Tok::LeftParen:
         st.args.push_back(false);
-        return 0;
+        return Case::Unchanged;
       case Tok::RightParen:
         if (!st.args.empty()) st.args.pop_back();
-        return 0;
+        return Case::Unchanged;
       case Tok::LeftSquare:
         if (applies) st.attr = 1;
-        return 0;
+        return Case::Unchanged;
       case Tok::RightSquare:
         st.attr = 0;
-        return 0;
+        return Case::Unchanged;
       case Tok::Ident:
-        if (!applies || afterDot) return 0;  // class names keep their case everywhere
+        if (!applies || afterDot) return Case::Unchanged;  // class names keep their case everywhere
         if (st.attr == 1) {
-          if (prefixNext || CamelCase(Text(i))) return 0;  // namespace prefix, or an SVG name
+          if (prefixNext || CamelCase(Text(i))) return Case::Unchanged;  // namespace prefix, or an SVG name
           st.attr = 2;
           return selectorCase_;
         }
-        if (st.attr == 2) return 0;  // attribute value or its flag
+        if (st.attr == 2) return Case::Unchanged;  // attribute value or its flag
         if (afterColon) return selectorCase_;
-        if (prefixNext || CamelCase(Text(i))) return 0;
+        if (prefixNext || CamelCase(Text(i))) return Case::Unchanged;
         return selectorCase_;
       default:
-        return 0;
+        return Case::Unchanged;
     }
   }
 
@@ -449,9 +449,9 @@ class Printer {
     bool dropped = false;
   };
 
-  // Writes tokens [b, e) re-spaced by the options; case mode 1 upper, 2 lower
+  // Writes tokens [b, e) re-spaced by the options, in `caseMode`
   // for the names the context allows.
-  void Tokens(uint32_t b, uint32_t e, Ctx ctx, int caseMode) {
+  void Tokens(uint32_t b, uint32_t e, Ctx ctx, Case caseMode) {
     SelectorState st;
     uint32_t prev = UINT32_MAX;
     Gap gap;
@@ -524,13 +524,14 @@ class Printer {
 
   // The case mode for token i: in selectors as the selector's names allow,
   // in property names for identifiers only, elsewhere none.
-  int TokenCase(uint32_t i, uint32_t b, uint32_t e, Ctx ctx, int caseMode, SelectorState& st) const {
-    return ctx == Ctx::Selector ? (caseMode ? SelectorTokenCase(i, b, e, st) : 0)
-                                : (ctx == Ctx::Name && t_[i].kind == Tok::Ident ? caseMode : 0);
+  Case TokenCase(uint32_t i, uint32_t b, uint32_t e, Ctx ctx, Case caseMode, SelectorState& st) const {
+    if (caseMode == Case::Unchanged) return Case::Unchanged;
+    if (ctx == Ctx::Selector) return SelectorTokenCase(i, b, e, st);
+    return ctx == Ctx::Name && t_[i].kind == Tok::Ident ? caseMode : Case::Unchanged;
   }
 
   // Writes one token in case `mode`.
-  void WriteToken(const Token& t, int mode) {
+  void WriteToken(const Token& t, Case mode) {
     std::string_view s = Text(t);
     // A name that ends in a hex escape may have swallowed one blank; it is
     // written without it so that the layout's own blank or line break
@@ -550,7 +551,7 @@ class Printer {
     } else if (t.kind == Tok::BadUrl || t.kind == Tok::Url ||
                (escaped && s.find_first_of("\r\n") != std::string_view::npos)) {
       Raw(s, false);
-    } else if (mode == 0) {
+    } else if (mode == Case::Unchanged) {
       out_ += s;
     } else {
       for (char c : s) out_ += ToCase(c, mode);
@@ -576,7 +577,9 @@ class Printer {
   bool remWs_ = false, keepWs_ = false, keepComments_ = true, remSemi_ = false, remBlank_ = false;
   bool compact_ = false;
   bool escapeEnd_ = false;  // the last token written ended in a hex escape
-  int blank_ = 1, ruleFormat_ = 0, selectorCase_ = 0, propCase_ = 0;
+  int blank_ = 1;
+  RuleFormat ruleFormat_ = RuleFormat::MultipleLines;
+  Case selectorCase_ = Case::Unchanged, propCase_ = Case::Unchanged;
   int64_t blockIndent_ = 60;
 };
 
