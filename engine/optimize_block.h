@@ -53,21 +53,27 @@ class Optimizer {
   bool IsDelim(uint32_t i, char c) const { return T(i).kind == Tok::Delim && s_.text[T(i).begin] == c; }
 
   // Tokens [b, e) with comments dropped and each run of blanks as one space,
-  // or as none where `meaningless(before, after)` says (token indices).
+  // or as none where `meaningless(before, after)` says (token indices). A
+  // comment alone between two tokens still keeps them apart ("a/**/b" is two
+  // names, "ab" one), so it leaves "/**/" unless it means nothing there.
   template <typename Blank>
   std::string Squeezed(uint32_t b, uint32_t e, Blank meaningless) const {
     std::string out;
     bool blank = false;
+    bool comment = false;
     uint32_t prev = UINT32_MAX;
     for (uint32_t i = b; i < e; ++i) {
       const Tok k = T(i).kind;
-      if (k == Tok::Comment) continue;
+      if (k == Tok::Comment) {
+        comment = true;
+        continue;
+      }
       if (k == Tok::Whitespace) {
         blank = true;
         continue;
       }
-      if (blank && prev != UINT32_MAX && !meaningless(prev, i)) out += ' ';
-      blank = false;
+      if (prev != UINT32_MAX && (blank || comment) && !meaningless(prev, i)) out += blank ? " " : "/**/";
+      blank = comment = false;
       out += Text(i);
       prev = i;
     }

@@ -101,6 +101,10 @@ TEST(Optimize, CombineRules) {
       {"media rules apart", "@media print{a{color:red}}b{color:blue}@media print{c{color:red}}", ""},
       {"anonymous layers are different layers", "@layer{a{color:red}}@layer{b{margin:0}}", ""},
       {"a comment that parts a selector", "a/**/b{color:red}ab{margin:0}", ""},
+      {"a comment that parts a selector between others", "c a/**/b d{color:red}c ab d{margin:0}", ""},
+      {"a comment that parts a value", "a{margin:1px/**/2px}b{margin:1px2px}", ""},
+      {"a comment beside a combinator parts nothing", "a/**/>b{color:red}a>b{margin:0}",
+       "a/**/>b{color:red;margin:0}"},
       {"an escaped custom property between", "a{--x:1}c{--\\78:2}b{--x:1}", ""},
       {"a string outside an attribute selector", "a{color:red}b \"x\"{color:red}", ""},
   };
