@@ -60,6 +60,7 @@ void TZuriveDuvoR::ResetInput() {
   InputFileName.clear();
   SaveAsFileName.clear();
   NewDocExt.clear();
+  ClearCheckResults();
 }
 
 void TZuriveDuvoR::ResetOutput() {
@@ -83,6 +84,8 @@ bool TZuriveDuvoR::Openfile(const QString& file_name) {
 }
 
 void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding encoding, const QString& text) {
+  // Results of another document would place the caret at random in this one.
+  ClearCheckResults();
   InputFileName = file_name;
   DocEncoding = encoding;
   const std::u16string normal = NormalizeLineBreaks(

@@ -21,7 +21,7 @@
 #include <QtWidgets/QStyleOptionTab>
 #include <QtWidgets/QStylePainter>
 #include <QtWidgets/QToolTip>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -106,7 +106,6 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
   SetPage(kInputPage);
   ResetInput();
   ResetOutput();
-  lvOutput->clear();
   InputUntitledNo = 0;
   OutputUntitledNo = 0;
   FindMatchCase = false;
@@ -134,7 +133,11 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
   editor->setMarginsFont(font);
   editor->setMarginType(0, QsciScintilla::NumberMargin);
   editor->setMarginLineNumbers(0, true);
-  editor->setMarginWidth(0, QStringLiteral("00000"));
+  FitLineNumbers(editor);
+  connect(editor, &QsciScintilla::linesChanged, this, [this, editor] { FitLineNumbers(editor); });
+  // The horizontal scroll bar only when a line drawn is wider than the view.
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
   editor->setCaretLineVisible(true);
   editor->setCaretLineBackgroundColor(QToolTip::palette().color(QPalette::ToolTipBase));
   editor->setIndentationsUseTabs(true);
@@ -144,6 +147,14 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
                         QsciScintillaBase::SCVS_RECTANGULARSELECTION | QsciScintillaBase::SCVS_USERACCESSIBLE);
   editor->installEventFilter(this);
   editor->viewport()->installEventFilter(this);
+}
+
+void TZuriveDuvoR::FitLineNumbers(QsciScintilla* editor) {
+  // Five digits at least, as many as the last line number needs.
+  const int digits = std::max(5, static_cast<int>(QString::number(std::max(editor->lines(), 1)).size()));
+  if (digits == editor_digits_.value(editor, 0)) return;
+  editor_digits_[editor] = digits;
+  editor->setMarginWidth(0, QString(digits, QLatin1Char('0')));
 }
 
 void TZuriveDuvoR::CreateEditors() {
@@ -164,16 +175,23 @@ void TZuriveDuvoR::CreateEditors() {
   resultsDock = new QDockWidget(tr("Syntax Check Results"), inputArea);
   resultsDock->setObjectName(QStringLiteral("resultsDock"));
   resultsDock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
-  lvOutput = new QTreeWidget;
+  ResultsList = new TResultsModel(this);
+  lvOutput = new QTreeView;
   lvOutput->setObjectName(QStringLiteral("lvOutput"));
   lvOutput->setRootIsDecorated(false);
+  lvOutput->setUniformRowHeights(true);  // rows are measured once, not each
   lvOutput->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvOutput->setSelectionMode(QAbstractItemView::SingleSelection);
   lvOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvOutput->setSortingEnabled(false);
-  lvOutput->setHeaderLabels({tr("Selector"), tr("Message")});
-  lvOutput->setColumnWidth(0, 120);
-  lvOutput->header()->setStretchLastSection(true);
-  connect(lvOutput, &QTreeWidget::itemDoubleClicked, this, [this] { Guarded([this] { lvOutputDblClick(); }); });
+  lvOutput->setModel(ResultsList);
+  // The list's own order until the user clicks a heading.
+  lvOutput->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  lvOutput->setSortingEnabled(true);
+  lvOutput->setColumnWidth(TResultsModel::SelectorColumn, 120);
+  lvOutput->header()->setStretchLastSection(false);
+  lvOutput->header()->setSectionResizeMode(TResultsModel::MessageColumn, QHeaderView::Stretch);
+  lvOutput->header()->setSectionResizeMode(TResultsModel::LineColumn, QHeaderView::ResizeToContents);
+  connect(lvOutput, &QTreeView::doubleClicked, this, [this] { Guarded([this] { lvOutputDblClick(); }); });
   resultsDock->setWidget(lvOutput);
   inputArea->addDockWidget(Qt::BottomDockWidgetArea, resultsDock);
   inputArea->resizeDocks({resultsDock}, {158}, Qt::Vertical);
@@ -197,12 +215,16 @@ void TZuriveDuvoR::CreateEditors() {
 
   for (QsciScintilla* editor : {EditorSource, EditorResult})
     connect(editor, &QsciScintilla::selectionChanged, this, [this] { Guarded([this] { ManageActns(); }); });
-  connect(EditorSource, &QsciScintilla::textChanged, this,
-          [this] { SetStatusModified(kInputPage, EditorSource->isModified()); });
+  connect(EditorSource, &QsciScintilla::textChanged, this, [this] {
+    SetStatusModified(kInputPage, EditorSource->isModified());
+    ManageActns();
+  });
   connect(EditorSource, &QsciScintilla::modificationChanged, this,
           [this](bool modified) { SetStatusModified(kInputPage, modified); });
-  connect(EditorResult, &QsciScintilla::textChanged, this,
-          [this] { SetStatusModified(kOutputPage, EditorResult->isModified()); });
+  connect(EditorResult, &QsciScintilla::textChanged, this, [this] {
+    SetStatusModified(kOutputPage, EditorResult->isModified());
+    ManageActns();
+  });
   connect(EditorResult, &QsciScintilla::modificationChanged, this,
           [this](bool modified) { SetStatusModified(kOutputPage, modified); });
 }

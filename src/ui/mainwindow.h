@@ -6,6 +6,7 @@
 // it has to tell or ask goes through the window's UiPrompter.
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QTabBar>
@@ -15,6 +16,7 @@
 
 #include "checker/validcss.h"
 #include "format/formatCssAPI.h"
+#include "resultsmodel.h"
 #include "settings.h"
 #include "text/encoding.h"
 #include "uiprompter.h"
@@ -25,8 +27,7 @@ class QLabel;
 class QPushButton;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace stylora {
 
@@ -121,8 +122,13 @@ class TZuriveDuvoR : public QMainWindow {
   QString SaveDlgDir;
 
   StoredSettings Stored;
+
+  // The records of the last check; none from the start of a check until it
+
+  // has run.
+
+  std::shared_ptr<const TCSSVldtnRslts> CheckResults;
   // The records of the last check, and the engine's side of formatting.
-  TCSSVldtnRslts CheckResults;
   FormatBridge Bridge;
   SiteAddresses Sites;
   bool FindMatchCase = false;
@@ -134,7 +140,8 @@ class TZuriveDuvoR : public QMainWindow {
   QsciScintilla* EditorSource;
   QsciScintilla* EditorResult;
   QDockWidget* resultsDock;
-  QTreeWidget* lvOutput;
+  QTreeView* lvOutput;
+  TResultsModel* ResultsList;  // what lvOutput shows
   QDockWidget* OptionsDock;
   TOptionsPanel* Options;
   QPushButton* btnFormat;
@@ -158,6 +165,8 @@ class TZuriveDuvoR : public QMainWindow {
   void CreateActions();
   void CreateMenusAndToolBar();
   void ConfigureEditor(QsciScintilla* editor, int tab_width);
+  // The line number margin as wide as the document's line count needs.
+  void FitLineNumbers(QsciScintilla* editor);
   void ColourEditor(QsciScintilla* editor);
   QsciScintilla* EditorOf(int page) const;
   void SetPage(int page);
@@ -173,6 +182,10 @@ class TZuriveDuvoR : public QMainWindow {
  public:
   void CmdValidateExecute();
   void lvOutputDblClick();
+  // The results panel's caption with the counts of the list's errors and warnings.
+  void ShowResultCount();
+  // Empties the stored results and the list: the Input holds another document.
+  void ClearCheckResults();
   void CmdFormatExecute();
   void cmdCompressExecute();
   void btnBeautifyClick();
@@ -193,6 +206,7 @@ class TZuriveDuvoR : public QMainWindow {
   UiPrompter& prompter_;
   QString program_folder_;
   bool shown_ = false;
+  QHash<const QsciScintilla*, int> editor_digits_;  // digits each line number margin holds
 };
 
 }  // namespace stylora

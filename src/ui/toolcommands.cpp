@@ -2,13 +2,12 @@
 // formatting engine, the results to the results list or the Output.
 #include <Qsci/qsciscintilla.h>
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeView>
 
 #include "frmCssValidator.h"
 #include "mainwindow.h"
@@ -20,11 +19,6 @@ namespace stylora {
 
 namespace {
 
-// Images of the results list, in the order of the message kinds' icons.
-enum { kImageInformation = 0, kImageWarning = 1, kImageError = 2 };
-constexpr int kImageRole = Qt::UserRole;
-constexpr int kPlaceRole = Qt::UserRole + 1;
-
 // The busy cursor for as long as a command runs.
 class BusyCursor {
  public:
@@ -33,15 +27,6 @@ class BusyCursor {
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-QIcon ImageIcon(int image) {
-  const QStyle* style = QApplication::style();
-  switch (image) {
-    case kImageWarning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case kImageError: return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    default: return style->standardIcon(QStyle::SP_MessageBoxInformation);
-  }
-}
 
 }  // namespace
 
@@ -72,70 +57,66 @@ void TZuriveDuvoR::CmdValidateExecute() {
     SetPage(kInputPage);
     return;
   }
-  CheckResults.clear();
+  CheckResults.reset();
   const QString defs = program_folder_ + QStringLiteral("cssdefs/");
   TfmCssValidator chooser(defs, this);
   chooser.SelectSpec(Stored.CssSpec);
   if (prompter_.RunDialog(chooser) != QDialog::Accepted) return;
   Stored.CssSpec = chooser.SpecText();
 
-  lvOutput->clear();
   resultsDock->show();
-  const std::string text = DocumentText(kInputPage).toStdString();
-  bool no_content = false;
+  std::string text = DocumentText(kInputPage).toStdString();
+  CssCheck check;
   {
     BusyCursor busy;
-    CssCheck check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString());
-    CheckResults = std::move(check.Results);
-    no_content = check.NoContent;
+    check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString());
   }
-  if (no_content) {
+  if (check.NoContent) {
     prompter_.ShowMessage(msg::kNoStyleBlocks, MessageIcon::Information);
     return;
   }
-  if (CheckResults.empty()) return;
+  if (check.Results.empty()) return;
 
-  lvOutput->setHeaderLabels({tr("Selector"), tr("Message")});
-  lvOutput->setColumnWidth(0, 120);
-  lvOutput->setColumnWidth(1, std::max(lvOutput->width() - 120, 0));
-  lvOutput->header()->setVisible(true);
-  lvOutput->setUpdatesEnabled(false);
-  const LineIndex lines(text);
-  QList<QTreeWidgetItem*> items;
-  for (auto r = CheckResults.rbegin(); r != CheckResults.rend(); ++r) {
-    for (const TVldtnMsg& m : r->Messages) {
-      auto* item = new QTreeWidgetItem;
-      // A selector written over several lines is shown on one.
-      QString selector = QString::fromStdString(r->Selector);
-      selector.replace(QRegularExpression(QStringLiteral("[\r\n\t]+")), QStringLiteral(" "));
-      item->setText(0, QStringLiteral("  ") + selector);
-      item->setText(1, QString::fromStdString(m.Text).trimmed());
-      const int image = m.Kind == vkWarning ? kImageWarning : m.Kind == vkError ? kImageError : kImageInformation;
-      item->setData(0, kImageRole, image);
-      item->setIcon(0, ImageIcon(image));
-      if (m.Pos > 0) {
-        const LineIndex::Place place = lines.At(m.Pos);
-        item->setData(0, kPlaceRole, QStringLiteral("%1;%2").arg(place.line).arg(place.column));
-      }
-      items << item;
-    }
-  }
-  lvOutput->addTopLevelItems(items);
-  lvOutput->setUpdatesEnabled(true);
+  // A new check shows the list's own order again.
+  lvOutput->header()->setSortIndicator(-1, Qt::AscendingOrder);
+  CheckResults = std::make_shared<const TCSSVldtnRslts>(std::move(check.Results));
+  ResultsList->SetResults(CheckResults, std::move(text));
+  ShowResultCount();
+  lvOutput->setColumnWidth(TResultsModel::SelectorColumn, 120);
   EditorSource->setFocus();
 }
 
+void TZuriveDuvoR::ClearCheckResults() {
+  CheckResults.reset();
+  ResultsList->Clear();
+  ShowResultCount();
+}
+
+void TZuriveDuvoR::ShowResultCount() {
+  QString caption = tr("Syntax Check Results");
+  if (ResultsList->rowCount() > 0) {
+    const auto count = [](int n, const QString& one, const QString& more) {
+      return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : more);
+    };
+    caption += QStringLiteral(" (") + count(ResultsList->Errors(), tr("error"), tr("errors")) +
+               QStringLiteral(", ") + count(ResultsList->Warnings(), tr("warning"), tr("warnings")) +
+               QLatin1Char(')');
+  }
+  resultsDock->setWindowTitle(caption);
+}
+
 void TZuriveDuvoR::lvOutputDblClick() {
-  const QTreeWidgetItem* item = lvOutput->currentItem();
-  if (!item || !item->isSelected()) return;
-  const int image = item->data(0, kImageRole).toInt();
-  if (image != kImageWarning && image != kImageError) {
-    const QString caption = item->text(0).trimmed();
+  const QModelIndex current = lvOutput->currentIndex();
+  if (!current.isValid() || !lvOutput->selectionModel()->isRowSelected(current.row(), QModelIndex())) return;
+  const QModelIndex first = current.siblingAtColumn(TResultsModel::SelectorColumn);
+  const int image = first.data(TResultsModel::kImageRole).toInt();
+  if (image != TResultsModel::kImageWarning && image != TResultsModel::kImageError) {
+    const QString caption = first.data(Qt::DisplayRole).toString().trimmed();
     prompter_.ShowMessage((caption.isEmpty() ? QString::fromLatin1(msg::kNoSyntaxErrors) : caption).toStdString(),
                           MessageIcon::Information);
     return;
   }
-  const QStringList place = item->data(0, kPlaceRole).toString().split(QLatin1Char(';'));
+  const QStringList place = first.data(TResultsModel::kPlaceRole).toString().split(QLatin1Char(';'));
   if (place.size() != 2) return;
   SetCaret(GetEditor(), place[0].toInt() - 1, place[1].toInt() - 1);
   SetEditorFocus();
@@ -178,6 +159,10 @@ void TZuriveDuvoR::btnBeautifyClick() {
       const QString result = QString::fromStdString(formatted.Text);
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, result.toUtf8().constData());
+      // The new text from its start, whatever the old one was scrolled to.
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
       EditorResult->endUndoAction();
       SetPage(kOutputPage);
       if (OutputFileName.isEmpty() && !EditorResult->isEnabled()) {

@@ -10,13 +10,15 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
-#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
 
 #include "frmCssValidator.h"
 #include "mainwindow.h"
 #include "optionspanel.h"
 #include "window_fixture.h"
 
+using stylora::TResultsModel;
 using stylora::TZuriveDuvoR;
 
 namespace {
@@ -55,15 +57,16 @@ class ToolsTest : public WindowFixture {
   }
   QList<ListLine> Lines() const {
     QList<ListLine> out;
-    for (int i = 0; i < window_->lvOutput->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* item = window_->lvOutput->topLevelItem(i);
-      out << ListLine{item->text(0), item->text(1), item->data(0, Qt::UserRole).toInt(),
-                      item->data(0, Qt::UserRole + 1).toString()};
+    const QAbstractItemModel* list = window_->lvOutput->model();
+    for (int i = 0; i < list->rowCount(); ++i) {
+      const QModelIndex first = list->index(i, 0);
+      out << ListLine{first.data().toString(), list->index(i, 1).data().toString(),
+                      first.data(TResultsModel::kImageRole).toInt(), first.data(TResultsModel::kPlaceRole).toString()};
     }
     return out;
   }
   void DoubleClick(int row) {
-    window_->lvOutput->setCurrentItem(window_->lvOutput->topLevelItem(row));
+    window_->lvOutput->setCurrentIndex(window_->lvOutput->model()->index(row, 0));
     window_->lvOutputDblClick();
   }
   QString LastMessage() const { return prompter_.Messages.isEmpty() ? QString() : prompter_.Messages.last().Text; }
@@ -125,7 +128,7 @@ class ToolsTest : public WindowFixture {
     w.CmdValidateExecute();
     QCOMPARE(Lines().size(), 1);
     QVERIFY(w.resultsDock->isVisibleTo(&w));
-    QVERIFY(w.CheckResults.empty());
+    QVERIFY(!w.CheckResults || w.CheckResults->empty());
     QCOMPARE(w.Stored.CssSpec, QStringLiteral("CSS Level 2.1"));
   }
 
@@ -136,6 +139,43 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(LastMessage(), QStringLiteral("There are no style blocks or they all are empty."));
     QVERIFY(w.resultsDock->isVisibleTo(&w));
     QCOMPARE(Lines().size(), 0);
+  }
+
+  void listShowsPlacesCountsAndSortsByPlace() {
+    // An unknown property (a warning at this level) on line 1, an empty block
+    // on line 2 and a bad colour (an error) on line 3.
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("l.css"), "a{colr:red}\nb{}\nc{color:bluee}\n"));
+    ChooseSpec(QStringLiteral("CSS Level 2.1"));
+    w.CmdValidateExecute();
+    const QAbstractItemModel* list = w.lvOutput->model();
+    QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Line"));
+    QStringList places;
+    for (int i = 0; i < list->rowCount(); ++i) places << list->index(i, 2).data().toString();
+    QCOMPARE(places.size(), 3);
+    QCOMPARE(w.resultsDock->windowTitle(), QStringLiteral("Syntax Check Results (1 error, 2 warnings)"));
+
+    // Sorted by place: line 1 first, and the double-click follows the sorted row.
+    w.lvOutput->sortByColumn(2, Qt::AscendingOrder);
+    QStringList sorted;
+    for (int i = 0; i < list->rowCount(); ++i) sorted << list->index(i, 2).data().toString();
+    QCOMPARE(sorted, (QStringList{QStringLiteral("1:3"), QStringLiteral("2:1"), QStringLiteral("3:9")}));
+    DoubleClick(0);
+    int line = -1, index = -1;
+    w.EditorSource->getCursorPosition(&line, &index);
+    QCOMPARE(line, 0);
+    QCOMPARE(index, 2);
+
+    // Another document: the list and the stored results are empty again.
+    QVERIFY(w.CreateNewFile(QStringLiteral(".css")));
+    QCOMPARE(list->rowCount(), 0);
+    QVERIFY(!w.CheckResults);
+    QCOMPARE(w.resultsDock->windowTitle(), QStringLiteral("Syntax Check Results"));
+    QVERIFY(w.Openfile(File(QStringLiteral("l.css"))));
+    ChooseSpec(QStringLiteral("CSS Level 2.1"));
+    w.CmdValidateExecute();
+    QCOMPARE(list->rowCount(), 3);
+    QVERIFY(w.Openfile(Write(QStringLiteral("other.css"), "p{}\n")));
+    QCOMPARE(list->rowCount(), 0);
   }
 
   void formatCompressFormat() {
@@ -159,6 +199,45 @@ class ToolsTest : public WindowFixture {
     w.CmdFormatExecute();
     QCOMPARE(w.EditorResult->text(), formatted);
     QVERIFY(prompter_.Messages.isEmpty());
+  }
+
+  void outputShowsItsStartAndSaveFollowsTyping() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
+    QByteArray sheet;
+    for (int i = 0; i < 300; ++i) sheet += "a" + QByteArray::number(i) + "{color:red;margin:0;padding:0 1px 2px 3px}\r\n";
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("long.css"), sheet));
+    w.cmdCompressExecute();  // one long line
+    QsciScintilla* out = w.EditorResult;
+    out->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 4000UL);
+    w.CmdFormatExecute();  // many short lines
+    QCOMPARE(out->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0L);
+    out->setFirstVisibleLine(200);
+    w.cmdCompressExecute();
+    QCOMPARE(out->firstVisibleLine(), 0);
+    QCOMPARE(out->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0L);
+
+    // Typing into the Output enables Save at once, without a click.
+    out->setModified(false);
+    w.ManageActns();
+    QVERIFY(!w.Action("CmdSave")->isEnabled());
+    out->setFocus();
+    QTest::keyClicks(out, QStringLiteral("x"));
+    QVERIFY(out->isModified());
+    QVERIFY(w.Action("CmdSave")->isEnabled());
+  }
+
+  void lineNumbersFitTheLineCount() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("n.css"), "a{}\r\n"));
+    QsciScintilla* in = w.EditorSource;
+    const auto width_of = [in](const char* digits) {
+      return static_cast<int>(
+          in->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, digits));
+    };
+    const int five = in->marginWidth(0);
+    in->setText(QString(123456, QLatin1Char('\n')));
+    QCOMPARE(in->marginWidth(0) - five, width_of("000000") - width_of("00000"));
+    in->setText(QStringLiteral("a{}"));
+    QCOMPARE(in->marginWidth(0), five);
   }
 
   void failurePutsTheCaretAtTheMappedPlace() {
