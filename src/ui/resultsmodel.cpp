@@ -12,7 +12,7 @@ namespace stylora {
 namespace {
 
 int ImageOf(uint8_t kind) {
-  return kind == vkWarning   ? TResultsModel::kImageWarning
+  return kind == vkWarning ? TResultsModel::kImageWarning
          : kind == vkError ? TResultsModel::kImageError
                            : TResultsModel::kImageInformation;
 }
@@ -20,9 +20,12 @@ int ImageOf(uint8_t kind) {
 QIcon ImageIcon(int image) {
   const QStyle* style = QApplication::style();
   switch (image) {
-    case TResultsModel::kImageWarning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case TResultsModel::kImageError: return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    default: return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    case TResultsModel::kImageWarning:
+      return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case TResultsModel::kImageError:
+      return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    default:
+      return style->standardIcon(QStyle::SP_MessageBoxInformation);
   }
 }
 
@@ -75,8 +78,10 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
   const bool placed = m.Pos > 0;
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case SelectorColumn: return QStringLiteral("  ") + OneLineSelector(row.record->Selector);
-      case MessageColumn: return QString::fromStdString(m.Text).trimmed();
+      case SelectorColumn:
+        return QStringLiteral("  ") + OneLineSelector(row.record->Selector);
+      case MessageColumn:
+        return QString::fromStdString(m.Text).trimmed();
       case LineColumn: {
         if (!placed) return QString();
         const LineIndex::Place p = PlaceOf(row);
@@ -98,9 +103,12 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
 QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
-    case SelectorColumn: return tr("Selector");
-    case MessageColumn: return tr("Message");
-    case LineColumn: return tr("Line");
+    case SelectorColumn:
+      return tr("Selector");
+    case MessageColumn:
+      return tr("Message");
+    case LineColumn:
+      return tr("Line");
   }
   return {};
 }
@@ -125,9 +133,9 @@ void TResultsModel::sort(int column, Qt::SortOrder order) {
       }
     } else {
       const TVldtnMsg& m = *row.message;
-      key = {0, 0,
-             column == SelectorColumn ? OneLineSelector(row.record->Selector)
-                                      : QString::fromStdString(m.Text).trimmed()};
+      key = {
+          0, 0,
+          column == SelectorColumn ? OneLineSelector(row.record->Selector) : QString::fromStdString(m.Text).trimmed()};
     }
   }
   const auto less = [&](const Row& a, const Row& b) {

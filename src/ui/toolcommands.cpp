@@ -98,9 +98,8 @@ void TZuriveDuvoR::ShowResultCount() {
     const auto count = [](int n, const QString& one, const QString& more) {
       return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : more);
     };
-    caption += QStringLiteral(" (") + count(ResultsList->Errors(), tr("error"), tr("errors")) +
-               QStringLiteral(", ") + count(ResultsList->Warnings(), tr("warning"), tr("warnings")) +
-               QLatin1Char(')');
+    caption += QStringLiteral(" (") + count(ResultsList->Errors(), tr("error"), tr("errors")) + QStringLiteral(", ") +
+               count(ResultsList->Warnings(), tr("warning"), tr("warnings")) + QLatin1Char(')');
   }
   resultsDock->setWindowTitle(caption);
 }

@@ -204,7 +204,8 @@ class ToolsTest : public WindowFixture {
   void outputShowsItsStartAndSaveFollowsTyping() {
     if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     QByteArray sheet;
-    for (int i = 0; i < 300; ++i) sheet += "a" + QByteArray::number(i) + "{color:red;margin:0;padding:0 1px 2px 3px}\r\n";
+    for (int i = 0; i < 300; ++i)
+      sheet += "a" + QByteArray::number(i) + "{color:red;margin:0;padding:0 1px 2px 3px}\r\n";
     TZuriveDuvoR& w = Start(Write(QStringLiteral("long.css"), sheet));
     w.cmdCompressExecute();  // one long line
     QsciScintilla* out = w.EditorResult;
