@@ -294,7 +294,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
   for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
     // The new lines start at the column of the style tag.
     int p = b->block_pos - 1;
-    const int column_of_tag = static_cast<int>(TakeCharsUntilBack(text, kLineBreaks, p).size());
+    const int column_of_tag = CountCharacters(TakeCharsUntilBack(text, kLineBreaks, p));
     ReplaceAll(b->content, "\r\n", "\r\n" + std::string(column_of_tag, ' '));
     text.replace(b->content_pos - 1, b->length, b->content);
   }

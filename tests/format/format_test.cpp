@@ -165,6 +165,11 @@ TEST_F(Bridge, StyleSheetsAndPages) {
        ".html",
        true,
        "<style>\r\n/*<![CDATA[*/\r\n" + rule + "/*]]>*/\r\n</style>"},
+      {"the tag's column counts characters, not bytes",
+       "<p>\xC3\xA9\xE2\x82\xAC <style>a{color:red}</style>",
+       ".html",
+       true,
+       "<p>\xC3\xA9\xE2\x82\xAC <style>a {\r\n        color: red;\r\n      }\r\n      </style>"},
       {"two blocks on one line: the second tag stands at column 27",
        "<style>a{color:red}</style><style>b{}</style>", ".html", true,
        "<style>" + rule + "</style><style>b {\r\n" + std::string(27, ' ') + "}\r\n" + std::string(27, ' ') +
