@@ -52,21 +52,36 @@ Answer QtPrompter::AskYesNoCancel(const QString& text) {
 
 namespace {
 
-void Prepare(QFileDialog& dialog, const FileDialogRequest& request) {
+// The suffix of a Qt name filter's first mask ("Style Sheets (*.css)" gives
+// "css"); empty for "*"; `fallback` when the mask names no single suffix.
+QString SuffixOfFilter(const QString& filter, const QString& fallback) {
+  static const QRegularExpression kFirstMask(QStringLiteral("\\(([^ )]*)"));
+  const QString mask = kFirstMask.match(filter).captured(1);
+  if (mask == QLatin1String("*")) return {};
+  static const QRegularExpression kSuffix(QStringLiteral("^\\*\\.([A-Za-z0-9]+)$"));
+  const QRegularExpressionMatch m = kSuffix.match(mask);
+  return m.hasMatch() ? m.captured(1).toLower() : fallback;
+}
+
+}  // namespace
+
+void PrepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   dialog.setWindowTitle(request.Title);
   const QStringList filters = QtNameFilters(request.Filter);
   dialog.setNameFilters(filters);
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-  dialog.setDefaultSuffix(request.DefaultSuffix);
+  const QString fallback = request.DefaultSuffix.toLower();
+  dialog.setDefaultSuffix(SuffixOfFilter(dialog.selectedNameFilter(), fallback));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, fallback](const QString& filter) {
+    dialog.setDefaultSuffix(SuffixOfFilter(filter, fallback));
+  });
   if (!request.Directory.isEmpty()) dialog.setDirectory(request.Directory);
 }
 
-}  // namespace
-
 QString QtPrompter::OpenFileName(const FileDialogRequest& request) {
   QFileDialog dialog(Parent);
-  Prepare(dialog, request);
+  PrepareFileDialog(dialog, request);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -75,7 +90,7 @@ QString QtPrompter::OpenFileName(const FileDialogRequest& request) {
 
 QString QtPrompter::SaveFileName(const FileDialogRequest& request) {
   QFileDialog dialog(Parent);
-  Prepare(dialog, request);
+  PrepareFileDialog(dialog, request);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!request.ProposedName.isEmpty()) dialog.selectFile(request.ProposedName);

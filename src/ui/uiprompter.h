@@ -13,6 +13,7 @@
 #include "text/prompter.h"
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace stylora {
@@ -64,5 +65,11 @@ QString ApplicationTitle();
 // A "description|mask" filter as Qt's file dialogs take it: one entry per
 // pair, "description (mask mask)"; "*.*" means every file.
 QStringList QtNameFilters(const QString& filter);
+
+// Sets up a file dialog for `request`. A name typed without a suffix takes
+// the one of the filter chosen, in lower case ("page" under the HTML filter
+// becomes "page.html"), and none under a filter of every file; the request's
+// DefaultSuffix serves only a filter that names no single suffix.
+void PrepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 }  // namespace stylora

@@ -15,6 +15,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -26,6 +27,7 @@
 #include "frmAdvert.h"
 #include "icons.h"
 #include "mainwindow.h"
+#include "messages.h"
 #include "optionspanel.h"
 #include "window_fixture.h"
 
@@ -365,6 +367,39 @@ class UiTest : public WindowFixture {
     QCOMPARE(prompter_.SaveRequests.last().FilterIndex, filter);
     QCOMPARE(prompter_.SaveRequests.last().Title, title);
     QCOMPARE(prompter_.SaveRequests.last().ProposedName, File(input));
+  }
+
+  void fileDialogSuffixFollowsTheFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("chosen");  // the filter the user picks afterwards; 0 for none
+    QTest::addColumn<QString>("suffix");
+    const QString save = QLatin1String(stylora::msg::kSaveFilter);
+    const QString open = QLatin1String(stylora::msg::kOpenFilter);
+    QTest::newRow("style sheet filter") << save << 1 << 0 << "css";
+    QTest::newRow("HTML filter given") << save << 2 << 0 << "html";
+    QTest::newRow("HTML filter picked") << save << 1 << 3 << "htm";
+    QTest::newRow("every file: no suffix") << save << 1 << 4 << "";
+    QTest::newRow("open: first mask of the supported files") << open << 1 << 0 << "css";
+    QTest::newRow("open: HTML documents") << open << 1 << 3 << "htm";
+  }
+  void fileDialogSuffixFollowsTheFilter() {
+    QFETCH(QString, filter);
+    QFETCH(int, index);
+    QFETCH(int, chosen);
+    QFETCH(QString, suffix);
+    QFileDialog dialog;
+    stylora::FileDialogRequest request;
+    request.Filter = filter;
+    request.FilterIndex = index;
+    request.DefaultSuffix = QStringLiteral("CSS");
+    stylora::PrepareFileDialog(dialog, request);
+    if (chosen > 0) {
+      const QString name = dialog.nameFilters().at(chosen - 1);
+      dialog.selectNameFilter(name);
+      emit dialog.filterSelected(name);
+    }
+    QCOMPARE(dialog.defaultSuffix(), suffix);
   }
 
   void saveQuestion_data() {
