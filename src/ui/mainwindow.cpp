@@ -391,10 +391,28 @@ void TZuriveDuvoR::showEvent(QShowEvent* event) {
 }
 
 void TZuriveDuvoR::FormShow() {
-  if (CommandLine.isEmpty())
+  if (CommandLine.isEmpty()) {
     CreateNewFile(QStringLiteral(".CSS"));
-  else
-    Openfile(CommandLine.join(QLatin1Char(' ')));
+  } else {
+    // The arguments are one name split at its blanks, unless that name does
+    // not exist and they name files of their own: the Input takes the first.
+    const QString joined = CommandLine.join(QLatin1Char(' '));
+    QString name = joined;
+    if (CommandLine.size() > 1 && !QFileInfo::exists(joined)) {
+      const auto first = std::find_if(CommandLine.begin(), CommandLine.end(),
+                                      [](const QString& arg) { return QFileInfo(arg).isFile(); });
+      if (first != CommandLine.end()) name = *first;
+    }
+    Openfile(name);
+    if (name != joined) {
+      QStringList others = CommandLine;
+      others.removeOne(name);
+      prompter_.ShowMessage(
+          tr("The Input holds one document; %1 opened, not opened: %2").arg(name, others.join(QStringLiteral(", ")))
+              .toStdString(),
+          MessageIcon::Information);
+    }
+  }
   Options->ShowOptions(Stored.Options);
   Options->SetPageIndex(Stored.OpenPageIndex);
 }

@@ -132,6 +132,17 @@ class UiTest : public WindowFixture {
     }
   }
 
+  void startsWithSeveralFiles() {
+    WriteBytes(File("a.css"), "a { }\r\n");
+    WriteBytes(File("b.html"), "<p>\r\n");
+    TZuriveDuvoR& w = Start({File("missing.css"), File("a.css"), File("b.html")});
+    QCOMPARE(w.InputFileName, File("a.css"));
+    QVERIFY(w.EditorSource->isEnabled());
+    QCOMPARE(prompter_.Messages.size(), 1);
+    QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("The Input holds one document; %1 opened, not opened: %2, %3")
+                                             .arg(File("a.css"), File("missing.css"), File("b.html")));
+  }
+
   void captionAndTabs() {
     TZuriveDuvoR& w = Start();
     const QColor face = w.palette().color(QPalette::Button);
