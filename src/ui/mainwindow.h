@@ -175,6 +175,7 @@ class TZuriveDuvoR : public QMainWindow {
   void lvOutputDblClick();
   void CmdFormatExecute();
   void cmdCompressExecute();
+  void cmdW3CValidateExecute();
   void btnBeautifyClick();
   void ApplyFormatOptions();
   // Focuses the editor of the page in front.
