@@ -64,15 +64,16 @@ void TfmW3Validator::closeEvent(QCloseEvent* event) {
 }
 
 void TfmW3Validator::FormShow() {
+  attempts_ = 0;
+  finished_ = false;
+  // The label's text carries "\r\n"; a QLabel breaks only at "\n".
+  MsgLabel->setText(QString::fromLatin1(msg::kW3ConnectingTo).arg(QStringLiteral("CSS")).remove(QLatin1Char('\r')));
+  adjustSize();
   if (const QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
-  attempts_ = 0;
-  finished_ = false;
-  // The label's text carries "\r\n"; a QLabel breaks only at "\n".
-  MsgLabel->setText(QString::fromLatin1(msg::kW3ConnectingTo).arg(QStringLiteral("CSS")).remove(QLatin1Char('\r')));
   Timer->start();
 }
 
