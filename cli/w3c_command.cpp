@@ -203,22 +203,25 @@ void PrintJson(const std::vector<FileReport>& reports, const std::string& profil
   std::cout << "\n]\n";
 }
 
-std::string BaseName(const std::string& name) {
+// The name the sheet goes up under: no folder (the service has no business
+// with the user's paths), and ".css" at the end, so that a page's style
+// elements are not taken for a page.
+std::string UploadName(const std::string& name, bool markup) {
   const size_t slash = name.rfind('/');
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  return base.empty() || base == "-" ? std::string(kW3UploadName) : base;
+  if (base.empty() || base == "-") return std::string(kW3UploadName);
+  return markup ? base + ".css" : base;
 }
 
 // Uploads one sheet in up to three attempts; false when none gave a report.
-bool Validate(const std::string& name, const std::string& sheet, const Options& o, const SiteSettings& sites,
-              std::vector<Message>& messages) {
+bool Validate(const std::string& name, bool markup, const std::string& sheet, const Options& o,
+              const SiteSettings& sites, std::vector<Message>& messages) {
   TMsMultiPartFormDataStream stream;
   stream.AddField("profile", o.profile);
   stream.AddField("usermedium", o.medium);
   stream.AddField("output", "json");
   std::istringstream content(sheet);
-  // The name carries no folder: the service has no business with the user's paths.
-  stream.AddFileStream("file", BaseName(name), content, "text/css");
+  stream.AddFileStream("file", UploadName(name, markup), content, "text/css");
   stream.CloseParts();
   UploadRequest request;
   request.Address = QUrl(QString::fromStdString(o.service.empty() ? sites.upload_address : o.service));
@@ -283,7 +286,7 @@ int RunW3c(const std::vector<std::string>& args) {
       continue;
     }
     std::vector<Message> messages;
-    if (!Validate(file, sheet, o, sites, messages)) {
+    if (!Validate(file, report.markup, sheet, o, sites, messages)) {
       std::cerr << "stylora-cli w3c: " << report.file << ": The remote web site could not be reached.\n";
       status = 2;
       continue;

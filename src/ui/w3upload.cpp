@@ -35,6 +35,7 @@ TW3Upload::~TW3Upload() {
 void TW3Upload::Start(const UploadRequest& request) {
   failure_.clear();
   max_answer_ = request.MaxAnswer;
+  address_ = request.Address;
   manager_->setProxy(UploadProxy(request.Address));
   QNetworkRequest r(request.Address);
   r.setHeader(QNetworkRequest::ContentTypeHeader, request.ContentType);
@@ -75,6 +76,7 @@ void TW3Upload::Done() {
     result.Failure = failure_;
   } else if (reply->error() != QNetworkReply::NoError) {
     result.Failure = reply->errorString();
+    result.Failure.replace(address_.toString(), address_.toString(QUrl::RemoveUserInfo));
   } else if (status < 200 || status > 299) {
     result.Failure = tr("the server answered with status %1").arg(status);
   } else {

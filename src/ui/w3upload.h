@@ -32,8 +32,8 @@ struct UploadResult {
   // A 2xx answer, complete, in time and within the bound.
   bool Ok = false;
   QByteArray Answer;
-  // Why an attempt failed, for a person to read; never holds proxy
-  // credentials (none are ever configured).
+  // Why an attempt failed, for a person to read; never holds credentials
+  // (the proxy gets none, and the address is shown without its user part).
   QString Failure;
 };
 
@@ -62,6 +62,7 @@ class TW3Upload : public QObject {
   QNetworkAccessManager* manager_;
   QPointer<QNetworkReply> reply_;
   QTimer timeout_;
+  QUrl address_;
   qint64 max_answer_ = 0;
   QString failure_;
 };

@@ -115,6 +115,17 @@ class UploadTest : public QObject {
     QVERIFY(!result.Failure.isEmpty());
   }
 
+  void credentialsOfTheAddressNeverInTheFailure() {
+    FakeW3Server server;
+    QVERIFY(server.Start());
+    server.Script = {{FakeW3Server::Kind::Answer, 404, "gone"}};
+    const UploadResult result = PostAndWait(
+        FormTo(QUrl(QStringLiteral("http://ann:s3cret@127.0.0.1:%1/v").arg(server.serverPort()))));
+    QVERIFY(!result.Ok);
+    QVERIFY(!result.Failure.isEmpty());
+    QVERIFY2(!result.Failure.contains(QLatin1String("s3cret")), qPrintable(result.Failure));
+  }
+
   void httpsToAServerWithoutTls() {
     FakeW3Server server;
     QVERIFY(server.Start());

@@ -126,6 +126,7 @@ class W3cCliTest : public QObject {
     QVERIFY2(body.contains("\r\n\r\n      \r\n      \r\n       \r\na { color: red }\r\n    b { x: y }\r\n"),
              body.constData());
     QVERIFY(!body.contains("<html>"));
+    QVERIFY(body.contains("; filename=\"p.html.css\"\r\nContent-Type: text/css\r\n"));
   }
 
   void noErrorsIsExitZero() {

@@ -41,6 +41,8 @@ class W3cTest : public WindowFixture {
   // Made before TMPDIR points into it, so the fixture's folders stay elsewhere.
   QTemporaryDir temp_root_;
   QStringList labels_;  // the dialog's texts while it was up
+  bool try_escape_ = false;
+  bool stayed_ = false;  // still up after Escape and a close request
 
   // A fresh stand-in answering by `script`, and an empty private temporary
   // folder.
@@ -52,6 +54,7 @@ class W3cTest : public WindowFixture {
     server_->Script = script;
     QVERIFY(server_->Start());
     labels_.clear();
+    try_escape_ = stayed_ = false;
   }
   TZuriveDuvoR& Start(const QString& file = {}) {
     TZuriveDuvoR& w = StartWindow(QCoreApplication::applicationDirPath() + QLatin1Char('/'),
@@ -62,6 +65,10 @@ class W3cTest : public WindowFixture {
     prompter_.OnDialog = [this](QDialog& dialog) {
       QTimer::singleShot(0, &dialog, [this, &dialog] {
         labels_ << dialog.windowTitle() << dialog.findChild<QLabel*>(QStringLiteral("MsgLabel"))->text();
+        if (!try_escape_) return;
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
+        stayed_ = dialog.isVisible();
       });
       return dialog.exec();
     };
@@ -150,7 +157,7 @@ class W3cTest : public WindowFixture {
   }
 
   // Three attempts, each ended by the time-out, each with its message; the
-  // window paints while they run.
+  // window paints while they run, and the user cannot close the dialog.
   void silentServerThreeMessagesWindowPaints() {
     Serve({{FakeW3Server::Kind::Silent, 200, {}, 0}});
     TZuriveDuvoR& w = Start(Write(QStringLiteral("a.css"), "a{}\n"));
@@ -160,7 +167,9 @@ class W3cTest : public WindowFixture {
     connect(&repaint, &QTimer::timeout, w.EditorSource->viewport(), qOverload<>(&QWidget::update));
     repaint.start(50);
     QTimer::singleShot(0, this, [&counter] { counter.Paints = 0; });
+    try_escape_ = true;
     w.cmdW3CValidateExecute();
+    QVERIFY(stayed_);
     repaint.stop();
     QCOMPARE(Texts(), QStringList(3, QStringLiteral("The remote web site could not be reached.")));
     QCOMPARE(server_->Requests.size(), 3);
