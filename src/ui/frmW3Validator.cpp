@@ -84,28 +84,31 @@ void TfmW3Validator::TimerTimer() {
 }
 
 void TfmW3Validator::ExecValidator() {
-  const std::string source = job_.TempFolder.toStdString() + std::string(kW3UploadName);
-  WriteFileText(std::string_view(job_.Text.constData(), static_cast<size_t>(job_.Text.size())), source);
   UploadRequest request;
   bool ready = false;
-  try {
-    TMsMultiPartFormDataStream stream;
-    stream.AddField("submit", "Check");
-    stream.AddField("usermedium", "all");
-    stream.AddFile("file", source, "text/css");
-    stream.CloseParts();
-    request.Address = QUrl(job_.CssValidator + QLatin1String(kW3UploadPath.data(), kW3UploadPath.size()));
-    request.ContentType = QByteArray::fromStdString(stream.requestContentType());
-    request.Body = QByteArray::fromStdString(stream.Bytes());
-    request.TimeoutMs = job_.TimeoutMs;
-    ready = request.Address.isValid();
-  } catch (const std::exception&) {
+  // Without the private folder there is nowhere safe for the copy: the
+  // attempt fails as one whose file part cannot be read.
+  if (!job_.TempFolder.isEmpty()) {
+    const std::string source = job_.TempFolder.toStdString() + std::string(kW3UploadName);
+    WriteFileText(std::string_view(job_.Text.constData(), static_cast<size_t>(job_.Text.size())), source);
+    try {
+      TMsMultiPartFormDataStream stream;
+      stream.AddField("submit", "Check");
+      stream.AddField("usermedium", "all");
+      stream.AddFile("file", source, "text/css");
+      stream.CloseParts();
+      request.Address = QUrl(job_.CssValidator + QLatin1String(kW3UploadPath.data(), kW3UploadPath.size()));
+      request.ContentType = QByteArray::fromStdString(stream.requestContentType());
+      request.Body = QByteArray::fromStdString(stream.Bytes());
+      request.TimeoutMs = job_.TimeoutMs;
+      ready = request.Address.isValid();
+    } catch (const std::exception&) {
+    }
+    // The body is in memory: the copy on disk has served its purpose.
+    std::remove(source.c_str());
   }
-  // The body is in memory: the copy on disk has served its purpose.
-  std::remove(source.c_str());
   if (!ready) {
-    UploadResult failed;
-    AttemptDone(failed);
+    AttemptDone(UploadResult{});
     return;
   }
   upload_->Start(request);

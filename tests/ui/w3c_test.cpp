@@ -198,6 +198,24 @@ class W3cTest : public WindowFixture {
     QVERIFY(!QFile::exists(Temp(QStringLiteral("w3valid.htm"))));
   }
 
+  // No private folder: no copy lands anywhere else, and no attempt succeeds.
+  void noTemporaryFolder() {
+    Serve({{FakeW3Server::Kind::Answer, 200, "<p>ok</p>"}});
+    stylora::W3ValidationJob job;
+    job.Text = "a{}\r\n";
+    job.CssValidator = server_->Url(QString()).toString();
+    job.TimeoutMs = 300;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir_->path());
+    stylora::TfmW3Validator dialog(job, prompter_);
+    dialog.exec();
+    QDir::setCurrent(before);
+    QCOMPARE(dialog.Attempts(), 3);
+    QCOMPARE(Texts(), QStringList(3, QStringLiteral("The remote web site could not be reached.")));
+    QVERIFY(server_->Requests.isEmpty());
+    QVERIFY(!QFile::exists(File(QStringLiteral("w3test.css"))));
+  }
+
   void outputPageSendsTheOutput() {
     Serve({{FakeW3Server::Kind::Answer, 200, "<p>ok</p>"}});
     TZuriveDuvoR& w = Start(Write(QStringLiteral("a.css"), "a{}\n"));
