@@ -1,5 +1,7 @@
 #include "frmW3Validator.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
@@ -9,8 +11,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-
-#include <Qsci/qsciscintilla.h>
 
 #include "icons.h"
 #include "mainwindow.h"
