@@ -12,6 +12,7 @@
 
 #include "check_command.h"
 #include "format_command.h"
+#include "w3c_command.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "  check     check style sheets or the style elements of HTML pages\n"
     "  format    re-format a style sheet or the style elements of a page\n"
     "  compress  compress them with the options of cssdefs/csscompress.ini\n"
+    "  w3c       have the W3C CSS validation service check them\n"
     "run 'stylora-cli <command> --help' for the options of a command\n";
 
 }  // namespace
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     if (command == "check") return stylora::cli::RunCheck(args);
     if (command == "format") return stylora::cli::RunFormat(args, false);
     if (command == "compress") return stylora::cli::RunFormat(args, true);
+    if (command == "w3c") return stylora::cli::RunW3c(args);
     if (command == "-h" || command == "--help") {
       std::cout << kUsage;
       return 0;

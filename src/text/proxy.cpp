@@ -25,8 +25,10 @@ std::string ProxyFromVariable(std::string_view value) {
   return std::string(value);
 }
 
-std::string ReadSystemProxy() {
-  for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
+std::string ReadSystemProxy(std::string_view scheme) {
+  // A proxy for plain http is not one for https: many answer only one of them.
+  const bool https = scheme == "https";
+  for (const char* name : {https ? "https_proxy" : "http_proxy", https ? "HTTPS_PROXY" : "HTTP_PROXY"}) {
     const char* value = std::getenv(name);
     if (value && *value) return ProxyFromVariable(value);
   }
@@ -53,7 +55,7 @@ void ProxyFromList(std::string_view list, std::string_view protocol, std::string
 }
 
 void GetProxyForProtocol(std::string_view protocol, std::string& host, int& port) {
-  ProxyFromList(ReadSystemProxy(), protocol, host, port);
+  ProxyFromList(ReadSystemProxy(protocol), protocol, host, port);
 }
 
 }  // namespace stylora

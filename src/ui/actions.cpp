@@ -121,6 +121,7 @@ void TZuriveDuvoR::CreateActions() {
   on("CmdValidate", [this] { CmdValidateExecute(); });
   on("CmdFormat", [this] { CmdFormatExecute(); });
   on("cmdCompress", [this] { cmdCompressExecute(); });
+  on("cmdW3CValidate", [this] { cmdW3CValidateExecute(); });
 }
 
 void TZuriveDuvoR::CreateMenusAndToolBar() {

@@ -188,6 +188,7 @@ class TZuriveDuvoR : public QMainWindow {
   void ClearCheckResults();
   void CmdFormatExecute();
   void cmdCompressExecute();
+  void cmdW3CValidateExecute();
   void btnBeautifyClick();
   void ApplyFormatOptions();
   // Focuses the editor of the page in front.

@@ -28,6 +28,12 @@ inline constexpr const char* kNoStyleBlocks = "There are no style blocks or they
 inline constexpr const char* kNoSyntaxErrors = "There were no syntax errors found.";
 inline constexpr const char* kOperationFailed = "The operation could not be performed due to following error:";
 
+inline constexpr const char* kNoFileToValidate = "No file opened. You need to have an open file to validate.";
+inline constexpr const char* kValidateOnlyCss = "You can validate only a CSS file.";
+inline constexpr const char* kSiteUnreachable = "The remote web site could not be reached.";
+inline constexpr const char* kW3Connecting = "Connecting";
+inline constexpr const char* kW3ConnectingTo = "Connecting to W3 %1 Validator...\r\nPlease wait a moment.";
+
 inline constexpr const char* kMakerLinkHint = "Visit our Home Site to see other products";
 
 }  // namespace stylora::msg

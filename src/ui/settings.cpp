@@ -116,8 +116,13 @@ SiteAddresses ReadSiteAddresses(const QSettings& s) {
   read("Maker", sites.Maker);
   read("W3C", sites.W3C);
   read("W3Schools", sites.W3Schools);
-  for (QString* site : {&sites.Maker, &sites.W3C, &sites.W3Schools})
+  read("CssValidator", sites.CssValidator);
+  read("MarkupValidator", sites.MarkupValidator);
+  for (QString* site : {&sites.Maker, &sites.W3C, &sites.W3Schools, &sites.CssValidator, &sites.MarkupValidator})
     while (site->endsWith(QLatin1Char('/'))) site->chop(1);
+  bool ok = false;
+  const int timeout = s.value(QStringLiteral("Sites/ValidatorTimeout")).toString().trimmed().toInt(&ok);
+  if (ok && timeout > 0) sites.ValidatorTimeout = timeout;
   return sites;
 }
 
@@ -125,6 +130,9 @@ void WriteSiteAddresses(QSettings& s, const SiteAddresses& sites) {
   s.setValue(QStringLiteral("Sites/Maker"), sites.Maker);
   s.setValue(QStringLiteral("Sites/W3C"), sites.W3C);
   s.setValue(QStringLiteral("Sites/W3Schools"), sites.W3Schools);
+  s.setValue(QStringLiteral("Sites/CssValidator"), sites.CssValidator);
+  s.setValue(QStringLiteral("Sites/MarkupValidator"), sites.MarkupValidator);
+  s.setValue(QStringLiteral("Sites/ValidatorTimeout"), sites.ValidatorTimeout);
 }
 
 }  // namespace stylora

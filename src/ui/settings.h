@@ -41,6 +41,12 @@ struct SiteAddresses {
   QString Maker;
   QString W3C = QStringLiteral("https://www.w3.org");
   QString W3Schools = QStringLiteral("https://www.w3schools.com");
+  // The online validation: the CSS validation service that takes the upload,
+  // the markup validation service whose style sheet its answer links to, and
+  // how long one attempt may take, in milliseconds.
+  QString CssValidator = QStringLiteral("https://jigsaw.w3.org");
+  QString MarkupValidator = QStringLiteral("https://validator.w3.org");
+  int ValidatorTimeout = 30000;
 };
 
 // The settings file of this user.

@@ -74,5 +74,43 @@ TEST(GetProxyForProtocol, ReadsTheEnvironment) {
   EXPECT_EQ(port, 0);
 }
 
+TEST(GetProxyForProtocol, EachSchemeItsOwnVariable) {
+  struct Case {
+    const char* name;
+    const char* http_proxy;
+    const char* https_proxy;
+    const char* HTTPS_PROXY;
+    std::string protocol;
+    std::string host;
+    int port;
+  };
+  const Case cases[] = {
+      {"https takes https_proxy", "plain:8080", "secure:8443", nullptr, "https", "secure", 8443},
+      {"http takes http_proxy", "plain:8080", "secure:8443", nullptr, "http", "plain", 8080},
+      {"https never falls back to http_proxy", "plain:8080", nullptr, nullptr, "https", "", 0},
+      {"upper-case name for https", nullptr, nullptr, "http://ann:pw@upper:3128", "https", "upper", 3128},
+      {"lower case first", nullptr, "lower:1", "upper:2", "https", "lower", 1},
+  };
+  for (const auto& c : cases) {
+    ::unsetenv("HTTP_PROXY");
+    const auto set = [](const char* name, const char* value) {
+      if (value) {
+        ::setenv(name, value, 1);
+      } else {
+        ::unsetenv(name);
+      }
+    };
+    set("http_proxy", c.http_proxy);
+    set("https_proxy", c.https_proxy);
+    set("HTTPS_PROXY", c.HTTPS_PROXY);
+    std::string host;
+    int port = 0;
+    GetProxyForProtocol(c.protocol, host, port);
+    EXPECT_EQ(host, c.host) << c.name;
+    EXPECT_EQ(port, c.port) << c.name;
+  }
+  for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY"}) ::unsetenv(name);
+}
+
 }  // namespace
 }  // namespace stylora
