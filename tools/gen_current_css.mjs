@@ -18,7 +18,7 @@
 //   [atrules]      @name, prelude syntax or "-"
 //   [descriptors]  @rule, name, syntax
 //   [selectors]    name (":x", "::x", ":x()"), origin, syntax or "-"
-//   [media]        feature name, range | discrete, syntax, origin
+//   [media]        feature name, range | discrete, syntax, origin (w3c | mdn | legacy)
 // Types and functions that a source defines in several places (one per
 // property family, say) are merged into one alternative list.
 
@@ -117,6 +117,12 @@ function generate() {
     }
   }
 
+  // Where W3C's extract writes a type narrower than the specification that
+  // uses it: SVG 2 defines <paint> (for fill and stroke) in prose, and the
+  // fill-stroke draft's own <paint> lacks the colours SVG 2 allows. The SVG 2
+  // grammar, as mdn-data writes it, is added as an alternative.
+  for (const name of WIDENED_BY_MDN) merge(types, name, mdn.syntaxes[name].syntax);
+
   const atrules = new Map();
   const descriptors = [];
   const media = new Map();
@@ -144,6 +150,10 @@ function generate() {
         descriptors.push([name, dname, flat(d.syntax)]);
       }
     }
+  }
+
+  for (const [name, type, syntax] of LEGACY_MEDIA) {
+    if (!media.has(name)) media.set(name, [type, syntax, 'legacy']);
   }
 
   const selectors = new Map();
@@ -190,6 +200,13 @@ const BUILTIN = new Set([
   'dimension', 'string', 'url', 'ident', 'custom-ident', 'dashed-ident', 'hex-color', 'custom-property-name',
   'declaration-value', 'any-value', 'zero', 'length-percentage', 'ratio', 'urange', 'unicode-range-token',
 ]);
+
+const WIDENED_BY_MDN = ['paint'];
+
+// Media features of withdrawn drafts that neither source lists but that
+// sheets still test, unprefixed: 'transform-3d' of the CSS 3D Transforms
+// Working Draft of 20 March 2009 (the prefixed form is in the W3C data).
+const LEGACY_MEDIA = [['transform-3d', 'discrete', '<mq-boolean>']];
 
 install();
 const text = generate();
