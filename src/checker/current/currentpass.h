@@ -15,9 +15,6 @@
 
 namespace stylora {
 
-// The level's name and the name of its definition file (without ".ini").
-inline constexpr const char* kCurrentLevelName = "CSS Current";
-
 // Checks `text` (an HTML page when is_markup: each style element on its own)
 // with the definitions in `defs`.
 CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const current::Definitions& defs);
