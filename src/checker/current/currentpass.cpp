@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -137,14 +138,21 @@ class Pass {
   Pass(std::string_view text, const Definitions& defs) : text_(text), defs_(defs) {}
 
   void Run() {
-    sheet_ = NewRecord("", 0, 0);
+    sheet_ = NewRecord(0, 0, 0, 0);
     Tokenize();
     Pair();
     size_t i = 0;
     RuleList(i, tokens_.size(), BlockKind::RuleList, true);
   }
 
-  TCSSVldtnRslts& Records() { return records_; }
+  // The records of the rules that got messages, in the order the rules
+  // were met.
+  TCSSVldtnRslts& Records() {
+    std::sort(made_.begin(), made_.end());
+    for (const auto& [rule, index] : made_) records_.push_back(std::move(pending_[index]));
+    made_.clear();
+    return records_;
+  }
   bool HadMessages() const { return anyMessage_; }
 
  private:
@@ -242,13 +250,31 @@ class Pass {
 
   // ---- records and messages ----
 
-  size_t NewRecord(std::string selector, uint32_t start, uint32_t length) {
-    TCSSVldtnRslt r;
-    r.Selector = LowerAscii(selector);
-    r.StartPos = static_cast<int>(start) + 1;
-    r.Length = static_cast<int>(length);
-    records_.push_back(std::move(r));
-    return records_.size() - 1;
+  // A rule's record is made only when it gets a message: most rules get
+  // none, and making records for them was a fifth of a check's time.
+  struct Rule {
+    size_t preludeBegin, preludeEnd;
+    uint32_t start, length;
+    size_t record = SIZE_MAX;
+  };
+
+  size_t NewRecord(size_t preludeBegin, size_t preludeEnd, uint32_t start, uint32_t length) {
+    rules_.push_back(Rule{preludeBegin, preludeEnd, start, length});
+    return rules_.size() - 1;
+  }
+
+  TCSSVldtnRslt& RecordOf(size_t rule) {
+    Rule& r = rules_[rule];
+    if (r.record == SIZE_MAX) {
+      TCSSVldtnRslt record;
+      record.Selector = LowerAscii(TrimmedSource(r.preludeBegin, r.preludeEnd));
+      record.StartPos = static_cast<int>(r.start) + 1;
+      record.Length = static_cast<int>(r.length);
+      pending_.push_back(std::move(record));
+      r.record = pending_.size() - 1;
+      made_.push_back({rule, r.record});
+    }
+    return pending_[r.record];
   }
 
   static std::string Fill(std::string_view templ, std::string_view x, std::string_view y) {
@@ -266,7 +292,6 @@ class Pass {
   }
 
   void Add(size_t record, uint32_t at, uint32_t len, uint8_t kind, std::string text) {
-    if (records_.empty()) NewRecord("", 0, 0);
     TVldtnMsg m;
     m.Pos = static_cast<int>(at) + 1;
     m.Len = static_cast<int>(len);
@@ -274,7 +299,7 @@ class Pass {
     for (char c : text) {
       if (c != '\r' && c != '\n' && c != '\t' && c != '\0') m.Text += c;
     }
-    records_[record].Messages.push_back(std::move(m));
+    RecordOf(record).Messages.push_back(std::move(m));
     anyMessage_ = true;
   }
   void AddAt(size_t record, size_t token, uint8_t kind, std::string text) {
@@ -323,15 +348,14 @@ class Pass {
     }
     size_t k = i;
     while (k < end && tokens_[k].kind != Tok::LeftCurly) k = After(k);
-    const std::string prelude = TrimmedSource(start, k);
     if (k >= end) {
-      AddAt(sheet_, start, vkError, Fill(msg::kNoBlock, prelude, ""));
+      AddAt(sheet_, start, vkError, Fill(msg::kNoBlock, TrimmedSource(start, k), ""));
       i = end;
       return;
     }
     const size_t close = match_[k];
     const size_t record = NewRecord(
-        prelude, tokens_[start].begin,
+        start, k, tokens_[start].begin,
         (close < tokens_.size() ? tokens_[close].end : static_cast<uint32_t>(workText_.size())) - tokens_[start].begin);
     if (kind == BlockKind::Keyframes) {
       KeyframeSelector(record, start, k);
@@ -341,7 +365,9 @@ class Pass {
     size_t b = k + 1;
     const size_t blockEnd = std::min(close, tokens_.size());
     Declarations(record, b, blockEnd, kind == BlockKind::Keyframes ? BlockKind::Keyframes : BlockKind::Style, "");
-    if (IsEmptyBlock(k + 1, blockEnd)) AddAt(record, start, vkWarning, Fill(msg::kEmptyRule, prelude, ""));
+    if (IsEmptyBlock(k + 1, blockEnd)) {
+      AddAt(record, start, vkWarning, Fill(msg::kEmptyRule, TrimmedSource(start, k), ""));
+    }
     i = std::min(close + 1, tokens_.size());
   }
 
@@ -473,7 +499,10 @@ class Pass {
     const current::PropertyInfo* info = defs_.Property(name);
     if (!info) {
       if (IsVendorPrefixed(name)) {
-        AddAt(record, nameTok, vkWarning, Fill(msg::kVendorProperty, written, ""));
+        std::string text = Fill(msg::kVendorProperty, written, "");
+        const std::string_view standard = WithoutVendorPrefix(name);
+        if (defs_.Property(standard)) text += "; the standard property is " + QuoteForMessage(standard);
+        AddAt(record, nameTok, vkWarning, text);
         return;
       }
       std::string text = Fill(msg::kUnknownProperty, written, "");
@@ -496,7 +525,9 @@ class Pass {
     const std::string valueKind = ValueKind(value);
     const auto it = seen.find(name);
     if (it != seen.end() && it->second == valueKind) {
-      AddAt(record, nameTok, vkWarning, Fill(msg::kDuplicate, written, records_[record].Selector));
+      AddAt(record, nameTok, vkWarning,
+            Fill(msg::kDuplicate, written,
+                 LowerAscii(TrimmedSource(rules_[record].preludeBegin, rules_[record].preludeEnd))));
     }
     seen[name] = valueKind;
     CheckValue(record, nameTok, name, written, vb, ve, value);
@@ -755,7 +786,7 @@ class Pass {
     const size_t close = block ? std::min(match_[k], tokens_.size()) : k;
     const std::string prelude = TrimmedSource(at, k);
     const size_t record = NewRecord(
-        prelude, tokens_[at].begin,
+        at, k, tokens_[at].begin,
         (close < tokens_.size() ? tokens_[close].end : static_cast<uint32_t>(workText_.size())) - tokens_[at].begin);
     i = block ? std::min(close + 1, tokens_.size()) : std::min(k + 1, end);
 
@@ -916,6 +947,9 @@ class Pass {
   std::vector<size_t> match_;
   std::vector<std::pair<uint32_t, uint32_t>> blanked_;
   TCSSVldtnRslts records_;
+  std::vector<Rule> rules_;
+  std::vector<TCSSVldtnRslt> pending_;
+  std::vector<std::pair<size_t, size_t>> made_;  // rule, its record in pending_
   size_t sheet_ = 0;
   bool anyMessage_ = false;
   bool seenRule_ = false;

@@ -334,7 +334,11 @@ class Matcher {
       case SyntaxKind::Type:
         return Type(n, pos, end, cont);
       case SyntaxKind::Property: {
-        const SyntaxNode* def = defs_.PropertySyntax(n.name);
+        if (!n.resolved) {
+          n.target = defs_.PropertySyntax(n.name);
+          n.resolved = true;
+        }
+        const SyntaxNode* def = n.target;
         if (!def) return AnyRun(pos, end, cont);
         return Match(*def, pos, end, cont);
       }
@@ -455,53 +459,105 @@ class Matcher {
     return false;
   }
 
-  bool Type(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
-    const std::string& t = n.name;
+  // The types read from tokens; numbers are Want values, these follow them.
+  enum Leaf : uint8_t {
+    kNotLeaf = 0,
+    kAnyValue = 100,
+    kString,
+    kUrl,
+    kIdent,
+    kCustomIdent,
+    kDashedIdent,
+    kHexColor,
+    kHashToken,
+    kZero,
+    kNumberToken,
+    kDimensionToken,
+    kFunctionToken,
+    kURange
+  };
+
+  static uint8_t LeafOf(std::string_view t) {
     const Want want = NumericWant(t);
-    if (want != Want::None) return Numeric(n, want, pos, end, cont);
-    if (!n.children.empty()) return AnyRun(pos, end, cont);  // <boolean-expr[ ... ]>
-    if (t == "declaration-value" || t == "any-value") return AnyRun(pos, end, cont);
-    if (pos < end) {
-      const Component& c = items_[pos];
-      bool ok = false;
-      bool builtin = true;
-      if (t == "string" || t == "string-token") {
-        ok = c.kind == Tok::String;
-      } else if (t == "url" || t == "url-token") {
-        ok = c.kind == Tok::Url ||
-             (c.kind == Tok::Function && (EqualsLower(c.name, "url") || EqualsLower(c.name, "src")));
-      } else if (t == "ident" || t == "ident-token") {
-        ok = c.kind == Tok::Ident;
-      } else if (t == "custom-ident") {
-        ok = c.kind == Tok::Ident && !IsCssWideKeyword(c.name) && !EqualsLower(c.name, "default");
-      } else if (t == "dashed-ident" || t == "custom-property-name" || t == "extension-name") {
-        ok = c.kind == Tok::Ident && c.name.starts_with("--");
-      } else if (t == "hex-color") {
-        ok = c.kind == Tok::Hash && HexColor(c.name);
-      } else if (t == "hash-token") {
-        ok = c.kind == Tok::Hash;
-      } else if (t == "zero") {
-        ok = c.kind == Tok::Number && ReadNumeric(c.name).value == 0;
-      } else if (t == "number-token") {
-        ok = c.kind == Tok::Number;
-      } else if (t == "dimension-token") {
-        ok = c.kind == Tok::Dimension;
-      } else if (t == "function-token") {
-        ok = c.kind == Tok::Function;
-      } else if (t == "urange") {
-        return URange(pos, end, cont);
-      } else {
-        builtin = false;
+    if (want != Want::None) return static_cast<uint8_t>(want);
+    if (t == "declaration-value" || t == "any-value") return kAnyValue;
+    if (t == "string" || t == "string-token") return kString;
+    if (t == "url" || t == "url-token") return kUrl;
+    if (t == "ident" || t == "ident-token") return kIdent;
+    if (t == "custom-ident") return kCustomIdent;
+    if (t == "dashed-ident" || t == "custom-property-name" || t == "extension-name") return kDashedIdent;
+    if (t == "hex-color") return kHexColor;
+    if (t == "hash-token") return kHashToken;
+    if (t == "zero") return kZero;
+    if (t == "number-token") return kNumberToken;
+    if (t == "dimension-token") return kDimensionToken;
+    if (t == "function-token") return kFunctionToken;
+    if (t == "urange") return kURange;
+    return kNotLeaf;
+  }
+
+  bool Type(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    if (!n.resolved) {
+      const std::string& t = n.name;
+      n.builtin = LeafOf(t);
+      if (n.builtin == kNotLeaf) {
+        n.target = t.ends_with("()") ? defs_.FunctionSyntax(t) : defs_.TypeSyntax(t);
+        if (!n.target && t.ends_with("()")) n.target = defs_.TypeSyntax(t);
       }
-      if (builtin) {
-        if (ok) return cont(pos + 1);
-        Fail(pos, end);
-        return false;
-      }
+      n.resolved = true;
     }
-    const SyntaxNode* def = t.ends_with("()") ? defs_.FunctionSyntax(t) : defs_.TypeSyntax(t);
-    if (!def && t.ends_with("()")) def = defs_.TypeSyntax(t);
-    if (def) return Match(*def, pos, end, cont);
+    const uint8_t leaf = n.builtin;
+    if (leaf != kNotLeaf && leaf < kAnyValue) return Numeric(n, static_cast<Want>(leaf), pos, end, cont);
+    if (!n.children.empty() || leaf == kAnyValue) return AnyRun(pos, end, cont);  // and <boolean-expr[ ... ]>
+    if (leaf == kURange) return URange(pos, end, cont);
+    if (leaf != kNotLeaf) {
+      bool ok = false;
+      if (pos < end) {
+        const Component& c = items_[pos];
+        switch (leaf) {
+          case kString:
+            ok = c.kind == Tok::String;
+            break;
+          case kUrl:
+            ok = c.kind == Tok::Url ||
+                 (c.kind == Tok::Function && (EqualsLower(c.name, "url") || EqualsLower(c.name, "src")));
+            break;
+          case kIdent:
+            ok = c.kind == Tok::Ident;
+            break;
+          case kCustomIdent:
+            ok = c.kind == Tok::Ident && !IsCssWideKeyword(c.name) && !EqualsLower(c.name, "default");
+            break;
+          case kDashedIdent:
+            ok = c.kind == Tok::Ident && c.name.starts_with("--");
+            break;
+          case kHexColor:
+            ok = c.kind == Tok::Hash && HexColor(c.name);
+            break;
+          case kHashToken:
+            ok = c.kind == Tok::Hash;
+            break;
+          case kZero:
+            ok = c.kind == Tok::Number && ReadNumeric(c.name).value == 0;
+            break;
+          case kNumberToken:
+            ok = c.kind == Tok::Number;
+            break;
+          case kDimensionToken:
+            ok = c.kind == Tok::Dimension;
+            break;
+          case kFunctionToken:
+            ok = c.kind == Tok::Function;
+            break;
+          default:
+            break;
+        }
+      }
+      if (ok) return cont(pos + 1);
+      Fail(pos, end);
+      return false;
+    }
+    if (n.target) return Match(*n.target, pos, end, cont);
     if (pos >= end) {
       Fail(pos, end);
       return false;

@@ -40,6 +40,12 @@ struct SyntaxNode {
   bool commaList = false;  // "#": repetitions are separated by commas
   bool nonEmpty = false;   // "!" after a group: it must match at least one token
   std::vector<SyntaxNode> children;
+
+  // The matcher's memo of what a Type or Property node refers to, filled on
+  // first use: name look-ups were most of a check's time.
+  mutable bool resolved = false;
+  mutable uint8_t builtin = 0;
+  mutable const SyntaxNode* target = nullptr;
 };
 
 // Parses `text`; on a syntax error returns null and sets `error`. A grammar
