@@ -133,6 +133,13 @@ std::string ValueKind(const current::ComponentList& list) {
 
 enum class BlockKind { Style, RuleList, Keyframes, Descriptors, Page };
 
+// A property met in a block: what its value was and where it stood.
+struct Declared {
+  std::string kind;
+  std::string value;
+  int index = 0;
+};
+
 class Pass {
  public:
   Pass(std::string_view text, const Definitions& defs) : text_(text), defs_(defs) {}
@@ -381,7 +388,7 @@ class Pass {
   // The contents of a block of declarations (and, in a style rule, nested
   // rules) from b up to `end`, its "}".
   void Declarations(size_t record, size_t& i, size_t end, BlockKind kind, std::string_view atRule) {
-    std::unordered_map<std::string, std::string> seen;  // property -> kind of its value
+    std::unordered_map<std::string, Declared> seen;
     while (i < end) {
       const Token& t = tokens_[i];
       if (Blank(i) || t.kind == Tok::Semicolon) {
@@ -427,7 +434,7 @@ class Pass {
   }
 
   void Declaration(size_t record, size_t nameTok, size_t valueBegin, size_t stop, BlockKind kind,
-                   std::string_view atRule, std::unordered_map<std::string, std::string>& seen) {
+                   std::string_view atRule, std::unordered_map<std::string, Declared>& seen) {
     const std::string_view written = Text(nameTok);
     const std::string name = LowerAscii(written);
     // The value without its blanks and "!important".
@@ -522,14 +529,18 @@ class Pass {
       AddAt(record, nameTok, vkWarning, text);
       if (!info->fromW3c) return;  // only mdn-data knows it: its grammar is not W3C's to judge by
     }
-    const std::string valueKind = ValueKind(value);
+    // A fallback pair is written back to back (text-align: left, then
+    // start); the same kind again further down, or the very same value, is
+    // a repetition.
+    const Declared now{ValueKind(value), std::string(rawValue), ++declarations_};
     const auto it = seen.find(name);
-    if (it != seen.end() && it->second == valueKind) {
+    if (it != seen.end() && it->second.kind == now.kind &&
+        (it->second.value == now.value || it->second.index + 1 != now.index)) {
       AddAt(record, nameTok, vkWarning,
             Fill(msg::kDuplicate, written,
                  LowerAscii(TrimmedSource(rules_[record].preludeBegin, rules_[record].preludeEnd))));
     }
-    seen[name] = valueKind;
+    seen[name] = now;
     CheckValue(record, nameTok, name, written, vb, ve, value);
   }
 
@@ -953,6 +964,7 @@ class Pass {
   size_t sheet_ = 0;
   bool anyMessage_ = false;
   bool seenRule_ = false;
+  int declarations_ = 0;
 };
 
 }  // namespace
