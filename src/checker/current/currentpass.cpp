@@ -134,9 +134,11 @@ std::string ValueKind(const current::ComponentList& list) {
 enum class BlockKind { Style, RuleList, Keyframes, Descriptors, Page };
 
 // A property met in a block: what its value was and where it stood.
+// Kept as token ranges: most properties come once, and only a repeat needs
+// the kinds of both values.
 struct Declared {
-  std::string kind;
-  std::string value;
+  uint32_t valueBegin = 0;  // tokens of the value
+  uint32_t valueEnd = 0;
   int index = 0;
 };
 
@@ -532,10 +534,9 @@ class Pass {
     // A fallback pair is written back to back (text-align: left, then
     // start); the same kind again further down, or the very same value, is
     // a repetition.
-    const Declared now{ValueKind(value), std::string(rawValue), ++declarations_};
+    const Declared now{static_cast<uint32_t>(vb), static_cast<uint32_t>(ve), ++declarations_};
     const auto it = seen.find(name);
-    if (it != seen.end() && it->second.kind == now.kind &&
-        (it->second.value == now.value || it->second.index + 1 != now.index)) {
+    if (it != seen.end() && IsRepetition(it->second, now, value)) {
       AddAt(record, nameTok, vkWarning,
             Fill(msg::kDuplicate, written,
                  LowerAscii(TrimmedSource(rules_[record].preludeBegin, rules_[record].preludeEnd))));
@@ -554,6 +555,14 @@ class Pass {
       }
     }
     return nullptr;
+  }
+
+  bool IsRepetition(const Declared& before, const Declared& now, const current::ComponentList& value) const {
+    const current::ComponentList earlier =
+        current::BuildComponents(workText_, tokens_, before.valueBegin, before.valueEnd);
+    if (ValueKind(earlier) != ValueKind(value)) return false;
+    return TrimmedSource(before.valueBegin, before.valueEnd) == TrimmedSource(now.valueBegin, now.valueEnd) ||
+           before.index + 1 != now.index;
   }
 
   void CheckValue(size_t record, size_t nameTok, const std::string& name, std::string_view written, size_t vb,
