@@ -558,8 +558,8 @@ class Pass {
   }
 
   bool IsRepetition(const Declared& before, const Declared& now, const current::ComponentList& value) const {
-    const current::ComponentList earlier =
-        current::BuildComponents(workText_, tokens_, before.valueBegin, before.valueEnd);
+    const current::ComponentList earlier = current::BuildComponents(workText_, tokens_, before.valueBegin,
+                                                                    before.valueEnd);
     if (ValueKind(earlier) != ValueKind(value)) return false;
     return TrimmedSource(before.valueBegin, before.valueEnd) == TrimmedSource(now.valueBegin, now.valueEnd) ||
            before.index + 1 != now.index;
