@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run bench bench-compress equivalence fuzz clean
+.PHONY: all deps configure build test run bench bench-compress equivalence fuzz clean current-css-data
 
 all: build
 
@@ -54,7 +54,12 @@ fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTYLORA_TESTS=OFF -DSTYLORA_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
-	@echo "Fuzzers: build-fuzz/bin/fuzz_{markup,decode,datafile,checker,engine}; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
+	@echo "Fuzzers: build-fuzz/bin/fuzz_{markup,decode,datafile,checker,current,engine}; run one with: build-fuzz/bin/fuzz_markup -max_total_time=60 fuzz/corpus/markup"
+
+# Regenerates the definitions of the current level from the pinned W3C (and
+# mdn) packages; needs npm and the network the first time only.
+current-css-data:
+	@node tools/gen_current_css.mjs
 
 clean:
 	rm -rf build build-sanitize build-bench build-release build-fuzz

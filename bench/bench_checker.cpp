@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "checker/current/currentpass.h"
 #include "checker/validcss.h"
 #include "definitions/folders.h"
 #include "text/lines.h"
@@ -46,6 +47,28 @@ void BM_ValidateCssScaling(benchmark::State& state, std::string path) {
   state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
 
+// Today's CSS with its definitions loaded once, as a long-running caller
+// would hold them: the whole corpus as one text, then a sheet repeated to
+// show that the cost grows with the text alone.
+const stylora::current::Definitions& CurrentDefinitions() {
+  static const stylora::current::Definitions defs = [] {
+    stylora::current::Definitions d;
+    d.Load(stylora::DefaultDefsFolder() + "/" + stylora::kCurrentLevelName + ".ini");
+    return d;
+  }();
+  return defs;
+}
+
+void BM_CurrentLevel(benchmark::State& state, std::string text) {
+  const auto& defs = CurrentDefinitions();
+  for (auto _ : state) {
+    const stylora::CssCheck check = stylora::ValidateCurrentCss(text, false, defs);
+    benchmark::DoNotOptimize(check.Results.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+}
+
 int Register() {
   namespace fs = std::filesystem;
   const fs::path corpus = STYLORA_CORPUS;
@@ -56,9 +79,22 @@ int Register() {
   }
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
-    for (const char* spec : {"CSS Level 2.1", "CSS General"}) {
+    for (const char* spec : {"CSS Level 2.1", "CSS General", stylora::kCurrentLevelName}) {
       benchmark::RegisterBenchmark(("ValidateCss/" + f.stem().string() + "/" + spec).c_str(), BM_ValidateCss,
                                    f.string(), spec)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  std::string all;
+  for (const auto& f : files) all += LoadAsDocument(f.string());
+  benchmark::RegisterBenchmark("CurrentLevel/corpus", BM_CurrentLevel, all)->Unit(benchmark::kMillisecond);
+  const fs::path bootstrap = corpus / "bootstrap-5.3.9.css";
+  if (fs::exists(bootstrap)) {
+    const std::string one = LoadAsDocument(bootstrap.string());
+    std::string text;
+    for (int n = 1; n <= 8; n *= 2) {
+      while (text.size() < one.size() * n) text += one;
+      benchmark::RegisterBenchmark(("CurrentLevel/bootstrap-5x" + std::to_string(n)).c_str(), BM_CurrentLevel, text)
           ->Unit(benchmark::kMillisecond);
     }
   }

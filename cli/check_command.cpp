@@ -21,7 +21,7 @@ constexpr const char* kUsage =
     "       stylora-cli check --list-specs [--defs DIR]\n";
 
 struct Options {
-  std::string spec = "CSS Level 2.1";
+  std::string spec = kCurrentLevelName;
   std::optional<bool> markup;  // unset: by the file's extension
   bool json = false;
   bool list_specs = false;

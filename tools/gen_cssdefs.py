@@ -114,6 +114,7 @@ LEVELS = [
     ("CSS Level 2.1", "css21", "css21-properties.tsv"),
 ]
 GENERAL = "CSS General"
+CURRENT = "CSS Current"
 
 # Items the checker tests itself; anything else in angle brackets must be a
 # %types key.
@@ -900,7 +901,9 @@ def main():
 
     try:
         profiles = build(args.reference)
-        files = {"css.dat": "\n".join(p.name for p in profiles) + "\n"}
+        # The current level's definitions come from tools/gen_current_css.mjs;
+        # it is listed last, after the classic levels written here.
+        files = {"css.dat": "\n".join([p.name for p in profiles] + [CURRENT]) + "\n"}
         problems = []
         for p, (_, _, fname) in zip(profiles, LEVELS + [(None, None, None)]):
             text = p.render(HEADER) + "\n"

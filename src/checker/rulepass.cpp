@@ -46,7 +46,11 @@ bool CheckPass::SkipQuoted(std::string_view s, int& pos, int base) {
       return false;
     }
     ++pos;  // past the quote, escaped or not
-    if (CharBefore(s, pos - 1) != '\\') return true;
+    // An odd run of backslashes escapes the quote; in "\\" the two are one
+    // escaped backslash, and the quote closes the string.
+    int backslashes = 0;
+    while (CharAt(s, pos - 2 - backslashes) == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return true;
   }
 }
 

@@ -160,7 +160,9 @@ bool CheckPass::CheckUrl(std::string_view v, int& consumed, bool strict, int& en
     }
     if (CharAt(v, i) != ')') return false;
   } else {
-    static const CharSet kAddressStops(" \"'(),;{}");
+    // ";" and "," belong to an unquoted address as to any other: data URLs
+    // ("data:image/png;base64,...") hold both.
+    static const CharSet kAddressStops(" \"'(){}");
     while (true) {
       SkipCharsUntil(v, kAddressStops, i);
       if (i > len) return false;

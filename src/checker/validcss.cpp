@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checker/checkpass.h"
+#include "checker/current/currentpass.h"
 #include "definitions/folders.h"
 #include "text/markup.h"
 #include "text/scan.h"
@@ -324,6 +325,9 @@ bool CheckCssBlock(std::string_view text, Definitions& defs, const checker::Mess
 
 CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
                      const std::string& defs_folder, const FontProvider& fonts) {
+  // Today's CSS has its own pass; no font is judged there, since the fonts
+  // that matter are the visitor's.
+  if (spec_name == kCurrentLevelName) return ValidateCurrentCss(text, is_markup, defs_folder);
   CssCheck check;
   TCSSVldtnRslts& acc = check.Results;
   bool any_message = false;

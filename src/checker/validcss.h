@@ -76,6 +76,10 @@ struct CssCheck {
   bool NoContent = true;   // nothing was there to check: no style element, or only blanks
 };
 
+// The level for today's CSS: its own pass, its definitions in
+// "CSS Current.ini". The program's default level.
+inline constexpr const char* kCurrentLevelName = "CSS Current";
+
 // Checks `text` against the level `spec_name`. A relative `defs_folder` is
 // taken from the program's folder, an absolute one as it is. With is_markup the
 // text is an HTML page and each style element is checked on its own.

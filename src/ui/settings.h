@@ -11,6 +11,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+#include "checker/validcss.h"
 #include "format/formatCssAPI.h"
 
 class QSettings;
@@ -20,7 +21,7 @@ namespace stylora {
 struct StoredSettings {
   FormatOptions Options;
   int OpenPageIndex = 0;
-  QString CssSpec = QStringLiteral("CSS Level 1");
+  QString CssSpec = QString::fromLatin1(kCurrentLevelName);  // the chooser's choice before any is stored
   int LaunchTimes = 1;
   bool Maximized = false;
   QString OpenDlgDir;  // empty: none stored

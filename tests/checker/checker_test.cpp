@@ -67,6 +67,12 @@ TEST(ValidateCss, RulesAndDeclarations) {
        "a{color:bluee;:red} b{color:red}",
        {{vkError, 15, "Parsing error in block \"a\"", "a"}}},
       {"url with a colon is skipped whole", "a{background:url(http://x/y.png)}", {kClean}},
+      {"unquoted data url with ; and ,",
+       "a{background:url(data:image/png;base64,iVBORw0K)}\r\nb{color:bluee}",
+       {{vkError, 60, "\"bluee\" is not a valid value for \"color\"", "b"}}},
+      {"escaped backslash closes the string",
+       "a{content:\"\\\\\"}\r\nb{color:bluee}",
+       {{vkError, 26, "\"bluee\" is not a valid value for \"color\"", "b"}}},
       {"media list with comma", "@media screen, print { a{color:red} }", {kClean}},
       {"media types without comma",
        "@media screen print { a{color:red} }",
@@ -416,7 +422,7 @@ TEST_F(TokenTests, Urls) {
       {"url('a.png' )", true, true},       {"url(a\\ b.png)", true, true},   {"url(a b.png)", false, true},
       {"url(\"a\" b)", false, false},      {"url  (a.png)", true, true},     {"url(  a.png)", false, true},
       {"url(a(b).png)", false, false},     {"url(a\\(b\\).png)", true, true}, {"url(a.png", false, false},
-      {"uri(a.png)", false, false},        {"url()", true, true},
+      {"uri(a.png)", false, false},        {"url()", true, true},     {"url(data:a/b;base64,AA)", true, true},
   };
   for (const auto& c : cases) {
     int consumed = 0;

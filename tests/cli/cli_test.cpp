@@ -62,6 +62,17 @@ TEST_F(Cli, CheckReportsLinesInTextOrder) {
                        ":3:1: warning: Empty block for selector \"b\"  [b]\n");
 }
 
+// Without --spec the check judges by today's CSS, with the shipped data.
+TEST_F(Cli, TodaysCssIsTheDefaultLevel) {
+  const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
+  const std::string file = Write("modern.css", ":root{--gap:1rem}\na{colr:red;margin:var(--gap)}\n");
+  const Result r = Run("check --defs '" + defs + "' '" + file + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, file + ":2:3: error: Unknown property \"colr\". Did you mean \"color\"?  [a]\n") << r.out;
+  const Result list = Run("check --list-specs --defs '" + defs + "'");
+  EXPECT_EQ(list.out, "CSS Level 1\nCSS Level 2\nCSS Level 2.1\nCSS General\nCSS Current\n");
+}
+
 TEST_F(Cli, ColumnsCountCharacters) {
   // The comment holds a two-byte character, CR-only line breaks a line before.
   const std::string file = Write("u.css", "x{color:red}\r/* \xC3\xA9 */a{color:bluee}");

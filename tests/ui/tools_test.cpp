@@ -87,6 +87,23 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(LastMessage(), QStringLiteral("There were no syntax errors found."));
   }
 
+  // Nothing stored yet: the chooser offers today's CSS, and the check uses it.
+  void firstCheckOffersTodaysCss() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("modern.css"), ":root { --gap: 1rem }\r\na { colr: red }\r\n"));
+    QString offered;
+    prompter_.OnDialog = [&offered](QDialog& dialog) {
+      auto* chooser = qobject_cast<stylora::TfmCssValidator*>(&dialog);
+      if (!chooser) return int(QDialog::Rejected);
+      offered = chooser->SpecText();
+      return int(QDialog::Accepted);
+    };
+    w.CmdValidateExecute();
+    QCOMPARE(offered, QStringLiteral("CSS Current"));
+    const auto lines = Lines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].message, QStringLiteral("Unknown property \"colr\". Did you mean \"color\"?"));
+  }
+
   void errorLinePutsTheCaretOnItsPlace() {
     // The error is on line 3, after a two-byte character on the same line.
     TZuriveDuvoR& w = Start(Write(QStringLiteral("bad.css"), "a{color:red}\nb{}\n/*\xC3\xA9*/c{color:bluee}\n"));

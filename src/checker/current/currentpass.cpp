@@ -1,0 +1,1027 @@
+#include "checker/current/currentpass.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/current/valuematch.h"
+#include "definitions/folders.h"
+#include "text/ascii.h"
+#include "text/markup.h"
+#include "tokenizer.h"
+
+namespace stylora {
+namespace {
+
+using cssformat::Tok;
+using cssformat::Token;
+using current::Definitions;
+
+// Every text this level writes, in one place.
+namespace msg {
+constexpr const char* kUnclosedBlock = "The block is not closed: \"}\" is missing";
+constexpr const char* kUnclosedParen = "X is not closed";
+constexpr const char* kStrayBrace = "The closing brace \"}\" has no open block";
+constexpr const char* kOutsideBlock = "Declaration of X outside any block";
+constexpr const char* kNoBlock = "X has no block";
+constexpr const char* kBadDeclaration = "X is not a declaration";
+constexpr const char* kUnknownProperty = "Unknown property X";
+constexpr const char* kInvalidValue = "X is not a valid value for Y";
+constexpr const char* kEmptyValue = "Value for X is empty";
+constexpr const char* kValueTooShort = "Value for X ends too early";
+constexpr const char* kMissingSemicolon = "Missing \";\" before X";
+constexpr const char* kVendorProperty = "Vendor-prefixed property X";
+constexpr const char* kVendorValue = "Vendor-prefixed value X for Y";
+constexpr const char* kIeHack = "Internet Explorer hack X, ignored by other browsers";
+constexpr const char* kDuplicate = "Property X is defined in Y more than once";
+constexpr const char* kImportantInKeyframes = "!important inside @keyframes is ignored";
+constexpr const char* kEmptyRule = "Empty block for selector X";
+constexpr const char* kUnknownPseudoClass = "Unknown pseudo-class X";
+constexpr const char* kUnknownPseudoElement = "Unknown pseudo-element X";
+constexpr const char* kVendorPseudo = "Vendor-prefixed pseudo-class or pseudo-element X";
+constexpr const char* kBadSelector = "X is not valid in a selector";
+constexpr const char* kBadNth = "X is not a valid An+B expression";
+constexpr const char* kUnknownAtRule = "Unknown at-rule X";
+constexpr const char* kVendorAtRule = "Vendor-prefixed at-rule X";
+constexpr const char* kUnknownMediaFeature = "Unknown media feature X";
+constexpr const char* kBadMediaValue = "X is not a valid value for the media feature Y";
+constexpr const char* kUnknownDescriptor = "Unknown descriptor X in Y";
+constexpr const char* kLateImport = "X after other rules is ignored";
+constexpr const char* kBadKeyframe = "X is not a keyframe selector";
+constexpr const char* kSummary = "0 errors, 0 warnings";
+}  // namespace msg
+
+bool IsVendorPrefixed(std::string_view name) {
+  return name.size() > 2 && name[0] == '-' && name[1] != '-' && name.find('-', 1) != std::string_view::npos;
+}
+
+// "-webkit-transition" gives "transition".
+std::string_view WithoutVendorPrefix(std::string_view name) {
+  if (!IsVendorPrefixed(name)) return name;
+  return name.substr(name.find('-', 1) + 1);
+}
+
+int EditDistance(std::string_view a, std::string_view b, int limit) {
+  if (static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) {
+    return limit + 1;
+  }
+  std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    cur[0] = static_cast<int>(i);
+    int best = cur[0];
+    for (size_t j = 1; j <= b.size(); ++j) {
+      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      best = std::min(best, cur[j]);
+    }
+    if (best > limit) return limit + 1;
+    std::swap(prev, cur);
+  }
+  return prev[b.size()];
+}
+
+// The closest of `names` within two edits, empty when none is.
+template <typename Range, typename Key>
+std::string Suggest(std::string_view word, const Range& names, Key key) {
+  std::string best;
+  int bestDistance = 3;
+  for (const auto& item : names) {
+    const std::string_view name = key(item);
+    const int d = EditDistance(word, name, 2);
+    if (d < bestDistance || (d == bestDistance && !best.empty() && name < best)) {
+      bestDistance = d;
+      best = std::string(name);
+    }
+  }
+  return bestDistance <= 2 && best != word ? best : std::string();
+}
+
+// What kind of value a declaration holds, so that two declarations of a
+// property count as a fallback pair (px then rem, -webkit-box then flex)
+// and not as a repetition when their kinds differ.
+void AppendValueKind(const current::ComponentList& list, uint32_t b, uint32_t e, std::string& kind) {
+  for (uint32_t i = b; i < e; ++i) {
+    const auto& c = list.items[i];
+    kind += static_cast<char>('A' + static_cast<int>(c.kind));
+    if (c.kind == Tok::Function) kind += LowerAscii(c.name);
+    if (c.kind == Tok::Ident && IsVendorPrefixed(c.name)) kind += LowerAscii(c.name);
+    if (c.kind == Tok::Dimension) {
+      size_t u = 0;
+      while (u < c.name.size() && (std::isdigit(static_cast<unsigned char>(c.name[u])) || c.name[u] == '.' ||
+                                   c.name[u] == '-' || c.name[u] == '+')) {
+        ++u;
+      }
+      kind += LowerAscii(c.name.substr(u));
+    }
+    kind += ' ';
+    // calc(1 * 2) then calc(var(--n) * 2) is a fallback pair too.
+    if (c.childEnd > c.childBegin) {
+      kind += '(';
+      AppendValueKind(list, c.childBegin, c.childEnd, kind);
+      kind += ')';
+    }
+  }
+}
+
+std::string ValueKind(const current::ComponentList& list) {
+  std::string kind;
+  AppendValueKind(list, list.topBegin, list.topEnd, kind);
+  return kind;
+}
+
+enum class BlockKind { Style, RuleList, Keyframes, Descriptors, Page };
+
+// A property met in a block: what its value was and where it stood.
+// Kept as token ranges: most properties come once, and only a repeat needs
+// the kinds of both values.
+struct Declared {
+  uint32_t valueBegin = 0;  // tokens of the value
+  uint32_t valueEnd = 0;
+  int index = 0;
+};
+
+class Pass {
+ public:
+  Pass(std::string_view text, const Definitions& defs) : text_(text), defs_(defs) {}
+
+  void Run() {
+    sheet_ = NewRecord(0, 0, 0, 0);
+    Tokenize();
+    Pair();
+    size_t i = 0;
+    RuleList(i, tokens_.size(), BlockKind::RuleList, true);
+  }
+
+  // The records of the rules that got messages, in the order the rules
+  // were met.
+  TCSSVldtnRslts& Records() {
+    std::sort(made_.begin(), made_.end());
+    for (const auto& [rule, index] : made_) records_.push_back(std::move(pending_[index]));
+    made_.clear();
+    return records_;
+  }
+  bool HadMessages() const { return anyMessage_; }
+
+ private:
+  // ---- reading ----
+
+  // A fault the tokenizer stops at is reported, and the text read on as a
+  // browser does: the broken string up to the line break (or the open
+  // string, comment or url to the end) counts as blank.
+  void Tokenize() {
+    std::string work(text_);
+    for (int round = 0; round < 10000; ++round) {
+      cssformat::SyntaxError error;
+      tokens_.clear();
+      if (cssformat::Tokenize(work, tokens_, error)) break;
+      const uint32_t at = error.offset;
+      uint32_t stop = static_cast<uint32_t>(work.size());
+      std::string message;
+      if (error.detail.find("line break") != std::string::npos) {
+        stop = static_cast<uint32_t>(work.find_first_of("\r\n\f", at));
+        message = "The string is broken by a line break";
+      } else if (error.detail.find("comment") != std::string::npos) {
+        message = "The comment is not closed";
+      } else if (error.detail.find("string") != std::string::npos) {
+        message = "The string is not closed";
+      } else {
+        message = "\"url(\" is not closed";
+      }
+      Add(sheet_, at, stop - at, vkError, message);
+      blanked_.push_back({at, stop});
+      for (uint32_t k = at; k < stop; ++k) work[k] = ' ';
+      if (at == stop) break;
+    }
+    workText_ = std::move(work);
+  }
+
+  // match_[i]: for an opener, the index of its closer (or the token count
+  // when it never closes). A closer of another kind inside is an ordinary
+  // token, as in CSS Syntax.
+  void Pair() {
+    match_.assign(tokens_.size(), tokens_.size());
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+      const Tok k = tokens_[i].kind;
+      if (k == Tok::LeftParen || k == Tok::Function || k == Tok::LeftSquare || k == Tok::LeftCurly) {
+        open.push_back(i);
+      } else if (!open.empty() && (k == Tok::RightParen || k == Tok::RightSquare || k == Tok::RightCurly)) {
+        const Tok o = tokens_[open.back()].kind;
+        const bool fits = (k == Tok::RightParen && (o == Tok::LeftParen || o == Tok::Function)) ||
+                          (k == Tok::RightSquare && o == Tok::LeftSquare) ||
+                          (k == Tok::RightCurly && o == Tok::LeftCurly);
+        if (fits) {
+          match_[open.back()] = i;
+          open.pop_back();
+        } else if (k == Tok::RightCurly && o != Tok::LeftCurly) {
+          // A "}" inside an open "(" or "[" is an ordinary token there.
+        }
+      }
+    }
+    // Openers still open at the end nest in each other: the innermost one is
+    // the fault, the others only could not close past it.
+    if (!open.empty()) {
+      const Token& t = tokens_[open.back()];
+      if (t.kind == Tok::LeftCurly) {
+        Add(sheet_, t.begin, 1, vkError, msg::kUnclosedBlock);
+      } else {
+        std::string what(Text(t));
+        Add(sheet_, t.begin, t.end - t.begin, vkError, Fill(msg::kUnclosedParen, what, ""));
+      }
+    }
+  }
+
+  std::string_view Text(const Token& t) const { return cssformat::TokenText(workText_, t); }
+  std::string_view Text(size_t i) const { return Text(tokens_[i]); }
+  bool Blank(size_t i) const { return tokens_[i].kind == Tok::Whitespace || tokens_[i].kind == Tok::Comment; }
+  void SkipBlank(size_t& i, size_t end) const {
+    while (i < end && Blank(i)) ++i;
+  }
+  // The index after the component value starting at i.
+  size_t After(size_t i) const {
+    const Tok k = tokens_[i].kind;
+    if (k == Tok::LeftParen || k == Tok::Function || k == Tok::LeftSquare || k == Tok::LeftCurly) {
+      return std::min(match_[i] + 1, tokens_.size());
+    }
+    return i + 1;
+  }
+  std::string Source(size_t b, size_t e) const {
+    if (b >= e) return {};
+    return std::string(workText_.substr(tokens_[b].begin, tokens_[e - 1].end - tokens_[b].begin));
+  }
+  std::string TrimmedSource(size_t b, size_t e) const {
+    while (b < e && Blank(b)) ++b;
+    while (e > b && Blank(e - 1)) --e;
+    return Source(b, e);
+  }
+
+  // ---- records and messages ----
+
+  // A rule's record is made only when it gets a message: most rules get
+  // none, and making records for them was a fifth of a check's time.
+  struct Rule {
+    size_t preludeBegin, preludeEnd;
+    uint32_t start, length;
+    size_t record = SIZE_MAX;
+  };
+
+  size_t NewRecord(size_t preludeBegin, size_t preludeEnd, uint32_t start, uint32_t length) {
+    rules_.push_back(Rule{preludeBegin, preludeEnd, start, length});
+    return rules_.size() - 1;
+  }
+
+  TCSSVldtnRslt& RecordOf(size_t rule) {
+    Rule& r = rules_[rule];
+    if (r.record == SIZE_MAX) {
+      TCSSVldtnRslt record;
+      record.Selector = LowerAscii(TrimmedSource(r.preludeBegin, r.preludeEnd));
+      record.StartPos = static_cast<int>(r.start) + 1;
+      record.Length = static_cast<int>(r.length);
+      pending_.push_back(std::move(record));
+      r.record = pending_.size() - 1;
+      made_.push_back({rule, r.record});
+    }
+    return pending_[r.record];
+  }
+
+  static std::string Fill(std::string_view templ, std::string_view x, std::string_view y) {
+    std::string out;
+    for (char c : templ) {
+      if (c == 'X') {
+        out += QuoteForMessage(x);
+      } else if (c == 'Y') {
+        out += QuoteForMessage(y);
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  }
+
+  void Add(size_t record, uint32_t at, uint32_t len, uint8_t kind, std::string text) {
+    TVldtnMsg m;
+    m.Pos = static_cast<int>(at) + 1;
+    m.Len = static_cast<int>(len);
+    m.Kind = kind;
+    for (char c : text) {
+      if (c != '\r' && c != '\n' && c != '\t' && c != '\0') m.Text += c;
+    }
+    RecordOf(record).Messages.push_back(std::move(m));
+    anyMessage_ = true;
+  }
+  void AddAt(size_t record, size_t token, uint8_t kind, std::string text) {
+    const Token& t = tokens_[token];
+    Add(record, t.begin, t.end - t.begin, kind, std::move(text));
+  }
+
+  // ---- rule lists and blocks ----
+
+  // Items from i up to `end` (a block's "}" or the end of the text).
+  void RuleList(size_t& i, size_t end, BlockKind kind, bool top) {
+    while (i < end) {
+      const Token& t = tokens_[i];
+      if (Blank(i) || t.kind == Tok::Cdo || t.kind == Tok::Cdc) {
+        ++i;
+      } else if (t.kind == Tok::AtKeyword) {
+        AtRule(i, end, kind);
+      } else if (t.kind == Tok::RightCurly) {
+        AddAt(sheet_, i, vkError, msg::kStrayBrace);
+        ++i;
+      } else if (t.kind == Tok::Semicolon && !top) {
+        ++i;
+      } else {
+        QualifiedRule(i, end, kind);
+        seenRule_ = true;
+      }
+    }
+  }
+
+  void QualifiedRule(size_t& i, size_t end, BlockKind kind) {
+    const size_t start = i;
+    // A declaration where only rules may stand: report it and go on after
+    // its ";", rather than let it swallow the next rule as a browser does.
+    if (tokens_[i].kind == Tok::Ident && kind != BlockKind::Keyframes) {
+      size_t j = i + 1;
+      SkipBlank(j, end);
+      if (j < end && tokens_[j].kind == Tok::Colon) {
+        size_t k = j;
+        while (k < end && tokens_[k].kind != Tok::Semicolon && tokens_[k].kind != Tok::LeftCurly) k = After(k);
+        if (k < end && tokens_[k].kind == Tok::Semicolon) {
+          AddAt(sheet_, i, vkError, Fill(msg::kOutsideBlock, Text(i), ""));
+          i = k + 1;
+          return;
+        }
+      }
+    }
+    size_t k = i;
+    while (k < end && tokens_[k].kind != Tok::LeftCurly) k = After(k);
+    if (k >= end) {
+      AddAt(sheet_, start, vkError, Fill(msg::kNoBlock, TrimmedSource(start, k), ""));
+      i = end;
+      return;
+    }
+    const size_t close = match_[k];
+    const size_t record = NewRecord(
+        start, k, tokens_[start].begin,
+        (close < tokens_.size() ? tokens_[close].end : static_cast<uint32_t>(workText_.size())) - tokens_[start].begin);
+    if (kind == BlockKind::Keyframes) {
+      KeyframeSelector(record, start, k);
+    } else {
+      SelectorList(record, start, k, false);
+    }
+    size_t b = k + 1;
+    const size_t blockEnd = std::min(close, tokens_.size());
+    Declarations(record, b, blockEnd, kind == BlockKind::Keyframes ? BlockKind::Keyframes : BlockKind::Style, "");
+    if (IsEmptyBlock(k + 1, blockEnd)) {
+      AddAt(record, start, vkWarning, Fill(msg::kEmptyRule, TrimmedSource(start, k), ""));
+    }
+    i = std::min(close + 1, tokens_.size());
+  }
+
+  bool IsEmptyBlock(size_t b, size_t e) const {
+    for (size_t i = b; i < e; ++i) {
+      if (tokens_[i].kind != Tok::Whitespace) return false;
+    }
+    return true;
+  }
+
+  // The contents of a block of declarations (and, in a style rule, nested
+  // rules) from b up to `end`, its "}".
+  void Declarations(size_t record, size_t& i, size_t end, BlockKind kind, std::string_view atRule) {
+    std::unordered_map<std::string, Declared> seen;
+    while (i < end) {
+      const Token& t = tokens_[i];
+      if (Blank(i) || t.kind == Tok::Semicolon) {
+        ++i;
+        continue;
+      }
+      if (t.kind == Tok::AtKeyword) {
+        AtRule(i, end, kind == BlockKind::Style ? BlockKind::Style : kind);
+        continue;
+      }
+      // The end of this item: the next ";" outside brackets, or the block's end.
+      size_t stop = i;
+      bool hasBlock = false;
+      while (stop < end && tokens_[stop].kind != Tok::Semicolon) {
+        if (tokens_[stop].kind == Tok::LeftCurly) hasBlock = true;
+        stop = After(stop);
+      }
+      stop = std::min(stop, end);
+      size_t colon = i + 1;
+      SkipBlank(colon, stop);
+      const bool ieStar = t.kind == Tok::Delim && Text(i) == "*" && i + 1 < stop && tokens_[i + 1].kind == Tok::Ident;
+      if (ieStar) {
+        AddAt(record, i, vkWarning, Fill(msg::kIeHack, Source(i, i + 2), ""));
+        i = stop;
+        continue;
+      }
+      const bool declaration = t.kind == Tok::Ident && colon < stop && tokens_[colon].kind == Tok::Colon;
+      const bool custom = declaration && Text(i).starts_with("--");
+      if (declaration && (!hasBlock || custom)) {
+        Declaration(record, i, colon + 1, stop, kind, atRule, seen);
+        i = stop;
+        continue;
+      }
+      if (kind == BlockKind::Style || kind == BlockKind::Keyframes || kind == BlockKind::Page) {
+        if (hasBlock) {
+          QualifiedRule(i, end, kind == BlockKind::Keyframes ? BlockKind::Keyframes : BlockKind::Style);
+          continue;
+        }
+      }
+      AddAt(record, i, vkError, Fill(msg::kBadDeclaration, TrimmedSource(i, stop), ""));
+      i = stop;
+    }
+  }
+
+  void Declaration(size_t record, size_t nameTok, size_t valueBegin, size_t stop, BlockKind kind,
+                   std::string_view atRule, std::unordered_map<std::string, Declared>& seen) {
+    const std::string_view written = Text(nameTok);
+    const std::string name = LowerAscii(written);
+    // The value without its blanks and "!important".
+    size_t vb = valueBegin, ve = stop;
+    SkipBlank(vb, ve);
+    while (ve > vb && Blank(ve - 1)) --ve;
+    bool important = false;
+    if (ve > vb && tokens_[ve - 1].kind == Tok::Ident && LowerAscii(Text(ve - 1)) == "important") {
+      size_t bang = ve - 1;
+      while (bang > vb && Blank(bang - 1)) --bang;
+      if (bang > vb && tokens_[bang - 1].kind == Tok::Delim && Text(bang - 1) == "!") {
+        important = true;
+        ve = bang - 1;
+        while (ve > vb && Blank(ve - 1)) --ve;
+      }
+    }
+    if (important && kind == BlockKind::Keyframes) AddAt(record, nameTok, vkWarning, msg::kImportantInKeyframes);
+    const uint32_t valueStart = vb < ve ? tokens_[vb].begin : tokens_[nameTok].end;
+    const uint32_t valueEnd = vb < ve ? tokens_[ve - 1].end : valueStart;
+    const std::string_view rawValue = std::string_view(workText_).substr(valueStart, valueEnd - valueStart);
+    for (const auto& [b, e] : blanked_) {
+      if (b < valueEnd + 1 && e > tokens_[nameTok].begin) return;  // reported where the text broke
+    }
+
+    // Internet Explorer hacks: browsers other than IE drop them silently.
+    const std::string lowerValue = LowerAscii(rawValue);
+    // The escape "\9 " takes the blank after it into the token.
+    const std::string_view trimmedValue = Trim(rawValue);
+    if (name[0] == '_' || trimmedValue.ends_with("\\9") || lowerValue.find("progid:") != std::string::npos ||
+        lowerValue.find("expression(") != std::string::npos ||
+        ((name == "filter" || name == "-ms-filter") && lowerValue.starts_with("alpha("))) {
+      AddAt(record, nameTok, vkWarning,
+            Fill(msg::kIeHack, std::string(written) + ": " + std::string(trimmedValue), ""));
+      return;
+    }
+
+    const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(vb),
+                                                                  static_cast<uint32_t>(ve));
+    if (name.starts_with("--") || value.unbalanced) return;  // an unclosed bracket is reported once, at itself
+
+    // Descriptors of @font-face and the like.
+    // In @page its own descriptors come first: "size" there is not the property.
+    if (kind == BlockKind::Descriptors ||
+        (kind == BlockKind::Page && (defs_.DescriptorSyntax(atRule, name) || !defs_.Property(name)))) {
+      const current::SyntaxNode* syntax = defs_.DescriptorSyntax(atRule, name);
+      if (!syntax) {
+        if (atRule == "@position-try" && defs_.Property(name)) {
+          CheckValue(record, nameTok, name, written, vb, ve, value);
+        } else if (IsVendorPrefixed(name)) {
+          AddAt(record, nameTok, vkWarning, Fill(msg::kVendorProperty, written, ""));
+        } else if (defs_.HasDescriptors(atRule) || kind == BlockKind::Page) {
+          std::string text = Fill(msg::kUnknownDescriptor, written, atRule);
+          const std::string hint = Suggest(name, defs_.DescriptorNames(atRule),
+                                           [](const std::string& s) { return std::string_view(s); });
+          if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+          AddAt(record, nameTok, vkError, text);
+        }
+        return;
+      }
+      if (vb == ve) {
+        AddAt(record, nameTok, vkError, Fill(msg::kEmptyValue, written, ""));
+        return;
+      }
+      const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+      if (!r.ok) ReportValue(record, nameTok, written, r);
+      return;
+    }
+
+    const current::PropertyInfo* info = defs_.Property(name);
+    if (!info) {
+      if (IsVendorPrefixed(name)) {
+        std::string text = Fill(msg::kVendorProperty, written, "");
+        const std::string_view standard = WithoutVendorPrefix(name);
+        if (defs_.Property(standard)) text += "; the standard property is " + QuoteForMessage(standard);
+        AddAt(record, nameTok, vkWarning, text);
+        return;
+      }
+      std::string text = Fill(msg::kUnknownProperty, written, "");
+      const std::string hint = Suggest(name, defs_.Properties(),
+                                       [](const auto& p) { return std::string_view(p.first); });
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    if (IsVendorPrefixed(name)) {
+      std::string text = Fill(msg::kVendorProperty, written, "");
+      const std::string standard = !info->standard.empty() ? info->standard
+                                                           : (defs_.Property(WithoutVendorPrefix(name))
+                                                                  ? std::string(WithoutVendorPrefix(name))
+                                                                  : std::string());
+      if (!standard.empty()) text += "; the standard property is " + QuoteForMessage(standard);
+      AddAt(record, nameTok, vkWarning, text);
+      if (!info->fromW3c) return;  // only mdn-data knows it: its grammar is not W3C's to judge by
+    }
+    // A fallback pair is written back to back (text-align: left, then
+    // start); the same kind again further down, or the very same value, is
+    // a repetition.
+    const Declared now{static_cast<uint32_t>(vb), static_cast<uint32_t>(ve), ++declarations_};
+    const auto it = seen.find(name);
+    if (it != seen.end() && IsRepetition(it->second, now, value)) {
+      AddAt(record, nameTok, vkWarning,
+            Fill(msg::kDuplicate, written,
+                 LowerAscii(TrimmedSource(rules_[record].preludeBegin, rules_[record].preludeEnd))));
+    }
+    seen[name] = now;
+    CheckValue(record, nameTok, name, written, vb, ve, value);
+  }
+
+  // The first vendor-prefixed keyword or function of a value, at any depth.
+  static const current::Component* VendorPart(const current::ComponentList& list, uint32_t b, uint32_t e) {
+    for (uint32_t i = b; i < e; ++i) {
+      const auto& c = list.items[i];
+      if ((c.kind == Tok::Ident || c.kind == Tok::Function) && IsVendorPrefixed(c.name)) return &c;
+      if (c.childEnd > c.childBegin) {
+        if (const auto* inner = VendorPart(list, c.childBegin, c.childEnd)) return inner;
+      }
+    }
+    return nullptr;
+  }
+
+  bool IsRepetition(const Declared& before, const Declared& now, const current::ComponentList& value) const {
+    const current::ComponentList earlier = current::BuildComponents(workText_, tokens_, before.valueBegin,
+                                                                    before.valueEnd);
+    if (ValueKind(earlier) != ValueKind(value)) return false;
+    return TrimmedSource(before.valueBegin, before.valueEnd) == TrimmedSource(now.valueBegin, now.valueEnd) ||
+           before.index + 1 != now.index;
+  }
+
+  void CheckValue(size_t record, size_t nameTok, const std::string& name, std::string_view written, size_t vb,
+                  size_t ve, const current::ComponentList& value) {
+    if (vb == ve) {
+      AddAt(record, nameTok, vkError, Fill(msg::kEmptyValue, written, ""));
+      return;
+    }
+    // A prefixed keyword or function is one browser's own: a warning, and
+    // the rest of the value is that browser's business.
+    if (const auto* vendor = VendorPart(value, value.topBegin, value.topEnd)) {
+      Add(record, vendor->begin, vendor->end - vendor->begin, vkWarning,
+          Fill(msg::kVendorValue,
+               vendor->kind == Tok::Function ? std::string(vendor->name) + "()" : std::string(vendor->name), written));
+      return;
+    }
+    const current::MatchResult r = current::MatchPropertyValue(defs_, name, workText_, value);
+    if (!r.ok) ReportValue(record, nameTok, written, r);
+  }
+
+  void ReportValue(size_t record, size_t nameTok, std::string_view property, const current::MatchResult& r) {
+    if (r.endedEarly) {
+      AddAt(record, nameTok, vkError, Fill(msg::kValueTooShort, property, ""));
+      return;
+    }
+    const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
+    // "name:" inside a value is the next declaration: the ";" is missing
+    // after the token before it, and that is where the message goes.
+    const auto tok = std::lower_bound(tokens_.begin(), tokens_.end(), r.errorBegin,
+                                      [](const Token& t, uint32_t at) { return t.begin < at; });
+    if (tok != tokens_.end() && tok->kind == Tok::Ident && tok != tokens_.begin()) {
+      size_t next = static_cast<size_t>(tok - tokens_.begin()) + 1;
+      SkipBlank(next, tokens_.size());
+      size_t prev = static_cast<size_t>(tok - tokens_.begin());
+      while (prev > 0 && Blank(prev - 1)) --prev;
+      if (next < tokens_.size() && tokens_[next].kind == Tok::Colon && prev > 0) {
+        Add(record, tokens_[prev - 1].end, 0, vkError, Fill(msg::kMissingSemicolon, bad, ""));
+        return;
+      }
+    }
+    std::string text = Fill(msg::kInvalidValue, bad, property);
+    const std::string hint = Suggest(LowerAscii(bad), r.expectedKeywords,
+                                     [](const std::string& s) { return std::string_view(s); });
+    if (!hint.empty()) text += "; did you mean " + QuoteForMessage(hint) + "?";
+    Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, text);
+  }
+
+  // ---- selectors ----
+
+  void KeyframeSelector(size_t record, size_t b, size_t e) {
+    for (size_t i = b; i < e; ++i) {
+      if (Blank(i) || tokens_[i].kind == Tok::Comma) continue;
+      const std::string word = LowerAscii(Text(i));
+      const bool ok = (tokens_[i].kind == Tok::Ident && (word == "from" || word == "to")) ||
+                      tokens_[i].kind == Tok::Percentage;
+      if (!ok) AddAt(record, i, vkError, Fill(msg::kBadKeyframe, Text(i), ""));
+    }
+  }
+
+  // A selector list from b to e; `relative` lets a selector start with a
+  // combinator (:has(), nested rules).
+  void SelectorList(size_t record, size_t b, size_t e, bool relative) {
+    (void)relative;
+    for (size_t i = b; i < e;) {
+      const Token& t = tokens_[i];
+      switch (t.kind) {
+        case Tok::Whitespace:
+        case Tok::Comment:
+        case Tok::Comma:
+        case Tok::Ident:
+        case Tok::Hash:
+          ++i;
+          break;
+        case Tok::Delim: {
+          const std::string_view d = Text(i);
+          if (d == "." && i + 1 < e && tokens_[i + 1].kind == Tok::Ident) {
+            i += 2;
+          } else if (d == "*" || d == ">" || d == "+" || d == "~" || d == "&" || d == "|") {
+            ++i;
+          } else {
+            AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+            return;
+          }
+          break;
+        }
+        case Tok::LeftSquare:
+          Attribute(record, i);
+          i = After(i);
+          break;
+        case Tok::Colon: {
+          const bool element = i + 1 < e && tokens_[i + 1].kind == Tok::Colon;
+          const size_t n = i + (element ? 2 : 1);
+          if (n >= e || (tokens_[n].kind != Tok::Ident && tokens_[n].kind != Tok::Function)) {
+            AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+            return;
+          }
+          Pseudo(record, n, element);
+          i = After(n);
+          break;
+        }
+        default:
+          AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+          return;
+      }
+    }
+  }
+
+  void Attribute(size_t record, size_t open) {
+    const size_t close = match_[open];
+    size_t i = open + 1;
+    SkipBlank(i, close);
+    if (i < close && tokens_[i].kind == Tok::Delim && Text(i) == "|") ++i;
+    if (i >= close || (tokens_[i].kind != Tok::Ident && !(tokens_[i].kind == Tok::Delim && Text(i) == "*"))) {
+      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      return;
+    }
+    ++i;
+    // Namespace prefix, then operator, value and an optional i or s flag.
+    if (i + 1 < close && tokens_[i].kind == Tok::Delim && Text(i) == "|" && tokens_[i + 1].kind == Tok::Ident) i += 2;
+    SkipBlank(i, close);
+    if (i == close) return;
+    if (tokens_[i].kind == Tok::Delim && Text(i) != "=" && i + 1 < close && tokens_[i + 1].kind == Tok::Delim &&
+        Text(i + 1) == "=") {
+      const std::string_view op = Text(i);
+      if (op == "~" || op == "|" || op == "^" || op == "$" || op == "*") i += 2;
+    } else if (tokens_[i].kind == Tok::Delim && Text(i) == "=") {
+      ++i;
+    } else {
+      AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+      return;
+    }
+    SkipBlank(i, close);
+    if (i >= close || (tokens_[i].kind != Tok::Ident && tokens_[i].kind != Tok::String)) {
+      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      return;
+    }
+    ++i;
+    SkipBlank(i, close);
+    if (i < close && tokens_[i].kind == Tok::Ident && (LowerAscii(Text(i)) == "i" || LowerAscii(Text(i)) == "s")) {
+      ++i;
+      SkipBlank(i, close);
+    }
+    if (i < close) AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+  }
+
+  void Pseudo(size_t record, size_t n, bool element) {
+    const bool function = tokens_[n].kind == Tok::Function;
+    std::string name = LowerAscii(Text(n));
+    if (function) name.pop_back();
+    const std::string key = (element ? "::" : ":") + name + (function ? "()" : "");
+    const auto& known = defs_.Selectors();
+    bool found = known.count(key) != 0;
+    // The four pseudo-elements of CSS 2 keep their single colon.
+    if (!found && !element && (name == "before" || name == "after" || name == "first-line" || name == "first-letter")) {
+      found = true;
+    }
+    if (!found && function && known.count((element ? "::" : ":") + name) != 0) found = true;
+    const size_t at = element ? n - 2 : n - 1;
+    if (IsVendorPrefixed(name)) {
+      const Token& first = tokens_[at];
+      Add(record, first.begin, tokens_[n].end - first.begin, vkWarning,
+          Fill(msg::kVendorPseudo, key.substr(0, key.size() - (function ? 2 : 0)), ""));
+      return;
+    }
+    if (!found) {
+      std::string text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
+                              (element ? "::" : ":") + name, "");
+      const std::string prefix = element ? "::" : ":";
+      std::string best;
+      int bestDistance = 3;
+      for (const auto& [k, w3c] : known) {
+        if (!k.starts_with(prefix) || (!element && k.starts_with("::"))) continue;
+        std::string_view bare = std::string_view(k).substr(prefix.size());
+        if (bare.ends_with("()")) bare.remove_suffix(2);
+        const int d = EditDistance(name, bare, 2);
+        if (d < bestDistance || (d == bestDistance && std::string(bare) < best)) {
+          bestDistance = d;
+          best = std::string(bare);
+        }
+      }
+      if (bestDistance <= 2) text += ". Did you mean " + QuoteForMessage(prefix + best) + "?";
+      const Token& first = tokens_[at];
+      Add(record, first.begin, tokens_[n].end - first.begin, vkError, text);
+      return;
+    }
+    if (!function) return;
+    const size_t close = std::min(match_[n], tokens_.size());
+    if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
+        name == "slotted" || name == "cue" || name == "matches") {
+      SelectorList(record, n + 1, close, name == "has");
+    } else if (name.starts_with("nth-")) {
+      Nth(record, n + 1, close);
+    }
+  }
+
+  // An+B, "odd", "even", then optionally "of <selector list>".
+  void Nth(size_t record, size_t b, size_t e) {
+    size_t of = b;
+    while (of < e && !(tokens_[of].kind == Tok::Ident && LowerAscii(Text(of)) == "of")) ++of;
+    std::string expr;
+    for (size_t i = b; i < of; ++i) {
+      if (!Blank(i)) expr += LowerAscii(Text(i));
+    }
+    if (of < e) SelectorList(record, of + 1, e, false);
+    auto digits = [](std::string_view s) {
+      return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    bool ok = expr == "odd" || expr == "even";
+    if (!ok) {
+      std::string_view s = expr;
+      if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+      const size_t nPos = s.find('n');
+      if (nPos == std::string_view::npos) {
+        ok = digits(s);
+      } else {
+        const std::string_view a = s.substr(0, nPos);
+        std::string_view rest = s.substr(nPos + 1);
+        ok = a.empty() || digits(a);
+        if (ok && !rest.empty()) {
+          ok = (rest[0] == '+' || rest[0] == '-') && digits(rest.substr(1));
+        }
+      }
+    }
+    if (!ok && b < of) {
+      const Token& first = tokens_[b];
+      Add(record, first.begin, tokens_[of - 1].end - first.begin, vkError, Fill(msg::kBadNth, expr, ""));
+    }
+  }
+
+  // ---- at-rules ----
+
+  void AtRule(size_t& i, size_t end, BlockKind parent) {
+    const size_t at = i;
+    const std::string written(Text(at));
+    const std::string name = LowerAscii(written);
+    // The prelude runs to a ";" or "{" outside brackets, or to the block's end.
+    size_t k = i + 1;
+    while (k < end && tokens_[k].kind != Tok::Semicolon && tokens_[k].kind != Tok::LeftCurly) k = After(k);
+    k = std::min(k, end);
+    const bool block = k < end && tokens_[k].kind == Tok::LeftCurly;
+    const size_t close = block ? std::min(match_[k], tokens_.size()) : k;
+    const std::string prelude = TrimmedSource(at, k);
+    const size_t record = NewRecord(
+        at, k, tokens_[at].begin,
+        (close < tokens_.size() ? tokens_[close].end : static_cast<uint32_t>(workText_.size())) - tokens_[at].begin);
+    i = block ? std::min(close + 1, tokens_.size()) : std::min(k + 1, end);
+
+    const std::string bare = "@" + std::string(WithoutVendorPrefix(name.substr(1)));
+    const bool known = defs_.AtRules().count(name) != 0 || defs_.AtRules().count(bare) != 0;
+    if (IsVendorPrefixed(name.substr(1))) {
+      std::string text = Fill(msg::kVendorAtRule, written, "");
+      if (defs_.AtRules().count(bare)) text += "; the standard at-rule is " + QuoteForMessage(bare);
+      AddAt(record, at, vkWarning, text);
+      if (!known) return;  // what its block may hold is that browser's business
+    } else if (!known) {
+      std::string text = Fill(msg::kUnknownAtRule, written, "");
+      const std::string hint = Suggest(name, defs_.AtRules(), [](const auto& p) { return std::string_view(p.first); });
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, at, vkError, text);
+      return;
+    }
+
+    if (bare == "@import") {
+      if (seenRule_ || parent != BlockKind::RuleList) AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+      return;
+    }
+    if (bare == "@charset" || bare == "@namespace") return;
+    // Only @charset, @import, @namespace and @layer statements may stand
+    // before an @import.
+    if (block || bare != "@layer") seenRule_ = true;
+    if (bare == "@media") {
+      // "\0" and "\9" after a value aim a query at old Internet Explorer.
+      if (prelude.find("\\0") != std::string::npos || prelude.find("\\9") != std::string::npos) {
+        AddAt(record, at, vkWarning, Fill(msg::kIeHack, prelude, ""));
+      } else {
+        MediaQueryList(record, at + 1, k);
+      }
+    }
+    if (!block) return;
+    size_t b = k + 1;
+    if (bare == "@media" || bare == "@supports" || bare == "@layer" || bare == "@container" || bare == "@scope" ||
+        bare == "@starting-style" || bare == "@document") {
+      if (parent == BlockKind::Style) {
+        Declarations(record, b, close, BlockKind::Style, "");
+      } else {
+        RuleList(b, close, BlockKind::RuleList, false);
+      }
+    } else if (bare == "@keyframes") {
+      RuleList(b, close, BlockKind::Keyframes, false);
+    } else if (bare == "@page") {
+      Declarations(record, b, close, BlockKind::Page, "@page");
+    } else if (bare == "@font-feature-values") {
+      // Its blocks (@swash, @styleset, ...) name feature values freely.
+      while (b < close) {
+        if (tokens_[b].kind == Tok::AtKeyword) {
+          size_t s = b + 1;
+          while (s < close && tokens_[s].kind != Tok::LeftCurly && tokens_[s].kind != Tok::Semicolon) s = After(s);
+          b = s < close && tokens_[s].kind == Tok::LeftCurly ? std::min(match_[s] + 1, tokens_.size()) : s + 1;
+        } else {
+          ++b;
+        }
+      }
+    } else if (parent == BlockKind::Page || defs_.HasDescriptors(bare) || bare == "@position-try") {
+      Declarations(record, b, close, parent == BlockKind::Page ? BlockKind::Page : BlockKind::Descriptors,
+                   parent == BlockKind::Page ? "@page" : bare);
+    } else {
+      Declarations(record, b, close, BlockKind::Style, "");
+    }
+  }
+
+  // Media types and features; a feature the specifications do not define
+  // is an error, a value a feature cannot take too.
+  void MediaQueryList(size_t record, size_t b, size_t e) {
+    for (size_t i = b; i < e; i = After(i)) {
+      if (tokens_[i].kind == Tok::LeftParen) MediaInParens(record, i);
+    }
+  }
+
+  void MediaInParens(size_t record, size_t open) {
+    const size_t close = std::min(match_[open], tokens_.size());
+    size_t i = open + 1;
+    SkipBlank(i, close);
+    if (i >= close) return;
+    if (tokens_[i].kind == Tok::LeftParen || (tokens_[i].kind == Tok::Ident && LowerAscii(Text(i)) == "not")) {
+      for (size_t j = i; j < close; j = After(j)) {
+        if (tokens_[j].kind == Tok::LeftParen) MediaInParens(record, j);
+      }
+      return;
+    }
+    // A plain "(name: value)" or "(name)", else a range with comparisons.
+    size_t colon = i + 1;
+    SkipBlank(colon, close);
+    if (tokens_[i].kind == Tok::Ident && (colon == close || tokens_[colon].kind == Tok::Colon)) {
+      MediaFeature(record, i, false, colon == close ? close : colon + 1, close);
+      return;
+    }
+    for (size_t j = i; j < close; j = After(j)) {
+      if (tokens_[j].kind == Tok::Ident && !defs_.MediaFeatures().count(LowerAscii(Text(j)))) {
+        // An ident in a range is either the feature or a value keyword
+        // (infinite); only a feature name position is judged.
+        size_t next = j + 1;
+        SkipBlank(next, close);
+        size_t prev = j;
+        while (prev > i && Blank(prev - 1)) --prev;
+        const bool besideComparison = (next < close && tokens_[next].kind == Tok::Delim) ||
+                                      (prev > i && tokens_[prev - 1].kind == Tok::Delim);
+        if (besideComparison) MediaFeature(record, j, true, close, close);
+      }
+    }
+  }
+
+  void MediaFeature(size_t record, size_t nameTok, bool range, size_t vb, size_t ve) {
+    const std::string written(Text(nameTok));
+    const std::string name = LowerAscii(written);
+    if (IsVendorPrefixed(name)) return;
+    const auto& features = defs_.MediaFeatures();
+    std::string feature = name;
+    auto it = features.find(feature);
+    if (it == features.end() && !range && (name.starts_with("min-") || name.starts_with("max-"))) {
+      feature = name.substr(4);
+      it = features.find(feature);
+      if (it != features.end() && !it->second.range) it = features.end();
+    }
+    if (it == features.end()) {
+      std::string text = Fill(msg::kUnknownMediaFeature, written, "");
+      std::string hint;
+      if (!range && (name.starts_with("min-") || name.starts_with("max-"))) {
+        std::vector<std::string> ranged;
+        for (const auto& [f, info] : features) {
+          if (info.range) ranged.push_back(f);
+        }
+        hint = Suggest(std::string_view(name).substr(4), ranged,
+                       [](const std::string& f) { return std::string_view(f); });
+        if (!hint.empty()) hint = name.substr(0, 4) + hint;
+      } else {
+        hint = Suggest(name, features, [](const auto& p) { return std::string_view(p.first); });
+      }
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    if (range) return;
+    size_t b = vb, e = ve;
+    SkipBlank(b, e);
+    while (e > b && Blank(e - 1)) --e;
+    if (b >= e) return;
+    const current::SyntaxNode* syntax = defs_.MediaFeatureSyntax(feature);
+    if (!syntax) return;
+    const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
+                                                                  static_cast<uint32_t>(e));
+    const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+    if (!r.ok && !r.endedEarly) {
+      const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
+      Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, Fill(msg::kBadMediaValue, bad, written));
+    }
+  }
+
+  std::string_view text_;
+  std::string workText_;
+  const Definitions& defs_;
+  std::vector<Token> tokens_;
+  std::vector<size_t> match_;
+  std::vector<std::pair<uint32_t, uint32_t>> blanked_;
+  TCSSVldtnRslts records_;
+  std::vector<Rule> rules_;
+  std::vector<TCSSVldtnRslt> pending_;
+  std::vector<std::pair<size_t, size_t>> made_;  // rule, its record in pending_
+  size_t sheet_ = 0;
+  bool anyMessage_ = false;
+  bool seenRule_ = false;
+  int declarations_ = 0;
+};
+
+}  // namespace
+
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definitions& defs) {
+  CssCheck check;
+  bool anyMessage = false;
+  auto checkBlock = [&](std::string_view css, int offset) {
+    check.NoContent = false;
+    Pass pass(css, defs);
+    pass.Run();
+    anyMessage = pass.HadMessages() || anyMessage;
+    auto& records = pass.Records();
+    // The results list reads records last first, as the classic pass leaves them.
+    for (auto r = records.rbegin(); r != records.rend(); ++r) {
+      if (r->Messages.empty()) continue;
+      r->StartPos += offset;
+      for (auto& m : r->Messages) m.Pos += offset;
+      check.Results.push_back(std::move(*r));
+    }
+  };
+  if (is_markup) {
+    TMarkupBlock block;
+    for (int pos = 1; FindMarkupBlock(text, pos, "style", block); pos = block.BlockEnd) {
+      BlankStyleWrappers(block.Content);
+      if (!Trim(block.Content).empty()) checkBlock(block.Content, block.ContentPos - 1);
+    }
+  } else if (!Trim(text).empty()) {
+    checkBlock(text, 0);
+  }
+  if (!check.NoContent && !anyMessage) {
+    TCSSVldtnRslt summary;
+    TVldtnMsg m;
+    m.Kind = vkInformation;
+    m.Text = msg::kSummary;
+    summary.Messages.push_back(m);
+    check.Results.assign(1, summary);
+  }
+  return check;
+}
+
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder) {
+  std::string folder = defs_folder;
+  if (folder.empty() || folder.front() != '/') folder = ProgramFolder() + folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  Definitions defs;
+  defs.Load(folder + kCurrentLevelName + ".ini");
+  return ValidateCurrentCss(text, is_markup, defs);
+}
+
+}  // namespace stylora

@@ -1,0 +1,26 @@
+// The checking level for today's CSS: the sheet is read as a browser reads
+// it (CSS Syntax error recovery: a fault drops the declaration, rule or block
+// it is in, and reading goes on), and every declaration, selector and at-rule
+// is judged by the definitions generated from the W3C specifications.
+//
+// It fills the same result records as the classic levels, so every caller
+// shows its results unchanged; positions point at the offending token.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "checker/current/definitions.h"
+#include "checker/validcss.h"
+
+namespace stylora {
+
+// Checks `text` (an HTML page when is_markup: each style element on its own)
+// with the definitions in `defs`.
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const current::Definitions& defs);
+
+// The same, reading the definitions from `defs_folder` (relative to the
+// program's folder unless absolute).
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder);
+
+}  // namespace stylora

@@ -1,0 +1,927 @@
+#include "checker/current/valuematch.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace stylora::current {
+
+using cssformat::Tok;
+
+namespace {
+
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualsLower(std::string_view s, std::string_view lower) {
+  if (s.size() != lower.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (LowerChar(s[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = LowerChar(c);
+  return r;
+}
+
+// A number as the tokenizer wrote it: its value, whether it is an integer,
+// and for a dimension the unit in lower case.
+struct Numeric {
+  double value = 0;
+  bool integer = true;
+  std::string unit;
+};
+
+Numeric ReadNumeric(std::string_view s) {
+  Numeric n;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i < s.size() && s[i] == '.') {
+    n.integer = false;
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  }
+  if (i + 1 < s.size() && (s[i] == 'e' || s[i] == 'E') &&
+      ((s[i + 1] >= '0' && s[i + 1] <= '9') ||
+       ((s[i + 1] == '+' || s[i + 1] == '-') && i + 2 < s.size() && s[i + 2] >= '0' && s[i + 2] <= '9'))) {
+    n.integer = false;
+    i += 2;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  }
+  n.value = std::strtod(std::string(s.substr(0, i)).c_str(), nullptr);
+  n.unit = Lower(s.substr(i));
+  return n;
+}
+
+// The dimensions a math expression can have; percent is a base of its own
+// until it meets the dimension it resolves against.
+enum Base { kLength, kAngle, kTime, kFrequency, kResolution, kFlex, kPercent, kBases };
+
+struct MathType {
+  std::array<int8_t, kBases> exp{};
+  bool percentHint = false;  // a percentage was added into this (length + %)
+  bool unknown = false;      // var() and the like: any type
+  bool Number() const {
+    for (int8_t e : exp) {
+      if (e != 0) return false;
+    }
+    return true;
+  }
+  bool Single(Base b) const {
+    for (int i = 0; i < kBases; ++i) {
+      if (exp[i] != (i == b ? 1 : 0)) return false;
+    }
+    return true;
+  }
+};
+
+std::optional<Base> UnitBase(std::string_view unit) {
+  static const std::array<std::string_view, 49> lengths = {
+      "px",  "em",  "rem",   "ex",    "rex",   "cap",   "rcap",  "ch",   "rch",   "ic",    "ric",   "lh",  "rlh",
+      "vw",  "svw", "lvw",   "dvw",   "vh",    "svh",   "lvh",   "dvh",  "vi",    "svi",   "lvi",   "dvi", "vb",
+      "svb", "lvb", "dvb",   "vmin",  "svmin", "lvmin", "dvmin", "vmax", "svmax", "lvmax", "dvmax", "cqw", "cqh",
+      "cqi", "cqb", "cqmin", "cqmax", "cm",    "mm",    "q",     "in",   "pt",    "pc"};
+  for (std::string_view u : lengths) {
+    if (u == unit) return kLength;
+  }
+  if (unit == "deg" || unit == "grad" || unit == "rad" || unit == "turn") return kAngle;
+  if (unit == "s" || unit == "ms") return kTime;
+  if (unit == "hz" || unit == "khz") return kFrequency;
+  if (unit == "dpi" || unit == "dpcm" || unit == "dppx" || unit == "x") return kResolution;
+  if (unit == "fr") return kFlex;
+  return std::nullopt;
+}
+
+bool IsMathFunction(std::string_view lowerName) {
+  static const std::array<std::string_view, 24> names = {
+      "calc", "min",  "max",   "clamp", "round", "mod",      "rem",           "abs",
+      "sign", "sin",  "cos",   "tan",   "asin",  "acos",     "atan",          "atan2",
+      "pow",  "sqrt", "hypot", "log",   "exp",   "progress", "sibling-index", "sibling-count"};
+  for (std::string_view n : names) {
+    if (n == lowerName) return true;
+  }
+  return false;
+}
+
+bool IsSubstitution(std::string_view lowerName) {
+  return lowerName == "var" || lowerName == "env" || lowerName == "attr" || lowerName == "if" || lowerName == "inherit";
+}
+
+// What a builtin type accepts of numeric values.
+enum class Want : uint8_t {
+  None,
+  Number,
+  Integer,
+  Length,
+  LengthPercentage,
+  Percentage,
+  Angle,
+  AnglePercentage,
+  Time,
+  TimePercentage,
+  Frequency,
+  FrequencyPercentage,
+  Resolution,
+  Flex,
+  Dimension
+};
+
+Want NumericWant(std::string_view type) {
+  if (type == "number") return Want::Number;
+  if (type == "integer") return Want::Integer;
+  if (type == "length") return Want::Length;
+  if (type == "length-percentage") return Want::LengthPercentage;
+  if (type == "percentage") return Want::Percentage;
+  if (type == "angle") return Want::Angle;
+  if (type == "angle-percentage") return Want::AnglePercentage;
+  if (type == "time") return Want::Time;
+  if (type == "time-percentage") return Want::TimePercentage;
+  if (type == "frequency") return Want::Frequency;
+  if (type == "frequency-percentage") return Want::FrequencyPercentage;
+  if (type == "resolution") return Want::Resolution;
+  if (type == "flex") return Want::Flex;
+  if (type == "dimension") return Want::Dimension;
+  return Want::None;
+}
+
+bool TypeFits(const MathType& t, Want want) {
+  if (t.unknown) return true;
+  auto withPercent = [&](Base b) { return t.Single(b) || t.Single(kPercent); };
+  switch (want) {
+    case Want::Number:
+    case Want::Integer:
+      return t.Number();
+    case Want::Length:
+      return t.Single(kLength) && !t.percentHint;
+    case Want::LengthPercentage:
+      return withPercent(kLength);
+    case Want::Percentage:
+      return t.Single(kPercent);
+    case Want::Angle:
+      return t.Single(kAngle) && !t.percentHint;
+    case Want::AnglePercentage:
+      return withPercent(kAngle);
+    case Want::Time:
+      return t.Single(kTime) && !t.percentHint;
+    case Want::TimePercentage:
+      return withPercent(kTime);
+    case Want::Frequency:
+      return t.Single(kFrequency) && !t.percentHint;
+    case Want::FrequencyPercentage:
+      return withPercent(kFrequency);
+    case Want::Resolution:
+      return t.Single(kResolution);
+    case Want::Flex:
+      return t.Single(kFlex);
+    case Want::Dimension:
+      return !t.Number();
+    case Want::None:
+      return false;
+  }
+  return false;
+}
+
+// Calls a lambda through a plain pointer: the matcher's continuations are
+// made and called millions of times per sheet, std::function would allocate.
+class Cont {
+ public:
+  template <typename F>
+  Cont(const F& f)  // NOLINT: implicit by design, lambdas are passed as they are
+      : obj_(&f), call_([](const void* o, uint32_t p) { return (*static_cast<const F*>(o))(p); }) {}
+  bool operator()(uint32_t p) const { return call_(obj_, p); }
+
+ private:
+  const void* obj_;
+  bool (*call_)(const void*, uint32_t);
+};
+
+class Matcher {
+ public:
+  Matcher(const Definitions& defs, std::string_view text, const ComponentList& list)
+      : defs_(defs), text_(text), items_(list.items) {}
+
+  MatchResult Run(const SyntaxNode& syntax, uint32_t begin, uint32_t end, uint32_t endByte) {
+    listBegin_ = begin;
+    listEndByte_ = endByte;
+    MatchResult r;
+    r.ok = Match(syntax, begin, end, [&](uint32_t p) { return p == end; });
+    if (budgetOut_) r.ok = true;  // too costly to decide: never a false alarm
+    if (!r.ok) {
+      if (furthestByte_ == UINT32_MAX) {
+        // Nothing in particular failed (a count not reached): blame the start.
+        furthestByte_ = begin < end ? items_[begin].begin : endByte;
+        furthestItem_ = begin < end ? begin : UINT32_MAX;
+      }
+      if (furthestItem_ != UINT32_MAX) {
+        r.errorBegin = items_[furthestItem_].begin;
+        r.errorEnd = items_[furthestItem_].end;
+      } else {
+        r.errorBegin = r.errorEnd = furthestByte_;
+        r.endedEarly = true;
+      }
+      r.expectedKeywords = std::move(expected_);
+      r.detail = std::move(detail_);
+    }
+    return r;
+  }
+
+ private:
+  void Fail(uint32_t pos, uint32_t end, const std::string* keyword = nullptr) {
+    const uint32_t byte = pos < end ? items_[pos].begin : listEndByte_;
+    if (furthestByte_ == UINT32_MAX || byte > furthestByte_ ||
+        (byte == furthestByte_ && furthestItem_ == UINT32_MAX && pos < end)) {
+      if (byte != furthestByte_) expected_.clear();
+      furthestByte_ = byte;
+      furthestItem_ = pos < end ? pos : UINT32_MAX;
+    }
+    if (keyword && byte == furthestByte_ && expected_.size() < 64) expected_.push_back(*keyword);
+  }
+
+  bool Match(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    if (++steps_ > kBudget) {
+      budgetOut_ = true;
+      return true;
+    }
+    if (depth_ > 200) return false;
+    ++depth_;
+    bool r;
+    if (n.nonEmpty) {
+      r = Repeat(n, pos, end, 0, [&](uint32_t p) { return p > pos && cont(p); });
+    } else if (n.repeatMin == 1 && n.repeatMax == 1 && !n.commaList) {
+      r = Once(n, pos, end, cont);
+    } else {
+      r = Repeat(n, pos, end, 0, cont);
+    }
+    --depth_;
+    return r;
+  }
+
+  bool Repeat(const SyntaxNode& n, uint32_t pos, uint32_t end, int count, Cont cont) {
+    if (n.repeatMax < 0 || count < n.repeatMax) {
+      uint32_t start = pos;
+      bool canTry = true;
+      if (count > 0 && n.commaList) {
+        if (pos < end && items_[pos].kind == Tok::Comma) {
+          start = pos + 1;
+        } else {
+          canTry = false;
+          if (count < n.repeatMin) Fail(pos, end);
+        }
+      }
+      if (canTry && Once(n, start, end, [&](uint32_t p) {
+            if (p == start) return count + 1 >= n.repeatMin && cont(p);
+            return Repeat(n, p, end, count + 1, cont);
+          })) {
+        return true;
+      }
+    }
+    return count >= n.repeatMin && cont(pos);
+  }
+
+  bool Sequence(const std::vector<SyntaxNode>& c, size_t i, uint32_t pos, uint32_t end, Cont cont) {
+    if (i == c.size()) return cont(pos);
+    return Match(c[i], pos, end, [&](uint32_t p) { return Sequence(c, i + 1, p, end, cont); });
+  }
+
+  // "&&" (every child) and "||" (at least one), in any order.
+  bool Unordered(const SyntaxNode& n, uint64_t used, bool all, uint32_t pos, uint32_t end, Cont cont) {
+    const size_t count = n.children.size();
+    const uint64_t full = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    if (!all && used != 0 && cont(pos)) return true;
+    if (all && used == full) return cont(pos);
+    for (size_t i = 0; i < count && i < 64; ++i) {
+      if (used & (uint64_t{1} << i)) continue;
+      const uint64_t next = used | (uint64_t{1} << i);
+      if (Match(n.children[i], pos, end, [&](uint32_t p) {
+            if (p == pos && !all) return false;  // an empty "||" member adds nothing
+            return Unordered(n, next, all, p, end, cont);
+          })) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool Descend(const Component& c, const SyntaxNode& inner, uint32_t closeByte) {
+    const uint32_t savedBegin = listBegin_, savedEnd = listEndByte_;
+    listBegin_ = c.childBegin;
+    listEndByte_ = closeByte;
+    const uint32_t e = c.childEnd;
+    const bool ok = Match(inner, c.childBegin, e, [&](uint32_t p) {
+      if (p == e) return true;
+      Fail(p, e);
+      return false;
+    });
+    listBegin_ = savedBegin;
+    listEndByte_ = savedEnd;
+    return ok;
+  }
+
+  bool Once(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    switch (n.kind) {
+      case SyntaxKind::Keyword:
+        if (pos < end && items_[pos].kind == Tok::Ident && EqualsLower(items_[pos].name, n.name)) {
+          return cont(pos + 1);
+        }
+        Fail(pos, end, &n.name);
+        return false;
+      case SyntaxKind::Literal:
+        return Literal(n, pos, end, cont);
+      case SyntaxKind::Type:
+        return Type(n, pos, end, cont);
+      case SyntaxKind::Property: {
+        if (!n.resolved) {
+          n.target = defs_.PropertySyntax(n.name);
+          n.resolved = true;
+        }
+        const SyntaxNode* def = n.target;
+        if (!def) return AnyRun(pos, end, cont);
+        return Match(*def, pos, end, cont);
+      }
+      case SyntaxKind::Function: {
+        if (pos < end && items_[pos].kind == Tok::Function && EqualsLower(items_[pos].name, n.name)) {
+          if (Descend(items_[pos], n.children.front(), items_[pos].end - 1)) return cont(pos + 1);
+          return false;
+        }
+        Fail(pos, end);
+        return false;
+      }
+      case SyntaxKind::Block: {
+        const Tok want = n.name == "[" ? Tok::LeftSquare : Tok::LeftParen;
+        if (pos < end && items_[pos].kind == want) {
+          if (Descend(items_[pos], n.children.front(), items_[pos].end - 1)) return cont(pos + 1);
+          return false;
+        }
+        Fail(pos, end);
+        return false;
+      }
+      case SyntaxKind::Sequence:
+        return Sequence(n.children, 0, pos, end, cont);
+      case SyntaxKind::OneOf:
+        for (const SyntaxNode& c : n.children) {
+          if (Match(c, pos, end, cont)) return true;
+        }
+        return false;
+      case SyntaxKind::AllOf:
+        return Unordered(n, 0, true, pos, end, cont);
+      case SyntaxKind::AnyOf:
+        return Unordered(n, 0, false, pos, end, cont);
+    }
+    return false;
+  }
+
+  bool Literal(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    if (n.name == ",") {
+      if (pos < end && items_[pos].kind == Tok::Comma && cont(pos + 1)) return true;
+      // A comma next to an omitted optional part is omitted with it.
+      const bool elidable = pos == listBegin_ || pos == end || (pos > listBegin_ && items_[pos - 1].kind == Tok::Comma);
+      if (elidable && cont(pos)) return true;
+      Fail(pos, end);
+      return false;
+    }
+    if (pos < end) {
+      const Component& c = items_[pos];
+      const bool same = (c.kind == Tok::Delim || c.kind == Tok::Colon || c.kind == Tok::Semicolon ||
+                         c.kind == Tok::Number) &&
+                        c.name == n.name;
+      if (same) return cont(pos + 1);
+    }
+    Fail(pos, end);
+    return false;
+  }
+
+  // One or more components of any kind, longest first: a type nobody defines
+  // must not raise an alarm.
+  bool AnyRun(uint32_t pos, uint32_t end, Cont cont) {
+    for (uint32_t p = end; p > pos; --p) {
+      if (cont(p)) return true;
+    }
+    return false;
+  }
+
+  bool InRange(const SyntaxNode& n, double v) const { return !n.hasRange || (v >= n.rangeMin && v <= n.rangeMax); }
+
+  bool Numeric(const SyntaxNode& n, Want want, uint32_t pos, uint32_t end, Cont cont) {
+    if (pos >= end) {
+      Fail(pos, end);
+      return false;
+    }
+    const Component& c = items_[pos];
+    bool ok = false;
+    if (c.kind == Tok::Function) {
+      const std::string name = Lower(c.name);
+      if (IsMathFunction(name)) {
+        MathType t;
+        if (!MathFunction(c, name, t)) return false;
+        ok = TypeFits(t, want);
+      }
+    } else if (c.kind == Tok::Number) {
+      const auto v = ReadNumeric(c.name);
+      switch (want) {
+        case Want::Number:
+          ok = InRange(n, v.value);
+          break;
+        case Want::Integer:
+          ok = v.integer && InRange(n, v.value);
+          break;
+        // Unitless zero is a length, and browsers still take it for an angle.
+        case Want::Length:
+        case Want::LengthPercentage:
+        case Want::Angle:
+        case Want::AnglePercentage:
+          ok = v.value == 0;
+          break;
+        default:
+          break;
+      }
+    } else if (c.kind == Tok::Percentage) {
+      const auto v = ReadNumeric(c.name);
+      ok = (want == Want::Percentage || want == Want::LengthPercentage || want == Want::AnglePercentage ||
+            want == Want::TimePercentage || want == Want::FrequencyPercentage) &&
+           InRange(n, v.value);
+    } else if (c.kind == Tok::Dimension) {
+      const auto v = ReadNumeric(c.name);
+      const auto base = UnitBase(v.unit);
+      if (base) {
+        MathType t;
+        t.exp[*base] = 1;
+        ok = TypeFits(t, want) && InRange(n, v.value);
+      } else {
+        ok = want == Want::Dimension;
+      }
+    }
+    if (ok) return cont(pos + 1);
+    Fail(pos, end);
+    return false;
+  }
+
+  // The types read from tokens; numbers are Want values, these follow them.
+  enum Leaf : uint8_t {
+    kNotLeaf = 0,
+    kAnyValue = 100,
+    kString,
+    kUrl,
+    kIdent,
+    kCustomIdent,
+    kDashedIdent,
+    kHexColor,
+    kHashToken,
+    kZero,
+    kNumberToken,
+    kDimensionToken,
+    kFunctionToken,
+    kURange
+  };
+
+  static uint8_t LeafOf(std::string_view t) {
+    const Want want = NumericWant(t);
+    if (want != Want::None) return static_cast<uint8_t>(want);
+    if (t == "declaration-value" || t == "any-value") return kAnyValue;
+    if (t == "string" || t == "string-token") return kString;
+    if (t == "url" || t == "url-token") return kUrl;
+    if (t == "ident" || t == "ident-token") return kIdent;
+    if (t == "custom-ident") return kCustomIdent;
+    if (t == "dashed-ident" || t == "custom-property-name" || t == "extension-name") return kDashedIdent;
+    if (t == "hex-color") return kHexColor;
+    if (t == "hash-token") return kHashToken;
+    if (t == "zero") return kZero;
+    if (t == "number-token") return kNumberToken;
+    if (t == "dimension-token") return kDimensionToken;
+    if (t == "function-token") return kFunctionToken;
+    if (t == "urange") return kURange;
+    return kNotLeaf;
+  }
+
+  bool Type(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    if (!n.resolved) {
+      const std::string& t = n.name;
+      n.builtin = LeafOf(t);
+      if (n.builtin == kNotLeaf) {
+        n.target = t.ends_with("()") ? defs_.FunctionSyntax(t) : defs_.TypeSyntax(t);
+        if (!n.target && t.ends_with("()")) n.target = defs_.TypeSyntax(t);
+      }
+      n.resolved = true;
+    }
+    const uint8_t leaf = n.builtin;
+    if (leaf != kNotLeaf && leaf < kAnyValue) return Numeric(n, static_cast<Want>(leaf), pos, end, cont);
+    if (!n.children.empty() || leaf == kAnyValue) return AnyRun(pos, end, cont);  // and <boolean-expr[ ... ]>
+    if (leaf == kURange) return URange(pos, end, cont);
+    if (leaf != kNotLeaf) {
+      bool ok = false;
+      if (pos < end) {
+        const Component& c = items_[pos];
+        switch (leaf) {
+          case kString:
+            ok = c.kind == Tok::String;
+            break;
+          case kUrl:
+            ok = c.kind == Tok::Url ||
+                 (c.kind == Tok::Function && (EqualsLower(c.name, "url") || EqualsLower(c.name, "src")));
+            break;
+          case kIdent:
+            ok = c.kind == Tok::Ident;
+            break;
+          case kCustomIdent:
+            ok = c.kind == Tok::Ident && !IsCssWideKeyword(c.name) && !EqualsLower(c.name, "default");
+            break;
+          case kDashedIdent:
+            ok = c.kind == Tok::Ident && c.name.starts_with("--");
+            break;
+          case kHexColor:
+            ok = c.kind == Tok::Hash && HexColor(c.name);
+            break;
+          case kHashToken:
+            ok = c.kind == Tok::Hash;
+            break;
+          case kZero:
+            ok = c.kind == Tok::Number && ReadNumeric(c.name).value == 0;
+            break;
+          case kNumberToken:
+            ok = c.kind == Tok::Number;
+            break;
+          case kDimensionToken:
+            ok = c.kind == Tok::Dimension;
+            break;
+          case kFunctionToken:
+            ok = c.kind == Tok::Function;
+            break;
+          default:
+            break;
+        }
+      }
+      if (ok) return cont(pos + 1);
+      Fail(pos, end);
+      return false;
+    }
+    if (n.target) return Match(*n.target, pos, end, cont);
+    if (pos >= end) {
+      Fail(pos, end);
+      return false;
+    }
+    return AnyRun(pos, end, cont);
+  }
+
+  static bool HexColor(std::string_view hash) {
+    const std::string_view digits = hash.substr(1);
+    if (digits.size() != 3 && digits.size() != 4 && digits.size() != 6 && digits.size() != 8) return false;
+    for (char ch : digits) {
+      const char l = LowerChar(ch);
+      if (!((l >= '0' && l <= '9') || (l >= 'a' && l <= 'f'))) return false;
+    }
+    return true;
+  }
+
+  // U+0-7F, U+0025-00FF, U+4?? : the tokenizer splits these into an ident
+  // "u" and numbers, dimensions or "?" delims; they run to the next comma.
+  bool URange(uint32_t pos, uint32_t end, Cont cont) {
+    if (pos < end && items_[pos].kind == Tok::Ident && LowerChar(items_[pos].name[0]) == 'u') {
+      uint32_t p = pos + 1;
+      while (p < end && items_[p].kind != Tok::Comma) ++p;
+      return cont(p);
+    }
+    Fail(pos, end);
+    return false;
+  }
+
+  // ---- math functions ----
+
+  // The type of a math function's value; false (with a detail) when its
+  // parts do not combine.
+  bool MathFunction(const Component& fn, std::string_view name, MathType& out) {
+    std::vector<MathType> args;
+    uint32_t p = fn.childBegin;
+    const uint32_t e = fn.childEnd;
+    if (name == "sibling-index" || name == "sibling-count") {
+      out = MathType{};
+      return p == e || MathFail(fn);
+    }
+    if (name == "progress") {
+      out = MathType{};
+      return true;
+    }
+    // round() starts with an optional rounding strategy.
+    if (name == "round" && p < e && items_[p].kind == Tok::Ident) {
+      const std::string_view s = items_[p].name;
+      if (EqualsLower(s, "nearest") || EqualsLower(s, "up") || EqualsLower(s, "down") || EqualsLower(s, "to-zero")) {
+        ++p;
+        if (p < e && items_[p].kind == Tok::Comma) ++p;
+      }
+    }
+    for (;;) {
+      MathType t;
+      if (name == "clamp" && p < e && items_[p].kind == Tok::Ident && EqualsLower(items_[p].name, "none") &&
+          (p + 1 == e || items_[p + 1].kind == Tok::Comma)) {
+        t.unknown = true;
+        ++p;
+      } else if (!Sum(p, e, t)) {
+        return MathFail(fn);
+      }
+      args.push_back(t);
+      if (p == e) break;
+      if (items_[p].kind != Tok::Comma) return MathFail(fn);
+      ++p;
+    }
+    const size_t count = args.size();
+    auto same = [&](MathType& r) {
+      r = args[0];
+      for (size_t i = 1; i < count; ++i) {
+        if (!Add(r, args[i], r)) return false;
+      }
+      return true;
+    };
+    const auto number = [](const MathType& t) { return t.unknown || t.Number(); };
+    if (name == "calc" || name == "abs") {
+      if (count != 1) return MathFail(fn);
+      out = args[0];
+      return true;
+    }
+    if (name == "min" || name == "max" || name == "hypot") return same(out) || MathFail(fn);
+    if (name == "clamp") return (count == 3 && same(out)) || MathFail(fn);
+    if (name == "round") return ((count == 1 || count == 2) && same(out)) || MathFail(fn);
+    if (name == "mod" || name == "rem") return (count == 2 && same(out)) || MathFail(fn);
+    out = MathType{};
+    if (name == "sign") return count == 1 || MathFail(fn);
+    if (name == "sin" || name == "cos" || name == "tan") {
+      return (count == 1 && (number(args[0]) || args[0].Single(kAngle))) || MathFail(fn);
+    }
+    if (name == "asin" || name == "acos" || name == "atan") {
+      out.exp[kAngle] = 1;
+      return (count == 1 && number(args[0])) || MathFail(fn);
+    }
+    if (name == "atan2") {
+      MathType r;
+      out.exp[kAngle] = 1;
+      return (count == 2 && same(r)) || MathFail(fn);
+    }
+    if (name == "pow") return (count == 2 && number(args[0]) && number(args[1])) || MathFail(fn);
+    if (name == "log") return ((count == 1 || count == 2) && number(args[0])) || MathFail(fn);
+    if (name == "sqrt" || name == "exp") return (count == 1 && number(args[0])) || MathFail(fn);
+    return MathFail(fn);
+  }
+
+  bool MathFail(const Component& fn) {
+    if (detail_.empty()) detail_ = std::string(text_.substr(fn.begin, fn.end - fn.begin));
+    return false;
+  }
+
+  static bool Add(const MathType& a, const MathType& b, MathType& r) {
+    if (a.unknown || b.unknown) {
+      r = a.unknown ? b : a;
+      if (a.unknown && b.unknown) r.unknown = true;
+      return true;
+    }
+    if (a.exp == b.exp) {
+      r = a;
+      r.percentHint = a.percentHint || b.percentHint;
+      return true;
+    }
+    // A percentage added to a dimension resolves against it.
+    for (const auto& [x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+      if (x->Single(kPercent)) {
+        for (int base = 0; base < kPercent; ++base) {
+          if (y->Single(static_cast<Base>(base)) || (y->percentHint && y->exp[base] == 1)) {
+            r = *y;
+            r.percentHint = true;
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  bool Sum(uint32_t& p, uint32_t e, MathType& out) {
+    if (!Product(p, e, out)) return false;
+    while (p < e && items_[p].kind == Tok::Delim && (items_[p].name == "+" || items_[p].name == "-")) {
+      ++p;
+      MathType rhs;
+      if (!Product(p, e, rhs) || !Add(out, rhs, out)) return false;
+    }
+    return true;
+  }
+
+  bool Product(uint32_t& p, uint32_t e, MathType& out) {
+    if (!Value(p, e, out)) return false;
+    while (p < e && items_[p].kind == Tok::Delim && (items_[p].name == "*" || items_[p].name == "/")) {
+      const bool divide = items_[p].name == "/";
+      ++p;
+      MathType rhs;
+      if (!Value(p, e, rhs)) return false;
+      if (out.unknown || rhs.unknown) {
+        out.unknown = true;
+        continue;
+      }
+      for (int i = 0; i < kBases; ++i) {
+        out.exp[i] = static_cast<int8_t>(out.exp[i] + (divide ? -rhs.exp[i] : rhs.exp[i]));
+      }
+      out.percentHint = out.percentHint || rhs.percentHint;
+    }
+    return true;
+  }
+
+  bool Value(uint32_t& p, uint32_t e, MathType& out) {
+    if (p >= e) return false;
+    const Component& c = items_[p];
+    out = MathType{};
+    switch (c.kind) {
+      case Tok::Number:
+        break;
+      case Tok::Percentage:
+        out.exp[kPercent] = 1;
+        break;
+      case Tok::Dimension: {
+        const auto base = UnitBase(ReadNumeric(c.name).unit);
+        if (!base) return false;
+        out.exp[*base] = 1;
+        break;
+      }
+      case Tok::Ident: {
+        const std::string l = Lower(c.name);
+        if (l != "e" && l != "pi" && l != "infinity" && l != "-infinity" && l != "nan") {
+          // Keywords a context gives meaning to (anchor sides, size keywords).
+          out.unknown = true;
+        }
+        break;
+      }
+      case Tok::LeftParen: {
+        uint32_t q = c.childBegin;
+        if (!Sum(q, c.childEnd, out) || q != c.childEnd) return false;
+        break;
+      }
+      case Tok::Function: {
+        const std::string l = Lower(c.name);
+        if (IsMathFunction(l)) {
+          if (!MathFunction(c, l, out)) return false;
+        } else {
+          out.unknown = true;  // var(), env(), anchor() and the like
+        }
+        break;
+      }
+      default:
+        return false;
+    }
+    ++p;
+    return true;
+  }
+
+  static constexpr uint64_t kBudget = 200000;
+
+  const Definitions& defs_;
+  std::string_view text_;
+  const std::vector<Component>& items_;
+  uint32_t listBegin_ = 0;
+  uint32_t listEndByte_ = 0;
+  uint32_t furthestByte_ = UINT32_MAX;
+  uint32_t furthestItem_ = UINT32_MAX;
+  std::vector<std::string> expected_;
+  std::string detail_;
+  uint64_t steps_ = 0;
+  bool budgetOut_ = false;
+  int depth_ = 0;
+};
+
+class Builder {
+ public:
+  Builder(std::string_view text, const std::vector<cssformat::Token>& tokens, ComponentList& out)
+      : text_(text), tokens_(tokens), out_(out) {}
+
+  // Builds the list of tokens from i up to `closer` (or `last`); returns its range.
+  std::pair<uint32_t, uint32_t> List(uint32_t& i, uint32_t last, Tok closer) {
+    std::vector<Component> mine;
+    while (i < last) {
+      const cssformat::Token& t = tokens_[i];
+      if (t.kind == closer) break;
+      if (t.kind == Tok::Whitespace || t.kind == Tok::Comment) {
+        ++i;
+        continue;
+      }
+      Component c;
+      c.kind = t.kind;
+      c.begin = t.begin;
+      c.end = t.end;
+      c.name = cssformat::TokenText(text_, t);
+      ++i;
+      Tok inner = Tok::Comment;
+      if (t.kind == Tok::Function || t.kind == Tok::LeftParen) inner = Tok::RightParen;
+      if (t.kind == Tok::LeftSquare) inner = Tok::RightSquare;
+      if (t.kind == Tok::LeftCurly) inner = Tok::RightCurly;
+      if (t.kind == Tok::Function) c.name.remove_suffix(1);
+      if (t.kind == Tok::RightParen || t.kind == Tok::RightSquare || t.kind == Tok::RightCurly) {
+        out_.unbalanced = true;
+      }
+      if (inner != Tok::Comment) {
+        const auto range = List(i, last, inner);
+        c.childBegin = range.first;
+        c.childEnd = range.second;
+        if (i < last) {
+          c.end = tokens_[i].end;
+          ++i;
+        } else {
+          out_.unbalanced = true;
+          c.end = last > 0 ? tokens_[last - 1].end : c.end;
+        }
+      }
+      mine.push_back(c);
+    }
+    const uint32_t begin = static_cast<uint32_t>(out_.items.size());
+    out_.items.insert(out_.items.end(), mine.begin(), mine.end());
+    return {begin, static_cast<uint32_t>(out_.items.size())};
+  }
+
+ private:
+  std::string_view text_;
+  const std::vector<cssformat::Token>& tokens_;
+  ComponentList& out_;
+};
+
+// var(--name) or var(--name, fallback); env(name ...); attr(name ...).
+bool SubstitutionWellFormed(const ComponentList& list, const Component& c) {
+  const std::string name = Lower(c.name);
+  const uint32_t b = c.childBegin, e = c.childEnd;
+  if (name == "var") {
+    if (b == e || list.items[b].kind != Tok::Ident || !list.items[b].name.starts_with("--")) return false;
+    return b + 1 == e || list.items[b + 1].kind == Tok::Comma;
+  }
+  if (name == "env" || name == "attr") return b < e && list.items[b].kind == Tok::Ident;
+  return true;
+}
+
+// The first ill-formed substitution, or the number of well-formed ones found.
+bool FindSubstitutions(const ComponentList& list, uint32_t b, uint32_t e, int& found, const Component*& bad) {
+  for (uint32_t i = b; i < e; ++i) {
+    const Component& c = list.items[i];
+    if (c.kind == Tok::Function && IsSubstitution(Lower(c.name))) {
+      if (!SubstitutionWellFormed(list, c)) {
+        bad = &c;
+        return false;
+      }
+      ++found;
+    }
+    if (c.childEnd > c.childBegin && !FindSubstitutions(list, c.childBegin, c.childEnd, found, bad)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ComponentList BuildComponents(std::string_view text, const std::vector<cssformat::Token>& tokens, uint32_t first,
+                              uint32_t last) {
+  ComponentList out;
+  Builder builder(text, tokens, out);
+  uint32_t i = first;
+  // No token kind closes the top level (comments are skipped before the
+  // test), so a stray closer there becomes a component of its own.
+  const auto range = builder.List(i, last, Tok::Comment);
+  out.topBegin = range.first;
+  out.topEnd = range.second;
+  return out;
+}
+
+bool IsCssWideKeyword(std::string_view word) {
+  return EqualsLower(word, "initial") || EqualsLower(word, "inherit") || EqualsLower(word, "unset") ||
+         EqualsLower(word, "revert") || EqualsLower(word, "revert-layer");
+}
+
+MatchResult MatchValue(const Definitions& defs, const SyntaxNode& syntax, std::string_view text,
+                       const ComponentList& value) {
+  Matcher m(defs, text, value);
+  const uint32_t endByte = value.topEnd > value.topBegin ? value.items[value.topEnd - 1].end : 0;
+  return m.Run(syntax, value.topBegin, value.topEnd, endByte);
+}
+
+MatchResult MatchPropertyValue(const Definitions& defs, std::string_view lowerProperty, std::string_view text,
+                               const ComponentList& value) {
+  MatchResult ok;
+  ok.ok = true;
+  if (lowerProperty.starts_with("--")) return ok;
+  const uint32_t count = value.topEnd - value.topBegin;
+  if (count == 1 && value.items[value.topBegin].kind == Tok::Ident &&
+      IsCssWideKeyword(value.items[value.topBegin].name)) {
+    return ok;
+  }
+  int substitutions = 0;
+  const Component* bad = nullptr;
+  if (!FindSubstitutions(value, value.topBegin, value.topEnd, substitutions, bad)) {
+    MatchResult r;
+    r.errorBegin = bad->begin;
+    r.errorEnd = bad->end;
+    return r;
+  }
+  if (substitutions > 0) return ok;
+  const SyntaxNode* syntax = defs.PropertySyntax(lowerProperty);
+  if (!syntax) return ok;
+  if (count == 0) {
+    MatchResult r;
+    r.endedEarly = true;
+    return r;
+  }
+  return MatchValue(defs, *syntax, text, value);
+}
+
+}  // namespace stylora::current

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker/current/currentpass.h"
+#include "checker/current/definitions.h"
+
+namespace stylora {
+namespace {
+
+const current::Definitions& Defs() {
+  static const current::Definitions defs = [] {
+    current::Definitions d;
+    EXPECT_TRUE(d.Load(std::string(STYLORA_CSSDEFS_DIR) + "/CSS Current.ini"));
+    return d;
+  }();
+  return defs;
+}
+
+struct Found {
+  uint8_t kind;
+  int line;
+  std::string text;
+  bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Found& f) {
+  return os << "{" << int(f.kind) << ", line " << f.line << ", \"" << f.text << "\"}";
+}
+
+// Every error and warning with its line, in the order of the text.
+std::vector<Found> Messages(const std::string& css, bool markup = false) {
+  const CssCheck check = ValidateCurrentCss(css, markup, Defs());
+  std::vector<std::pair<int, Found>> all;
+  for (const auto& r : check.Results) {
+    for (const auto& m : r.Messages) {
+      if (m.Kind == vkInformation) continue;
+      int line = 1;
+      for (int i = 0; i < m.Pos - 1 && i < static_cast<int>(css.size()); ++i) line += css[i] == '\n';
+      all.push_back({m.Pos, {m.Kind, line, m.Text}});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Found> out;
+  for (auto& [pos, f] : all) out.push_back(std::move(f));
+  return out;
+}
+
+// One fault per sheet: the message, its kind and its line. The messages
+// after a fault show that reading went on past it.
+TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
+  struct Case {
+    const char* name;
+    std::string css;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"misspelt property with a suggestion",
+       "a {\n  colr: red;\n}",
+       {{vkError, 2, "Unknown property \"colr\". Did you mean \"color\"?"}}},
+      {"bad keyword with a suggestion",
+       "a {\n  display: blok;\n}",
+       {{vkError, 2, "\"blok\" is not a valid value for \"display\"; did you mean \"block\"?"}}},
+      {"too many values",
+       "a { margin: 1px 1px 1px 1px 1px }",
+       {{vkError, 1, "\"1px\" is not a valid value for \"margin\""}}},
+      {"negative width", "a { width: -10px }", {{vkError, 1, "\"-10px\" is not a valid value for \"width\""}}},
+      {"math types mixed",
+       "a { width: calc(1px + 2s) }",
+       {{vkError, 1, "\"calc(1px + 2s)\" is not a valid value for \"width\""}}},
+      {"missing semicolon",
+       "a {\n  display: block\n  color: red;\n}",
+       {{vkError, 2, "Missing \";\" before \"color\""}}},
+      {"stray closing brace",
+       "a { color: red }\n}\nb { colr: red }",
+       {{vkError, 2, "The closing brace \"}\" has no open block"},
+        {vkError, 3, "Unknown property \"colr\". Did you mean \"color\"?"}}},
+      {"declaration outside any block",
+       "color: red;\na { colr: red }",
+       {{vkError, 1, "Declaration of \"color\" outside any block"},
+        {vkError, 2, "Unknown property \"colr\". Did you mean \"color\"?"}}},
+      // As in a browser, the declaration runs on to the next ";" and is dropped.
+      {"string broken by a line break",
+       "a {\n  content: \"abc;\n  color: red;\n}\nb { colr: red }",
+       {{vkError, 2, "The string is broken by a line break"},
+        {vkError, 5, "Unknown property \"colr\". Did you mean \"color\"?"}}},
+      {"unclosed comment", "a { color: red }\n/* open", {{vkError, 2, "The comment is not closed"}}},
+      {"unclosed block", "a { color: red;\n", {{vkError, 1, "The block is not closed: \"}\" is missing"}}},
+      {"unclosed parenthesis", "a { width: calc(1px + 2px }", {{vkError, 1, "\"calc(\" is not closed"}}},
+      {"unknown pseudo-class",
+       "a:hovr { color: red }",
+       {{vkError, 1, "Unknown pseudo-class \":hovr\". Did you mean \":hover\"?"}}},
+      {"unknown pseudo-element",
+       "a::befor { color: red }",
+       {{vkError, 1, "Unknown pseudo-element \"::befor\". Did you mean \"::before\"?"}}},
+      {"bad An+B", "li:nth-child(2x+1) { color: red }", {{vkError, 1, "\"2x+1\" is not a valid An+B expression"}}},
+      {"unknown at-rule",
+       "@medai screen { a { color: red } }",
+       {{vkError, 1, "Unknown at-rule \"@medai\". Did you mean \"@media\"?"}}},
+      {"unknown media feature",
+       "@media (min-widht: 10px) { a { color: red } }",
+       {{vkError, 1, "Unknown media feature \"min-widht\". Did you mean \"min-width\"?"}}},
+      {"bad media feature value",
+       "@media (orientation: sideways) { a { color: red } }",
+       {{vkError, 1, "\"sideways\" is not a valid value for the media feature \"orientation\""}}},
+      {"unknown descriptor",
+       "@font-face { font-family: x; src: url(x.woff2); font-dispaly: swap }",
+       {{vkError, 1, "Unknown descriptor \"font-dispaly\" in \"@font-face\". Did you mean \"font-display\"?"}}},
+      {"late import",
+       "a { color: red }\n@import url(x.css);",
+       {{vkError, 2, "\"@import\" after other rules is ignored"}}},
+      {"bad keyframe selector",
+       "@keyframes k { middle { opacity: 0 } }",
+       {{vkError, 1, "\"middle\" is not a keyframe selector"}}},
+      {"ill-formed var()",
+       "a { color: var(brand) }",
+       {{vkError, 1, "\"var(brand)\" is not a valid value for \"color\""}}},
+      {"empty value", "a { color: ; }", {{vkError, 1, "Value for \"color\" is empty"}}},
+      {"vendor-prefixed property",
+       "a { -webkit-transition: none }",
+       {{vkWarning, 1, "Vendor-prefixed property \"-webkit-transition\"; the standard property is \"transition\""}}},
+      {"vendor-prefixed value",
+       "a { display: -webkit-box }",
+       {{vkWarning, 1, "Vendor-prefixed value \"-webkit-box\" for \"display\""}}},
+      {"vendor-prefixed at-rule",
+       "@-webkit-keyframes k { from { opacity: 0 } }",
+       {{vkWarning, 1, "Vendor-prefixed at-rule \"@-webkit-keyframes\"; the standard at-rule is \"@keyframes\""}}},
+      {"star hack", "a { *zoom: 1 }", {{vkWarning, 1, "Internet Explorer hack \"*zoom\", ignored by other browsers"}}},
+      {"underscore hack",
+       "a { _height: 1px }",
+       {{vkWarning, 1, "Internet Explorer hack \"_height: 1px\", ignored by other browsers"}}},
+      {"backslash nine hack",
+       "a { width: 10px\\9 }",
+       {{vkWarning, 1, "Internet Explorer hack \"width: 10px\\9\", ignored by other browsers"}}},
+      {"same value twice",
+       "a { width: 1px; width: 1px }",
+       {{vkWarning, 1, "Property \"width\" is defined in \"a\" more than once"}}},
+      {"same kind again further down",
+       "a { display: block; color: red; display: inline-block }",
+       {{vkWarning, 1, "Property \"display\" is defined in \"a\" more than once"}}},
+      {"important in keyframes",
+       "@keyframes k { from { opacity: 0 !important } }",
+       {{vkWarning, 1, "!important inside @keyframes is ignored"}}},
+      {"empty rule", "a { }", {{vkWarning, 1, "Empty block for selector \"a\""}}},
+  };
+  for (const auto& c : cases) {
+    const auto found = Messages(c.css);
+    ASSERT_EQ(found.size(), c.expected.size()) << c.name << ": " << ::testing::PrintToString(found);
+    for (size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].kind, c.expected[i].kind) << c.name;
+      EXPECT_EQ(found[i].line, c.expected[i].line) << c.name;
+      EXPECT_EQ(found[i].text, c.expected[i].text) << c.name;
+    }
+  }
+}
+
+// Valid sheets, one per at-rule and per kind of value: not a single message.
+TEST(CurrentLevel, AcceptsValidCss) {
+  struct Case {
+    const char* name;
+    std::string css;
+  };
+  const Case cases[] = {
+      {"custom properties and var()", ":root { --gap: 1rem; --empty:; } a { margin: var(--gap) calc(var(--gap) * 2) }"},
+      {"fallback pair of units", "a { font-size: 16px; font-size: 1rem }"},
+      {"fallback pair of keywords", "a { text-align: left; text-align: start }"},
+      {"fallback pair of functions", "a { background: #fff; background: linear-gradient(#fff, #000) }"},
+      {"colours", "a { color: rgb(0 0 0 / .5); background-color: hsla(0, 0%, 0%, .2); border-color: #abcd }"},
+      {"math functions", "a { width: clamp(1rem, 2.5vw + 1rem, 3rem); height: min(100%, 50vh) }"},
+      {"CSS-wide keyword", "a { color: inherit; margin: revert-layer }"},
+      {"important", "a { color: red !important; width: 1px ! important }"},
+      {"selectors", "a > b + c ~ d, e:not(.x, #y):is(p, q) :where(r)::before, s:has(> t), u:nth-child(2n+1 of .v), "
+                    "w:nth-last-of-type(-n + 3), [data-x], [lang|=en], [href$=\".pdf\" i], x::selection, *|y {"
+                    " color: red }"},
+      {"legacy pseudo-elements with one colon", "a:before, a:after, p:first-line, p:first-letter { content: \"\" }"},
+      {"nesting",
+       ".card { color: red; &:hover { color: blue } .title { margin: 0 } @media (width > 40em) { padding: 0 } }"},
+      {"media queries",
+       "@media screen and (min-width: 768px) and (max-width: 1024px), print and (orientation: landscape) "
+       "{ a { color: red } } @media (400px <= width <= 700px) { a { color: red } } "
+       "@media (prefers-reduced-motion: reduce) { a { transition: none } } "
+       "@media not all and (hover: hover) { a { color: red } }"},
+      {"supports", "@supports (display: grid) and (not (display: inline-grid)) { a { display: grid } }"},
+      {"import", "@charset \"utf-8\";\n@import url(\"x.css\") layer(base) supports(display: grid) screen;\n"
+                 "@namespace svg url(http://www.w3.org/2000/svg);"},
+      {"layer", "@layer base, components; @layer base { a { color: red } }"},
+      {"container", ".c { container: card / inline-size } @container card (min-width: 400px) { a { color: red } }"},
+      {"font-face",
+       "@font-face { font-family: \"X\"; src: url(x.woff2) format(\"woff2\"), url(x.woff) format(\"woff\"); "
+       "font-display: swap; font-weight: 100 900; unicode-range: U+0000-00FF, U+0131 }"},
+      {"keyframes",
+       "@keyframes spin { from { transform: rotate(0deg) } 50%, 75% { opacity: .5 } to { transform: rotate(1turn) } }"},
+      {"page", "@page :first { margin: 1in; size: A4 landscape; @top-center { content: \"x\" } }"},
+      {"property", "@property --angle { syntax: \"<angle>\"; inherits: false; initial-value: 0deg }"},
+      {"counter-style", "@counter-style thumbs { system: cyclic; symbols: \"A\" \"B\"; suffix: \" \" }"},
+      {"font-palette-values", "@font-palette-values --x { font-family: Bixa; base-palette: 1 }"},
+      {"scope and starting-style", "@scope (.card) to (.content) { img { border: 0 } } "
+                                   "@starting-style { a { opacity: 0 } }"},
+      {"view-transition", "@view-transition { navigation: auto }"},
+      {"grid", "a { grid-template-areas: \"a b\" \"c d\"; grid-template-columns: repeat(3, minmax(0, 1fr)); "
+               "grid-area: 1 / 1 / span 2 / 3 }"},
+      {"shadows and transforms", "a { box-shadow: 0 0 0 .25rem rgba(13,110,253,.25), inset 0 1px 2px #000; "
+                                 "transform: translate3d(0, -50%, 0) scale(.9) }"},
+      {"animation shorthand list", "a { animation: spin 1s linear infinite, fade .2s ease-in 1 both }"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Messages(c.css), std::vector<Found>{}) << c.name;
+  }
+}
+
+TEST(CurrentLevel, PagesKeepTheirPositions) {
+  const std::string page = "<html><style>\na { colr: red }\n</style><style>b { width: -1px }</style></html>";
+  const auto found = Messages(page, true);
+  ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+  EXPECT_EQ(found[0].line, 2);
+  EXPECT_EQ(found[1].line, 3);
+  const CssCheck clean = ValidateCurrentCss("a { color: red }", false, Defs());
+  ASSERT_EQ(clean.Results.size(), 1u);
+  EXPECT_EQ(clean.Results[0].Messages.at(0).Text, "0 errors, 0 warnings");
+}
+
+std::string CorpusDir() { return std::string(STYLORA_CORPUS_DIR); }
+
+std::vector<std::string> CorpusSheets() {
+  std::vector<std::string> files;
+  if (!std::filesystem::is_directory(CorpusDir())) return files;
+  for (const auto& e : std::filesystem::directory_iterator(CorpusDir())) {
+    if (e.path().extension() == ".css") files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(CurrentLevel, NoErrorOnTheCorpus) {
+  const auto files = CorpusSheets();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  for (const auto& file : files) {
+    const auto found = Messages(ReadFile(file));
+    std::vector<Found> errors;
+    for (const auto& f : found) {
+      if (f.kind == vkError) errors.push_back(f);
+    }
+    EXPECT_EQ(errors, std::vector<Found>{}) << file;
+  }
+}
+
+// Ten faults injected into one copy of a real sheet: each is reported at its
+// line, and nothing else is.
+TEST(CurrentLevel, FindsTenInjectedFaults) {
+  struct Mutation {
+    const char* name;
+    std::string lines;  // inserted; "{}" marks a place inside a rule, else between rules
+    bool insideRule;
+    std::string message;
+  };
+  const Mutation mutations[] = {
+      {"misspelt property", "  colr: red;", true, "Unknown property \"colr\""},
+      {"bad keyword", "  display: blok;", true, "\"blok\" is not a valid value for \"display\""},
+      {"bad unit", "  width: 10pz;", true, "\"10pz\" is not a valid value for \"width\""},
+      {"bad colour", "  color: #ggg;", true, "\"#ggg\" is not a valid value for \"color\""},
+      {"too many values", "  margin: 1px 1px 1px 1px 1px;", true, "is not a valid value for \"margin\""},
+      {"negative width", "  width: -10px;", true, "\"-10px\" is not a valid value for \"width\""},
+      {"missing semicolon", "  display: block\n  cursor: pointer;", true, "Missing \";\" before \"cursor\""},
+      {"calc type mix", "  width: calc(1px + 2s);", true, "\"calc(1px + 2s)\" is not a valid value"},
+      {"unknown pseudo-class", "a:hovr { color: red; }", false, "Unknown pseudo-class \":hovr\""},
+      {"unknown at-rule", "@medai screen { a { color: red; } }", false, "Unknown at-rule \"@medai\""},
+      {"bad media feature", "@media (min-widht: 10px) { a { color: red; } }", false,
+       "Unknown media feature \"min-widht\""},
+      {"stray brace", "}", false, "has no open block"},
+      {"broken string", "  content: \"abc;", true, "The string is broken by a line break"},
+  };
+  const auto files = CorpusSheets();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  const size_t count = std::size(mutations);
+  int round = 0;
+  for (const auto& file : files) {
+    const std::string original = ReadFile(file);
+    std::vector<std::string> lines;
+    {
+      std::stringstream ss(original);
+      for (std::string l; std::getline(ss, l);) lines.push_back(l);
+    }
+    // Places: the line after a rule's "{" (inside), or after a "}" that
+    // ends a rule at the top level (between), found by counting braces.
+    std::vector<size_t> inside, between;
+    int depth = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      for (char c : l) depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+      if (depth == 0 && l == "}") between.push_back(i + 1);
+      if (depth == 1 && !l.empty() && l[0] != '@' && l.back() == '{' && l.find("@") == std::string::npos) {
+        inside.push_back(i + 1);
+      }
+    }
+    if (inside.size() < 20 || between.size() < 20) continue;
+    // Ten mutations, rotating through the table from sheet to sheet, each at
+    // its own place spread over the sheet.
+    std::vector<std::pair<size_t, const Mutation*>> plan;
+    for (size_t k = 0; k < 10; ++k) {
+      const Mutation& m = mutations[(round * 10 + k) % count];
+      const auto& places = m.insideRule ? inside : between;
+      plan.push_back({places[(k * 2 + 1) * places.size() / 21], &m});
+    }
+    ++round;
+    std::sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string mutated;
+    std::vector<std::pair<int, const Mutation*>> expected;
+    size_t next = 0;
+    int line = 1;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+      while (next < plan.size() && plan[next].first == i) {
+        expected.push_back({line, plan[next].second});
+        mutated += plan[next].second->lines + "\n";
+        line += 1 +
+                static_cast<int>(std::count(plan[next].second->lines.begin(), plan[next].second->lines.end(), '\n'));
+        ++next;
+      }
+      if (i < lines.size()) {
+        mutated += lines[i] + "\n";
+        ++line;
+      }
+    }
+    std::vector<Found> errors;
+    for (const auto& f : Messages(mutated)) {
+      if (f.kind == vkError) errors.push_back(f);
+    }
+    EXPECT_EQ(errors.size(), expected.size()) << file << ": " << ::testing::PrintToString(errors);
+    for (const auto& [at, m] : expected) {
+      const bool hit = std::any_of(errors.begin(), errors.end(), [&](const Found& f) {
+        return f.line == at && f.text.find(m->message) != std::string::npos;
+      });
+      EXPECT_TRUE(hit) << file << ": " << m->name << " at line " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stylora
