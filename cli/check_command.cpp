@@ -78,8 +78,15 @@ const char* KindName(uint8_t kind) {
   return kind == vkError ? "error" : kind == vkWarning ? "warning" : "info";
 }
 
-// File names are bytes; JSON and terminals want UTF-8.
-std::string Printable(const std::string& name) { return WideToUtf8(Utf8ToWide(name)); }
+// File names are bytes; JSON and terminals want UTF-8, so a byte that is no
+// UTF-8 is shown as the Latin-1 character of its code.
+std::string Printable(const std::string& name) {
+  std::u16string wide = Utf8ToWide(name);
+  for (char16_t& u : wide) {
+    if (u >= 0xDC80 && u <= 0xDCFF) u = static_cast<char16_t>(u - 0xDC00);
+  }
+  return WideToUtf8(wide);
+}
 
 // A selector written over several lines, on one line of the report.
 std::string OneLine(std::string_view s) {

@@ -10,6 +10,7 @@
 #include "format/formatCssAPI.h"
 #include "text/ascii.h"
 #include "text/encoding.h"
+#include "text/names.h"
 #include "text/textfiles.h"
 #include "usage.h"
 
@@ -22,6 +23,11 @@ constexpr const char* kFormatUsage =
     "                          [-o OUT | --in-place] FILE\n";
 constexpr const char* kCompressUsage =
     "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place] FILE\n";
+
+// The desktop program's words for a file it may not replace.
+constexpr const char* kCannotSave =
+    "The file can not be saved with the specified name.\r\n\r\nEnsure that the file %s is not Read-Only or "
+    "specify different filename.";
 
 const FormatOptionInfo* FindOption(const std::string& name) {
   for (const auto& info : FormatOptionTable()) {
@@ -144,6 +150,12 @@ int WriteResult(const Request& r, const std::string& bytes, const char* command)
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
     return std::cout ? 0 : 2;
+  }
+  if (IsReadOnlyFile(target)) {
+    std::string message = kCannotSave;
+    message.replace(message.find("%s"), 2, DisplayFileName(target));
+    std::cerr << "stylora-cli " << command << ": " << message << "\n";
+    return 2;
   }
   if (!WriteFileText(bytes, target)) {
     std::cerr << "stylora-cli " << command << ": cannot write " << target << "\n";

@@ -129,6 +129,12 @@ std::string TryReadFileText(const std::string& file_name) noexcept {
   }
 }
 
+bool IsReadOnlyFile(const std::string& file_name) {
+  struct stat st;
+  if (::stat(file_name.c_str(), &st) != 0) return false;
+  return (st.st_mode & 0222) == 0 || ::access(file_name.c_str(), W_OK) != 0;
+}
+
 bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept {
   try {
     if (file_name.empty()) return false;
@@ -140,6 +146,8 @@ bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept 
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
+    // The rename below would replace a file the user may not write.
+    if (exists && IsReadOnlyFile(target)) return false;
 
     std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + base + ".~XXXXXX";
     Fd fd(::mkstemp(temp.data()));
@@ -178,8 +186,12 @@ bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncodi
     message.replace(message.find("%s"), 2, DisplayFileName(file_name));
     prompter.ShowMessage(message, MessageIcon::Error);
   }
-  raw += "\r\n";
-  text = DecodeText(raw, encoding);
+  if (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF")) {
+    text = DecodeText(raw, encoding) + u"\r\n";  // the added line break in UTF-16 units
+  } else {
+    raw += "\r\n";
+    text = DecodeText(raw, encoding);
+  }
   return ok;
 }
 

@@ -19,9 +19,12 @@ class Prompter;
 std::string ReadFileText(const std::string& file_name);
 // As ReadFileText, but any failure gives an empty text.
 std::string TryReadFileText(const std::string& file_name) noexcept;
+// True when the file exists and the user may not write it, or nobody may
+// (no write permission at all, which even root is refused).
+bool IsReadOnlyFile(const std::string& file_name);
 // Replaces the file's content with `raw`, keeping its permissions (and writing
 // through a symbolic link). On any failure the file is unchanged and the
-// result is false.
+// result is false; a read-only file is a failure.
 bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept;
 
 // Reads and decodes a document, which always ends with one added CR LF. When

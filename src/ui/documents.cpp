@@ -162,10 +162,11 @@ bool TZuriveDuvoR::SaveFile(int page) {
   SaveAsFileName.clear();
 
   const QString text = DocumentText(page);
-  const std::string bytes = ConvertLineBreaks(
-      EncodeText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
-                 DocEncoding),
-      0);
+  // The final line break goes before encoding: in UTF-16 it is no CR LF byte pair.
+  const std::string bytes = EncodeText(
+      ConvertLineBreaks(
+          std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())), 0),
+      DocEncoding);
   if (!WriteFileText(bytes, Local(target))) {
     const QString message = QString::fromLatin1(msg::kCannotSave)
                                 .arg(QString::fromStdString(DisplayFileName(Local(target))));

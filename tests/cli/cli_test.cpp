@@ -84,6 +84,12 @@ TEST_F(Cli, SummariesAndPages) {
        ": info: There are no style blocks or they all are empty.\n"},
       {"style element of a page", "page.htm", "<p>x</p>\n<style>a{}</style>", "", 0,
        ":2:8: warning: Empty block for selector \"a\"  [a]\n"},
+      {"style element in capitals", "caps.html", "<STYLE>a{}</Style>", "", 0,
+       ":1:8: warning: Empty block for selector \"a\"  [a]\n"},
+      {"style element inside a script is text of the script", "script.html",
+       "<script>w('<style>a{}</style>')</script>", "", 0, ": info: There are no style blocks or they all are empty.\n"},
+      {"UTF-16 with its mark", "wide.css", std::string("\xFF\xFE" "a\0{\0}\0", 8), "", 0,
+       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
       {"--css overrides the extension", "sheet.txt", "a{}", "--css", 0,
        ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
       {"--html overrides the extension", "page.css", "a{}", "--html", 0,
@@ -189,6 +195,58 @@ TEST_F(CliFormat, InPlaceKeepsTheEncodingAndOutputGoesWhereAsked) {
   EXPECT_EQ(Run("format --css -o '" + out + "' -", "a{b:c}").status, 0);
   EXPECT_EQ(Slurp(out), "a {\n  b: c;\n}\n");
   EXPECT_EQ(TempFilesLeft(), 0);
+}
+
+// UTF-16 of an ASCII text, with the mark.
+std::string Utf16(const std::string& ascii, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+TEST_F(CliFormat, InPlaceChangesNoByteItWasNotAskedTo) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"UTF-16 LE", Utf16("a { color: red }\r\n", false), Utf16("a{color:red}\r\n", false)},
+      {"UTF-16 BE", Utf16("a { color: red }", true), Utf16("a{color:red}\n", true)},
+      {"a stray byte in UTF-8", "a { content: \"caf\xC3\xA9 \xFF\" }\n", "a{content:\"caf\xC3\xA9 \xFF\"}\n"},
+      {"a stray byte in UTF-8 with its mark", "\xEF\xBB\xBF" "a { b: \xC0\xAF\xE9 }", "\xEF\xBB\xBF" "a{b:\xC0\xAF\xE9}\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("in.css", c.before);
+    const Result r = Run("compress --in-place '" + file + "'");
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(Slurp(file), c.after) << c.name;
+  }
+}
+
+TEST_F(CliFormat, FilesItCannotCarryBackAreLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string content;
+    mode_t mode;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {"UTF-16 without its mark", std::string("a\0{\0}\0", 6), 0644, "not a text file in a known encoding"},
+      {"UTF-16 of an odd length", std::string("\xFF\xFE" "a\0{\0}", 7), 0644, "not a text file in a known encoding"},
+      {"read-only", "a { b: c }", 0444,
+       "The file can not be saved with the specified name.\r\n\r\nEnsure that the file ro.css is not Read-Only or "
+       "specify different filename.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("ro.css", c.content);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const Result r = Run("format --in-place '" + file + "'");
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(Slurp(file), c.content) << c.name;
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+  }
 }
 
 TEST_F(CliFormat, FailuresNameTheirPlaceAndWriteNothing) {

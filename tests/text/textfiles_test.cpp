@@ -103,8 +103,10 @@ TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
       {"mark", "\xEF\xBB\xBF" "a", u"a\r\n", encUtf8Bom},
       {"UTF-8", "\xC3\xA9", u"\u00E9\r\n", encUtf8},
       // The added line break follows the cut-short sequence, so its bytes
-      // stand for themselves instead of swallowing the break.
-      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\u00E2\u0082\r\n", encUtf8},
+      // are kept apart instead of swallowing the break.
+      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\xDCE2\xDC82\r\n", encUtf8},
+      {"UTF-16 LE: the line break in units", std::string("\xFF\xFE" "a\0\n\0", 6), u"a\n\r\n", encUtf16Le},
+      {"UTF-16 BE", std::string("\xFE\xFF" "\0a", 4), u"a\r\n", encUtf16Be},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileText(c.raw, Path("doc.css")));
