@@ -12,28 +12,10 @@
 
 namespace stylora::cli {
 
-namespace {
-
-std::string ReadStandardInput() {
-  std::string raw;
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "standard input");
-    }
-    if (n == 0) return raw;
-    raw.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-}  // namespace
-
 Document ReadDocument(const std::string& name) {
   Document doc;
   doc.name = name;
-  std::string raw = name == "-" ? ReadStandardInput() : ReadFileText(name);
+  std::string raw = name == "-" ? ReadDescriptorText(STDIN_FILENO, "standard input") : ReadFileText(name);
   if (!DecodesWhole(raw)) {
     throw std::runtime_error("not a text file in a known encoding (UTF-8, Windows-1252, or UTF-16 with its mark)");
   }

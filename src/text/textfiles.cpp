@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "text/names.h"
@@ -100,25 +102,41 @@ bool IsPrivateFolder(const std::string& path) {
 
 }  // namespace
 
-std::string ReadFileText(const std::string& file_name) {
-  Fd fd(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), file_name);
+namespace {
+
+[[noreturn]] void RefuseTooLarge(const std::string& what, size_t limit) {
+  throw std::system_error(EFBIG, std::generic_category(),
+                          what + " is larger than the limit of " + std::to_string(limit >> 20) + " MiB");
+}
+
+}  // namespace
+
+std::string ReadDescriptorText(int fd, const std::string& what, size_t limit) {
   std::string raw;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // Refused before a byte is read; a file that grows is caught below.
+    if (static_cast<uint64_t>(st.st_size) > limit) RefuseTooLarge(what, limit);
     raw.reserve(static_cast<size_t>(st.st_size));
   }
   char buffer[65536];
   while (true) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), file_name);
+      throw std::system_error(errno, std::generic_category(), what);
     }
     if (n == 0) break;
+    if (raw.size() + static_cast<size_t>(n) > limit) RefuseTooLarge(what, limit);
     raw.append(buffer, static_cast<size_t>(n));
   }
   return raw;
+}
+
+std::string ReadFileText(const std::string& file_name, size_t limit) {
+  Fd fd(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), file_name);
+  return ReadDescriptorText(fd.get(), file_name, limit);
 }
 
 std::string TryReadFileText(const std::string& file_name) noexcept {

@@ -6,6 +6,7 @@
 // text goes to a file beside the target that then replaces it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,16 @@ namespace stylora {
 
 class Prompter;
 
-// Every byte of the file. Throws std::system_error when it cannot be read.
-std::string ReadFileText(const std::string& file_name);
+// The largest text read: positions in the logic are 32-bit and line breaks
+// may double in length on the way in.
+constexpr size_t kMaxTextBytes = size_t{1} << 30;
+
+// Every byte of the file. Throws std::system_error when it cannot be read or
+// holds more than `limit` bytes (EFBIG; a regular file is refused before it
+// is read, anything else once the limit is passed).
+std::string ReadFileText(const std::string& file_name, size_t limit = kMaxTextBytes);
+// As ReadFileText, from an open descriptor; `what` names it in errors.
+std::string ReadDescriptorText(int fd, const std::string& what, size_t limit = kMaxTextBytes);
 // As ReadFileText, but any failure gives an empty text.
 std::string TryReadFileText(const std::string& file_name) noexcept;
 // True when the file exists and the user may not write it, or nobody may

@@ -134,6 +134,13 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   EXPECT_EQ(Run("check --bogus x.css").status, 2);
   EXPECT_EQ(Run("frobnicate").status, 2);
 
+  // Larger than any text the program takes: refused before it is read.
+  const std::string huge = Write("huge.css", "");
+  ASSERT_EQ(::truncate(huge.c_str(), (off_t{1} << 30) + 1), 0);
+  const Result big = Run("check --defs '" + kDefs + "' --spec Test '" + huge + "'");
+  EXPECT_EQ(big.status, 2);
+  EXPECT_NE(big.err.find("is larger than the limit of 1024 MiB"), std::string::npos) << big.err;
+
   const Result list = Run("check --list-specs --defs '" + kDefs + "'");
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, "Test\nSecond\n");

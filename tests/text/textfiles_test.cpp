@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -56,6 +57,27 @@ TEST_F(TextFiles, ReadFailures) {
   EXPECT_THROW(ReadFileText(dir_), std::system_error);  // a folder
   EXPECT_EQ(TryReadFileText(Path("missing.css")), "");
   EXPECT_EQ(TryReadFileText(""), "");
+}
+
+// An endless or huge input is refused, not read until memory runs out.
+TEST_F(TextFiles, InputsOverTheLimitAreRefused) {
+  auto refused = [](const std::string& file, size_t limit) {
+    try {
+      ReadFileText(file, limit);
+    } catch (const std::system_error& e) {
+      return e.code().value() == EFBIG;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WriteFileText("0123456789", Path("ten.css")));
+  EXPECT_EQ(ReadFileText(Path("ten.css"), 10), "0123456789");
+  EXPECT_TRUE(refused(Path("ten.css"), 9));
+  EXPECT_TRUE(refused("/dev/zero", size_t{1} << 20));
+  // A sparse file past the real limit: refused before it is read.
+  const std::string huge = Path("huge.css");
+  ASSERT_TRUE(WriteFileText("", huge));
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxTextBytes) + 1), 0);
+  EXPECT_TRUE(refused(huge, kMaxTextBytes));
 }
 
 TEST_F(TextFiles, WriteReplacesKeepingPermissionsAndLinks) {
