@@ -98,7 +98,13 @@ void BM_OptimiseScaled(benchmark::State& state) {
   Run(state, Optimising(), text);
   state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_OptimiseScaled)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimiseScaled)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Rule combining on the two shapes that once made it quadratic: many rules
 // of the same declarations under other selectors (all join one list), and
@@ -109,7 +115,12 @@ void BM_CombineSameDeclarations(benchmark::State& state) {
   Run(state, Optimising(), text);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CombineSameDeclarations)->Arg(25000)->Arg(100000)->Arg(400000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombineSameDeclarations)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CombineSameSelectors(benchmark::State& state) {
   std::string text;
@@ -117,7 +128,12 @@ void BM_CombineSameSelectors(benchmark::State& state) {
   Run(state, Optimising(), text);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CombineSameSelectors)->Arg(12500)->Arg(50000)->Arg(200000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombineSameSelectors)
+    ->Arg(12500)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // The corpus repeated to range(0) times its size.
 void BM_FormatScaled(benchmark::State& state) {
