@@ -113,10 +113,10 @@ struct FileReport {
 // One message as a line of text output: FILE:LINE:COLUMN: KIND: TEXT  [SELECTOR]
 void PrintTextMessage(const FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m,
                       LineIndex::Place place) {
-  std::cout << report.file;
+  std::cout << Visible(report.file);
   if (m.Pos > 0) std::cout << ':' << place.line << ':' << place.column;
-  std::cout << ": " << KindName(m.Kind) << ": " << Trim(m.Text);
-  if (!record.Selector.empty()) std::cout << "  [" << OneLine(record.Selector) << "]";
+  std::cout << ": " << KindName(m.Kind) << ": " << Visible(Trim(m.Text));
+  if (!record.Selector.empty()) std::cout << "  [" << Visible(OneLine(record.Selector)) << "]";
   std::cout << "\n";
 }
 
@@ -137,7 +137,7 @@ FileReport CheckDocument(const std::string& name, const Document& doc, const Opt
   const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs);
   report.no_content = check.NoContent;
   if (report.no_content && !o.json) {
-    std::cout << report.file << ": info: There are no style blocks or they all are empty.\n";
+    std::cout << Visible(report.file) << ": info: There are no style blocks or they all are empty.\n";
   }
   const LineIndex lines(doc.text);
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
@@ -196,7 +196,7 @@ int RunCheck(const std::vector<std::string>& args) {
     try {
       doc = ReadDocument(name);
     } catch (const std::exception& e) {
-      std::cerr << "stylora-cli check: cannot read " << Printable(name) << ": " << e.what() << "\n";
+      std::cerr << "stylora-cli check: cannot read " << Visible(Printable(name)) << ": " << Cause(e, name) << "\n";
       status = 2;
       continue;
     }
@@ -205,6 +205,11 @@ int RunCheck(const std::vector<std::string>& args) {
     reports.push_back(std::move(report));
   }
   if (o.json) PrintJson(reports, o.spec);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "stylora-cli check: cannot write the report to standard output\n";
+    return 2;
+  }
   return status;
 }
 

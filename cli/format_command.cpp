@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -126,6 +128,7 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       r.eol = ParseEol(a.Value(missing));
     } else if (arg == "-o") {
       r.out_file = a.Value(missing);
+      if (r.out_file == "-") r.out_file.clear();  // standard output, as for FILE
     } else if (arg == "--in-place") {
       r.in_place = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -158,7 +161,8 @@ int WriteResult(const Request& r, const std::string& bytes, const char* command)
     return 2;
   }
   if (!WriteFileText(bytes, target)) {
-    std::cerr << "stylora-cli " << command << ": cannot write " << target << "\n";
+    const int cause = errno;
+    std::cerr << "stylora-cli " << command << ": cannot write " << target << ": " << std::strerror(cause) << "\n";
     return 2;
   }
   return 0;
@@ -185,7 +189,7 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
   try {
     doc = ReadDocument(r.file);
   } catch (const std::exception& e) {
-    std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << e.what() << "\n";
+    std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << Cause(e, r.file) << "\n";
     return 2;
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.extension;

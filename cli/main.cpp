@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+  } catch (const std::bad_alloc&) {
+    std::cerr << "stylora-cli: out of memory\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "stylora-cli: " << e.what() << "\n";
     return 2;

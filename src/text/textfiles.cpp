@@ -1,6 +1,7 @@
 #include "text/textfiles.h"
 
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,13 +101,31 @@ bool IsPrivateFolder(const std::string& path) {
          (st.st_mode & 0077) == 0;
 }
 
+// A folder of ours that an earlier run took when another user held the
+// name, so that every run does not leave a new one behind.
+std::string EarlierFallback(const std::string& root, const std::string& folder) {
+  const std::string prefix = folder.substr(root.size()) + "-";
+  DIR* dir = ::opendir(root.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && IsPrivateFolder(root + name)) {
+      found = root + name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 }  // namespace
 
 namespace {
 
 [[noreturn]] void RefuseTooLarge(const std::string& what, size_t limit) {
   throw std::system_error(EFBIG, std::generic_category(),
-                          what + " is larger than the limit of " + std::to_string(limit >> 20) + " MiB");
+                          what + ": larger than the limit of " + std::to_string(limit >> 20) + " MiB");
 }
 
 }  // namespace
@@ -163,11 +182,26 @@ bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept 
 
     struct stat old;
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return false;
+    if (exists && S_ISDIR(old.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // A pipe or a device (/dev/null, a terminal) is written, not replaced.
+    if (exists && !S_ISREG(old.st_mode)) {
+      Fd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+      return out.get() >= 0 && WriteAll(out.get(), raw) && out.Close() == 0;
+    }
     // The rename below would replace a file the user may not write.
-    if (exists && IsReadOnlyFile(target)) return false;
+    if (exists && IsReadOnlyFile(target)) {
+      errno = EACCES;
+      return false;
+    }
 
-    std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + base + ".~XXXXXX";
+    // The temporary name must fit where the target's name just fits.
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kAround = std::string_view(".").size() + std::string_view(".~XXXXXX").size();
+    const std::string stem = base.substr(0, kNameMax - kAround);
+    std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + stem + ".~XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) return false;
     bool ok = WriteAll(fd.get(), raw);
@@ -185,7 +219,11 @@ bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept 
     ok = ok && ::fsync(fd.get()) == 0;
     ok = (fd.Close() == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) {
+      const int cause = errno;  // for the caller's message, not the clean-up's
+      ::unlink(temp.c_str());
+      errno = cause;
+    }
     return ok;
   } catch (...) {
     return false;
@@ -268,7 +306,8 @@ std::string PrivateTempFolder(const std::string& base) {
       static std::map<std::string, std::string> fallback;
       std::lock_guard<std::mutex> lock(guard);
       auto& own = fallback[root];
-      if (own.empty() || !IsPrivateFolder(own)) {
+      if (own.empty() || !IsPrivateFolder(own)) own = EarlierFallback(root, folder);
+      if (own.empty()) {
         std::string pattern = folder + "-XXXXXX";
         own = ::mkdtemp(pattern.data()) ? pattern : std::string();
       }

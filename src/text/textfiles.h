@@ -33,7 +33,8 @@ std::string TryReadFileText(const std::string& file_name) noexcept;
 bool IsReadOnlyFile(const std::string& file_name);
 // Replaces the file's content with `raw`, keeping its permissions (and writing
 // through a symbolic link). On any failure the file is unchanged and the
-// result is false; a read-only file is a failure.
+// result is false, with errno telling why; a read-only file is a failure
+// (EACCES). A pipe or a device is written directly.
 bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept;
 
 // Reads and decodes a document, which always ends with one added CR LF. When

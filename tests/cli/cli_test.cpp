@@ -139,7 +139,15 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   ASSERT_EQ(::truncate(huge.c_str(), (off_t{1} << 30) + 1), 0);
   const Result big = Run("check --defs '" + kDefs + "' --spec Test '" + huge + "'");
   EXPECT_EQ(big.status, 2);
-  EXPECT_NE(big.err.find("is larger than the limit of 1024 MiB"), std::string::npos) << big.err;
+  EXPECT_NE(big.err.find(": larger than the limit of 1024 MiB"), std::string::npos) << big.err;
+
+  const Result absent = Run("check --defs '" + kDefs + "' --spec Test '" + dir_ + "nope.css'");
+  EXPECT_EQ(absent.err, "stylora-cli check: cannot read " + dir_ + "nope.css: No such file or directory\n");
+
+  // Control characters of the input do not reach the terminal.
+  const std::string escape = Write("esc.css", "a\x1B[31mb{}");
+  const Result escaped = Run("check --defs '" + kDefs + "' --spec Test '" + escape + "'");
+  EXPECT_EQ(escaped.out, escape + ":1:1: warning: Empty block for selector \"a\\x1B[31mb\"  [a\\x1B[31mb]\n");
 
   const Result list = Run("check --list-specs --defs '" + kDefs + "'");
   EXPECT_EQ(list.status, 0);
@@ -253,6 +261,31 @@ TEST_F(CliFormat, FilesItCannotCarryBackAreLeftAlone) {
     EXPECT_NE(r.err.find(c.err_part), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(Slurp(file), c.content) << c.name;
     ASSERT_EQ(::unlink(file.c_str()), 0);
+  }
+}
+
+TEST_F(CliFormat, OutputTargetsAreWhatTheyName) {
+  const std::string file = Write("a.css", "a{b:c}");
+  const std::string formatted = "a {\n  b: c;\n}\n";
+  env_ = "cd '" + dir_ + "' && " + env_;
+  const Result dash = Run("format -o - '" + file + "'");
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(dash.out, formatted);
+  EXPECT_NE(::access((dir_ + "-").c_str(), F_OK), 0) << "-o - wrote a file named -";
+  const Result null = Run("format -o /dev/null '" + file + "'");
+  EXPECT_EQ(null.status, 0) << null.err;
+  const Result stdout_device = Run("format -o /dev/stdout '" + file + "'");
+  EXPECT_EQ(stdout_device.status, 0) << stdout_device.err;
+  EXPECT_EQ(stdout_device.out, formatted);
+  const std::string longest = Write(std::string(251, 'x') + ".css", "a{b:c}");
+  const Result in_place = Run("format --in-place '" + longest + "'");
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_EQ(Slurp(longest), formatted);
+  // A full standard output is a failure, for the report as for the text.
+  for (const std::string& command : {"format '" + file + "'", "check --defs '" + kDefs + "' --spec Test '" + file + "'"}) {
+    const std::string line = "'" + std::string(STYLORA_CLI) + "' " + command + " >/dev/full 2>/dev/null";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << command;
   }
 }
 

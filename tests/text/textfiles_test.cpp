@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "text/prompter.h"
 
@@ -206,6 +208,58 @@ TEST_F(TempFolder, RefusesWhatItDidNotMake) {
   ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   EXPECT_EQ(PrivateTempFolder(dir_), folder);
   EXPECT_EQ(Mode(folder), 0700u);
+}
+
+// The name held by another user's folder that cannot be removed: each run
+// (a process of its own) takes the same fallback folder, not a new one.
+TEST_F(TempFolder, OneFallbackForEveryRun) {
+  const std::string name = dir_ + "stylora-" + std::to_string(::geteuid());
+  ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileText("", name + "/theirs"));
+  if (::chown(name.c_str(), ::geteuid() + 1, ::getegid()) != 0) GTEST_SKIP() << "cannot give a folder away";
+  std::vector<std::string> taken;
+  for (int run = 0; run < 3; ++run) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string folder = PrivateTempFolder(dir_);
+      const ssize_t written = ::write(pipe_fds[1], folder.data(), folder.size());
+      ::_exit(written == static_cast<ssize_t>(folder.size()) ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    taken.push_back(ReadDescriptorText(pipe_fds[0], "the child's answer"));
+    ::close(pipe_fds[0]);
+  }
+  ASSERT_FALSE(taken[0].empty());
+  EXPECT_EQ(taken[0].rfind(name + "-", 0), 0u);
+  EXPECT_EQ(taken[1], taken[0]);
+  EXPECT_EQ(taken[2], taken[0]);
+  EXPECT_EQ(Mode(taken[0]), 0700u);
+}
+
+// Names that just fit, pipes and devices: written, as a user expects.
+TEST_F(TextFiles, WritesLongNamesAndDevices) {
+  const std::string longest = Path(std::string(251, 'x') + ".css");  // 255 characters
+  ASSERT_TRUE(WriteFileText("old", longest));
+  ASSERT_TRUE(WriteFileText("new", longest));
+  EXPECT_EQ(ReadFileText(longest), "new");
+  EXPECT_TRUE(WriteFileText("gone", "/dev/null"));
+  errno = 0;
+  EXPECT_FALSE(WriteFileText("x", dir_));
+  EXPECT_EQ(errno, EISDIR);
+  const std::string ro = Path("ro.css");
+  ASSERT_TRUE(WriteFileText("old", ro));
+  ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+  EXPECT_TRUE(IsReadOnlyFile(ro));
+  EXPECT_FALSE(IsReadOnlyFile(longest));
+  errno = 0;
+  EXPECT_FALSE(WriteFileText("new", ro));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(ReadFileText(ro), "old");
 }
 
 TEST_F(TempFolder, UniqueFilesWithTheTildePrefix) {
