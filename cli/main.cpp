@@ -1,5 +1,6 @@
 // stylora-cli: the checker and the formatter for terminals, scripts and CI.
 #include <malloc.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "check_command.h"
 #include "format_command.h"
+#include "text/textfiles.h"
 
 namespace {
 
@@ -37,6 +39,19 @@ void TuneHeap() {
   std::free(first);
 }
 
+// Ctrl-C or a kill while formatting must not leave the temporary copy of
+// the text behind: the handler removes it and dies of the same signal.
+void InterruptsRemoveTempFiles() {
+  struct sigaction action {};
+  action.sa_handler = [](int sig) {
+    stylora::RemoveOwnTempFiles();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  };
+  ::sigemptyset(&action.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
 constexpr const char* kUsage =
     "usage: stylora-cli <command> [options] FILE...\n"
     "commands:\n"
@@ -50,6 +65,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   TuneHeap();
+  stylora::RemoveStaleTempFiles();
+  InterruptsRemoveTempFiles();
   if (argc < 2) {
     std::cerr << kUsage;
     return 2;

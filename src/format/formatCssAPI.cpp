@@ -99,7 +99,9 @@ class TempFileGuard {
  public:
   explicit TempFileGuard(std::string name) : name_(std::move(name)) {}
   ~TempFileGuard() {
-    if (!name_.empty()) ::unlink(name_.c_str());
+    if (name_.empty()) return;
+    ::unlink(name_.c_str());
+    ForgetTempFile(name_);
   }
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -166,6 +168,25 @@ std::string TryReadFileText(const std::string& file_name) noexcept {
   }
 }
 
+namespace {
+
+// Gives the unnamed file open as `fd` a new name that starts with `prefix`
+// (the same length as mkstemp's); false when none could be had.
+bool NameOpenFile(int fd, const std::string& prefix, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const auto seed = static_cast<unsigned>(::getpid()) * 7919u;
+  for (unsigned n = 0; n < 1000; ++n) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "%06x", (seed + n) & 0xFFFFFFu);
+    name = prefix + suffix;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool IsReadOnlyFile(const std::string& file_name) {
   struct stat st;
   if (::stat(file_name.c_str(), &st) != 0) return false;
@@ -201,8 +222,14 @@ bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept 
     constexpr size_t kNameMax = 255;
     constexpr size_t kAround = std::string_view(".").size() + std::string_view(".~XXXXXX").size();
     const std::string stem = base.substr(0, kNameMax - kAround);
-    std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + stem + ".~XXXXXX";
-    Fd fd(::mkstemp(temp.data()));
+    const std::string prefix = folder + (slash == std::string::npos ? "/" : "") + "." + stem + ".~";
+    std::string temp = prefix + "XXXXXX";
+    // Unnamed until just before the rename, where the file system allows
+    // it, so that a kill while writing leaves nothing beside the user's file.
+    int raw_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = raw_fd >= 0;
+    if (!unnamed) raw_fd = ::mkstemp(temp.data());
+    Fd fd(raw_fd);
     if (fd.get() < 0) return false;
     bool ok = WriteAll(fd.get(), raw);
     if (ok) {
@@ -217,9 +244,14 @@ bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept 
       }
     }
     ok = ok && ::fsync(fd.get()) == 0;
+    bool named = !unnamed;
+    if (ok && unnamed) {
+      named = NameOpenFile(fd.get(), prefix, temp);
+      ok = named;
+    }
     ok = (fd.Close() == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!ok && named) {
       const int cause = errno;  // for the caller's message, not the clean-up's
       ::unlink(temp.c_str());
       errno = cause;
@@ -323,14 +355,69 @@ std::string GetTempFolder() {
   return PrivateTempFolder(base);
 }
 
+namespace {
+
+// The temporary files this process holds, in fixed buffers so that a signal
+// handler may remove them.
+constexpr int kTempSlots = 8;
+char g_temp_names[kTempSlots][PATH_MAX];
+volatile sig_atomic_t g_temp_used[kTempSlots];
+
+void RememberTempFile(const std::string& name) {
+  if (name.size() >= PATH_MAX) return;
+  for (int k = 0; k < kTempSlots; ++k) {
+    if (g_temp_used[k]) continue;
+    std::memcpy(g_temp_names[k], name.c_str(), name.size() + 1);
+    g_temp_used[k] = 1;
+    return;
+  }
+}
+
+// "~" + the owner's process id + "-": a later run can tell whether the owner
+// still lives.
+std::string TempPrefix(pid_t pid) { return "~" + std::to_string(pid) + "-"; }
+
+}  // namespace
+
 std::string MakeTempFileName() {
   const std::string folder = GetTempFolder();
   if (folder.empty()) return {};
-  std::string name = folder + "~XXXXXX";
+  std::string name = folder + TempPrefix(::getpid()) + "XXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return {};
   ::close(fd);
+  RememberTempFile(name);
   return name;
+}
+
+void ForgetTempFile(const std::string& name) {
+  for (int k = 0; k < kTempSlots; ++k) {
+    if (g_temp_used[k] && name == g_temp_names[k]) g_temp_used[k] = 0;
+  }
+}
+
+void RemoveOwnTempFiles() noexcept {
+  for (int k = 0; k < kTempSlots; ++k) {
+    if (g_temp_used[k]) ::unlink(g_temp_names[k]);
+  }
+}
+
+void RemoveStaleTempFiles() {
+  const std::string folder = GetTempFolder();
+  if (folder.empty()) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() < 3 || name[0] != '~') continue;
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos || dash == 1) continue;
+    const std::string digits = name.substr(1, dash - 1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
+  }
+  ::closedir(dir);
 }
 
 }  // namespace stylora

@@ -53,8 +53,15 @@ std::string ConvertLineBreaks(std::string_view text, int style);
 std::string GetTempFolder();
 // As GetTempFolder, under `base` instead of the system temporary folder.
 std::string PrivateTempFolder(const std::string& base);
-// Creates a new empty file named "~" plus a unique suffix in GetTempFolder
-// and returns its full name; empty when it cannot be created.
+// Creates a new empty file named "~" plus the process id and a unique suffix
+// in GetTempFolder and returns its full name; empty when it cannot be created.
 std::string MakeTempFileName();
+
+// The temporary files of this process are removed by their users, by
+// RemoveOwnTempFiles when a signal ends the process (it is async-signal-safe),
+// or by a later run's RemoveStaleTempFiles once their process is gone.
+void ForgetTempFile(const std::string& name);
+void RemoveOwnTempFiles() noexcept;
+void RemoveStaleTempFiles();
 
 }  // namespace stylora

@@ -262,6 +262,35 @@ TEST_F(TextFiles, WritesLongNamesAndDevices) {
   EXPECT_EQ(ReadFileText(ro), "old");
 }
 
+// Temporary copies of the text never outlive their process for long: a
+// signal removes this process's own, a later run those of a dead one.
+TEST_F(TempFolder, LeftoversAreRemoved) {
+  const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  const std::string own = MakeTempFileName();
+  const std::string kept = MakeTempFileName();
+  ForgetTempFile(kept);  // its user removes it itself
+  RemoveOwnTempFiles();
+  EXPECT_NE(::access(own.c_str(), F_OK), 0) << own;
+  EXPECT_EQ(::access(kept.c_str(), F_OK), 0) << kept;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string folder = GetTempFolder();
+  const std::string dead = folder + "~" + std::to_string(child) + "-abcdef";
+  const std::string alive = folder + "~" + std::to_string(::getpid()) + "-abcdef";
+  const std::string other = folder + "~notours";
+  for (const auto* f : {&dead, &alive, &other}) ASSERT_TRUE(WriteFileText("x", *f));
+  RemoveStaleTempFiles();
+  if (saved.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", saved.c_str(), 1);
+  EXPECT_NE(::access(dead.c_str(), F_OK), 0) << "the file of a process that is gone";
+  EXPECT_EQ(::access(alive.c_str(), F_OK), 0) << "the file of a running process";
+  EXPECT_EQ(::access(other.c_str(), F_OK), 0) << "a name not of ours";
+  EXPECT_EQ(::access(kept.c_str(), F_OK), 0);
+}
+
 TEST_F(TempFolder, UniqueFilesWithTheTildePrefix) {
   const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
   ::setenv("TMPDIR", dir_.c_str(), 1);
