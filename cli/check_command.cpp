@@ -1,5 +1,8 @@
 #include "check_command.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +13,7 @@
 #include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/lines.h"
+#include "text/textfiles.h"
 #include "usage.h"
 
 namespace stylora::cli {
@@ -72,6 +76,24 @@ std::string KnownSpec(const std::vector<std::string>& specs, const Options& o) {
   for (const auto& s : specs) list += "\n  " + s;
   if (specs.empty()) list = " (none: no css.dat in " + o.defs + ")";
   throw UsageError{"unknown CSS level \"" + o.spec + "\"; the levels are:" + list};
+}
+
+// False for a data file that holds control characters other than line
+// breaks and tabs: a binary file where a text belongs. A missing file is
+// no damage here.
+bool TextFile(const std::string& path) {
+  const std::string text = TryReadFileText(path);
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A;
+  });
+}
+
+// The definition file of the level when it is missing or damaged, else empty.
+std::string DamagedDataFile(const Options& o) {
+  const std::string folder = o.defs.front() == '/' ? o.defs : ProgramFolder() + o.defs;
+  const std::string file = folder + o.spec + ".ini";
+  return ::access(file.c_str(), R_OK) == 0 && TextFile(file) ? std::string() : file;
 }
 
 const char* KindName(uint8_t kind) {
@@ -178,12 +200,20 @@ int RunCheck(const std::vector<std::string>& args) {
       std::cout << kUsage;
       return 0;
     }
+    if (!TextFile(o.defs + "css.dat")) {
+      std::cerr << "stylora-cli check: the installation is incomplete: " << o.defs << "css.dat is damaged\n";
+      return 2;
+    }
     const std::vector<std::string> specs = ReadSpecList(o.defs);
     if (o.list_specs) {
       for (const auto& s : specs) std::cout << s << "\n";
       return specs.empty() ? 2 : 0;
     }
     o.spec = KnownSpec(specs, o);
+    if (const std::string damaged = DamagedDataFile(o); !damaged.empty()) {
+      std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
+      return 2;
+    }
     if (o.files.empty()) throw UsageError{"no file to check"};
   } catch (const UsageError& e) {
     return ReportUsageError("check", e, kUsage);

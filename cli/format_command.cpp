@@ -192,6 +192,11 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << Cause(e, r.file) << "\n";
     return 2;
   }
+  if (const std::string missing = r.bridge.MissingPart(); !missing.empty()) {
+    std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << missing
+              << " is missing or damaged\n";
+    return 2;
+  }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.extension;
   const FormatResult formatted = r.bridge.FormatCssText(doc.text, extension);
   if (!formatted.Ok) {

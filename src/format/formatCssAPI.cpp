@@ -1,6 +1,8 @@
 #include "format/formatCssAPI.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +44,28 @@ constexpr int kMessageBufferSize = 200;
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// Whether the shared object's file holds every part the loader maps: a
+// truncated one would end the process with SIGBUS once touched.
+bool WholeSharedObject(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  Elf64_Ehdr header;
+  bool whole = ::fstat(fd, &st) == 0 && ::pread(fd, &header, sizeof header, 0) == sizeof header &&
+               std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+               header.e_phentsize == sizeof(Elf64_Phdr);
+  const auto size = static_cast<uint64_t>(whole ? st.st_size : 0);
+  whole = whole && header.e_phoff + uint64_t{header.e_phnum} * sizeof(Elf64_Phdr) <= size &&
+          header.e_shoff + uint64_t{header.e_shnum} * header.e_shentsize <= size;
+  for (unsigned k = 0; whole && k < header.e_phnum; ++k) {
+    Elf64_Phdr ph;
+    whole = ::pread(fd, &ph, sizeof ph, static_cast<off_t>(header.e_phoff + k * sizeof ph)) == sizeof ph &&
+            (ph.p_type != PT_LOAD || ph.p_offset + ph.p_filesz <= size);
+  }
+  ::close(fd);
+  return whole;
 }
 
 // Characters of UTF-8 bytes: every byte that does not continue a sequence.
@@ -184,6 +208,17 @@ void ExtractLinePosition(std::string& message, EditorPoint& pos) {
 
 FormatBridge::FormatBridge() : ProgramFolder(stylora::ProgramFolder()) {}
 
+std::string FormatBridge::MissingPart() const {
+  const std::string defs = ProgramFolder + DefsFolder;
+  for (const std::string& file : {defs + kColorList, defs + SpecName + ".ini"}) {
+    if (::access(file.c_str(), R_OK) != 0) return file;
+  }
+  if (CompressMode && ::access(PresetPath().c_str(), R_OK) != 0) return PresetPath();
+  const std::string library_file = ProgramFolder + kLibraryName;
+  if (!WholeSharedObject(library_file)) return library_file;
+  return {};
+}
+
 std::string FormatBridge::PresetPath() const {
   return PresetFile.empty() ? ProgramFolder + DefsFolder + kPresetName : PresetFile;
 }
@@ -207,7 +242,8 @@ EngineRun FormatBridge::CallBeautifyCssDll(const std::string& temp_file) {
     }
   }
 
-  void* library = ::dlopen((ProgramFolder + kLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string library_file = ProgramFolder + kLibraryName;
+  void* library = WholeSharedObject(library_file) ? ::dlopen(library_file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (!library) {
     run.Message = msg::kNoLibrary;
     return run;

@@ -109,6 +109,9 @@ class FormatBridge {
   FormatResult FormatCssText(std::string_view text, const std::string& extension);
 
   std::string PresetPath() const;
+  // The first file a run needs that is missing, unreadable or (the engine
+  // library) cut short; empty when all are there.
+  std::string MissingPart() const;
 
  private:
   // A failure of the engine run of a whole sheet, or of the style element at

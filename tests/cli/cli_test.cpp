@@ -289,6 +289,46 @@ TEST_F(CliFormat, OutputTargetsAreWhatTheyName) {
   }
 }
 
+// A damaged installation names what is missing and gives no answer.
+TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
+  const std::string program = STYLORA_CLI;
+  const std::string bin = program.substr(0, program.rfind('/') + 1);
+  const std::string inst = dir_ + "inst/";
+  ASSERT_EQ(std::system(("mkdir '" + inst + "' && cp -r '" + program + "' '" + bin + "libcssformat.so' '" + bin +
+                         "cssdefs' '" + inst + "'")
+                            .c_str()),
+            0);
+  const std::string file = Write("a.css", "a{b:c}");
+  struct Case {
+    const char* name;
+    std::string damage;  // a shell command run in the copy
+    std::string command;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"colour list gone", "rm cssdefs/colors.ini", "format", inst + "cssdefs/colors.ini"},
+      {"preset gone", "rm cssdefs/csscompress.ini", "compress", inst + "cssdefs/csscompress.ini"},
+      {"definition folder gone", "rm -r cssdefs", "format", inst + "cssdefs/colors.ini"},
+      {"engine cut short", "truncate -s 1000000 libcssformat.so", "format", inst + "libcssformat.so"},
+      {"definition file gone", "rm 'cssdefs/CSS Level 2.1.ini'", "check", inst + "cssdefs/CSS Level 2.1.ini"},
+      {"level list not text", "head -c 300 libcssformat.so > cssdefs/css.dat", "check", inst + "cssdefs/css.dat"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(std::system(("cd '" + inst + "' && rm -rf cssdefs && cp -r '" + bin + "cssdefs' . && cp '" + bin +
+                           "libcssformat.so' . && " + c.damage)
+                              .c_str()),
+              0)
+        << c.name;
+    const std::string line = "'" + inst + "stylora-cli' " + c.command + " '" + file + "' >'" + dir_ + "out.txt' 2>'" +
+                             dir_ + "err.txt'";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << c.name;
+    const std::string err = Slurp(dir_ + "err.txt");
+    EXPECT_NE(err.find(c.missing), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(Slurp(dir_ + "out.txt"), "") << c.name;
+  }
+}
+
 TEST_F(CliFormat, FailuresNameTheirPlaceAndWriteNothing) {
   const std::string file = Write("bad.css", "a{color:red}\n/* \xC3\xA9 */ p{ x:(0 }\n");
   const std::string before = Slurp(file);
