@@ -203,7 +203,9 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     std::cerr << r.file;
     if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0)
       std::cerr << ':' << formatted.Pos.Y + 1 << ':' << formatted.Pos.X + 1;
-    std::cerr << ": error: " << formatted.Message << "\n";
+    std::cerr << ": error: " << formatted.Message;
+    if (!formatted.Cause.empty()) std::cerr << " (" << formatted.Cause << ")";
+    std::cerr << "\n";
     return 1;
   }
   const int style = r.eol >= 0 ? r.eol : doc.line_break_style;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -112,8 +113,9 @@ std::string ReadResult(const std::string& temp_file) { return NormalizeLineBreak
 
 // False, with the message the user sees, when the temporary file cannot be
 // written.
-bool WriteTempText(const std::string& temp_file, std::string_view text, std::string& message) {
+bool WriteTempText(const std::string& temp_file, std::string_view text, std::string& message, std::string& cause) {
   if (WriteFileText(text, temp_file)) return true;
+  cause = std::strerror(errno);
   message = msg::kCannotPrepare;
   return false;
 }
@@ -283,7 +285,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatViaTempFile(const std::
                                                                      std::string_view text, bool style_sheet) {
   if (!style_sheet) return FormatPageBlocks(temp_file, std::string(text));
   Failure failure;
-  if (!WriteTempText(temp_file, text, failure.Message)) return failure;
+  if (!WriteTempText(temp_file, text, failure.Message, failure.Cause)) return failure;
   EngineRun run = CallBeautifyCssDll(temp_file);
   if (run.Success) return std::nullopt;
   failure.Pos = EditorPoint{run.Column, run.Row};
@@ -314,7 +316,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
     const int length = static_cast<int>(block.Content.size());
     std::string css = std::move(block.Content);
     BlankStyleWrappers(css);
-    if (!WriteTempText(temp_file, css, failure.Message)) return failure;
+    if (!WriteTempText(temp_file, css, failure.Message, failure.Cause)) return failure;
     EngineRun run = CallBeautifyCssDll(temp_file);
     if (!run.Success) {
       if (run.Column != -1 && run.Row != -1) failure.Pos = EditorPoint{run.Column, run.Row};
@@ -336,7 +338,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
     ReplaceAll(b->content, "\r\n", "\r\n" + std::string(column_of_tag, ' '));
     text.replace(b->content_pos - 1, b->length, b->content);
   }
-  if (!WriteTempText(temp_file, text, failure.Message)) return failure;
+  if (!WriteTempText(temp_file, text, failure.Message, failure.Cause)) return failure;
   return std::nullopt;
 }
 
@@ -344,14 +346,14 @@ FormatResult FormatBridge::FormatCssText(std::string_view text, const std::strin
   std::optional<Failure> failure;
   try {
     const std::string temp_file = MakeTempFileName();
-    if (temp_file.empty()) return FormatResult{false, {}, {}, msg::kNoTempFile};
+    if (temp_file.empty()) return FormatResult{false, {}, {}, msg::kNoTempFile, std::strerror(errno)};
     TempFileGuard guard(temp_file);
     const bool style_sheet = LowerAscii(Trim(extension)) == ".css";
     failure = FormatViaTempFile(temp_file, text, style_sheet);
-    if (!failure && FileExists(temp_file)) return FormatResult{true, ReadResult(temp_file), {}, {}};
+    if (!failure && FileExists(temp_file)) return FormatResult{true, ReadResult(temp_file), {}, {}, {}};
     if (!failure) failure.emplace();  // the engine's file vanished: no message, as ever
   } catch (...) {  // also what the engine itself throws
-    return FormatResult{false, {}, {}, msg::kUnknownParse};
+    return FormatResult{false, {}, {}, msg::kUnknownParse, {}};
   }
   return LocateFailure(text, std::move(*failure));
 }
@@ -359,6 +361,7 @@ FormatResult FormatBridge::FormatCssText(std::string_view text, const std::strin
 FormatResult FormatBridge::LocateFailure(std::string_view text, Failure failure) {
   FormatResult result;
   result.Message = std::move(failure.Message);
+  result.Cause = std::move(failure.Cause);
   EditorPoint& pos = result.Pos;
   pos = failure.Pos;
   // Map the engine's place (1-based, in the file it was given) into the document.

@@ -329,6 +329,15 @@ TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
   }
 }
 
+// A failure with a system cause says it, and no temporary path.
+TEST_F(CliFormat, FailuresSayTheirCause) {
+  const std::string file = Write("a.css", "a{b:c}");
+  env_ = "TMPDIR=/dev/null ";
+  const Result r = Run("format '" + file + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, file + ": error: Error while creating temporary file. (Not a directory)\n");
+}
+
 TEST_F(CliFormat, FailuresNameTheirPlaceAndWriteNothing) {
   const std::string file = Write("bad.css", "a{color:red}\n/* \xC3\xA9 */ p{ x:(0 }\n");
   const std::string before = Slurp(file);
