@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -268,7 +269,10 @@ bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncodi
   bool ok = true;
   try {
     raw = ReadFileText(file_name);
+    // Opened as some other text, it would be written back changed.
+    if (!DecodesWhole(raw)) throw std::runtime_error("no text file of a known encoding");
   } catch (const std::exception&) {
+    raw.clear();
     ok = false;
     std::string message = "File %s could not be opened.";
     message.replace(message.find("%s"), 2, DisplayFileName(file_name));

@@ -38,8 +38,9 @@ bool IsReadOnlyFile(const std::string& file_name);
 bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept;
 
 // Reads and decodes a document, which always ends with one added CR LF. When
-// the file cannot be read, tells the user "File %s could not be opened.",
-// gives the text CR LF and answers false.
+// the file cannot be read, or holds no text DecodesWhole can carry back
+// unchanged, tells the user "File %s could not be opened.", gives the text
+// CR LF and answers false.
 bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncoding& encoding,
                   Prompter& prompter);
 

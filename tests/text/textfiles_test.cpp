@@ -145,15 +145,21 @@ TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
 }
 
 TEST_F(TextFiles, ReadTextFileTellsTheUserWhatFailed) {
-  RecordingPrompter prompter;
-  std::u16string text = u"previous";
-  TextEncoding enc = encUtf8;
-  EXPECT_FALSE(ReadTextFile(Path("gone.css"), text, enc, prompter));
-  EXPECT_EQ(text, u"\r\n");
-  EXPECT_EQ(enc, encAnsi);
-  ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0], "File gone.css could not be opened.");
-  EXPECT_EQ(prompter.icons[0], MessageIcon::Error);
+  // A file that would not come back unchanged (UTF-16 without its mark) is
+  // not opened as some other text.
+  ASSERT_TRUE(WriteFileText(std::string("a\0{\0}\0", 6), Path("wide.css")));
+  const std::string names[] = {"gone.css", "wide.css"};
+  for (const auto& name : names) {
+    RecordingPrompter prompter;
+    std::u16string text = u"previous";
+    TextEncoding enc = encUtf8;
+    EXPECT_FALSE(ReadTextFile(Path(name), text, enc, prompter)) << name;
+    EXPECT_EQ(text, u"\r\n") << name;
+    EXPECT_EQ(enc, encAnsi) << name;
+    ASSERT_EQ(prompter.messages.size(), 1u) << name;
+    EXPECT_EQ(prompter.messages[0], "File " + name + " could not be opened.");
+    EXPECT_EQ(prompter.icons[0], MessageIcon::Error) << name;
+  }
 }
 
 TEST(ConvertLineBreaks, Styles) {
