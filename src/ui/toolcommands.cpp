@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "messages.h"
 #include "optionspanel.h"
+#include "text/encoding.h"
 #include "text/lines.h"
 
 namespace stylora {
@@ -81,7 +82,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
 
   lvOutput->clear();
   resultsDock->show();
-  const std::string text = DocumentText(kInputPage).toStdString();
+  const std::string text = WideToUtf8(DocumentText(kInputPage).toStdU16String());
   bool no_content = false;
   {
     BusyCursor busy;
@@ -166,7 +167,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
   {
     BusyCursor busy;
     const QString input = DocumentText(kInputPage);
-    const std::string text = input.toStdString();
+    const std::string text = WideToUtf8(input.toStdU16String());  // stray bytes go back as they were
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
     Bridge.SpecName = "CSS General";
@@ -175,9 +176,8 @@ void TZuriveDuvoR::btnBeautifyClick() {
     const FormatResult formatted = Bridge.FormatCssText(text, ext);
     if (formatted.Ok) {
       const bool changed = DocumentText(kOutputPage) != input;
-      const QString result = QString::fromStdString(formatted.Text);
       EditorResult->beginUndoAction();
-      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, result.toUtf8().constData());
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       EditorResult->endUndoAction();
       SetPage(kOutputPage);
       if (OutputFileName.isEmpty() && !EditorResult->isEnabled()) {

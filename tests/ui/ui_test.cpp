@@ -306,6 +306,8 @@ class UiTest : public WindowFixture {
                                      << QByteArray("\xEF\xBB\xBFp:after { content: \"\xC3\xA9\" }\r\n");
     QTest::newRow("Windows-1252") << QByteArray("p:after { content: \"\xE9\" }") << QByteArray("p:after { content: \"\xE9\" }");
     QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("a stray byte in UTF-8") << QByteArray("p:after { content: \"caf\xC3\xA9 \xFF\" }\r\n")
+                                           << QByteArray("p:after { content: \"caf\xC3\xA9 \xFF\" }\r\n");
     QTest::newRow("UTF-16 LE with mark") << QByteArray("\xFF\xFEp\0{\0}\0\r\0\n\0\xE9\0", 14)
                                          << QByteArray("\xFF\xFEp\0{\0}\0\r\0\n\0\xE9\0", 14);
     QTest::newRow("UTF-16 BE with mark, LF") << QByteArray("\xFE\xFF\0p\0\n", 6)
