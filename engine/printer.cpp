@@ -287,12 +287,10 @@ class Printer {
       }
       if (out_.size() == before) out_.resize(mark);
     }
-    // Some browsers drop "--x:;" as invalid, so an empty custom property
-    // written with blanks or comments keeps one blank.
-    if (n.custom && out_.back() == ':' && n.valueBegin == n.valueEnd && n.valueBegin < t_.size() &&
-        (t_[n.valueBegin].kind == Tok::Whitespace || t_[n.valueBegin].kind == Tok::Comment)) {
-      out_ += ' ';
-    }
+    // Some browsers drop "--x:;" as invalid, so an empty custom property gets
+    // one blank. Always: a line break the layout puts after it would be a
+    // blank in its value on the next run.
+    if (n.custom && out_.back() == ':') out_ += ' ';
     if (semicolon) out_ += ';';
   }
 
