@@ -98,7 +98,42 @@ void BM_OptimiseScaled(benchmark::State& state) {
   Run(state, Optimising(), text);
   state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_OptimiseScaled)->Arg(1)->Arg(4)->Arg(16)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimiseScaled)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Rule combining on the two shapes that once made it quadratic: many rules
+// of the same declarations under other selectors (all join one list), and
+// one selector repeated (all merge into one rule). Goal: above 5 MB/s.
+void BM_CombineSameDeclarations(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += ".c" + std::to_string(i) + "{color:red}";
+  Run(state, Optimising(), text);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CombineSameDeclarations)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CombineSameSelectors(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += "a{color:red}";
+  Run(state, Optimising(), text);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_CombineSameSelectors)
+    ->Arg(12500)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // The corpus repeated to range(0) times its size.
 void BM_FormatScaled(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "check_command.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +13,7 @@
 #include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/lines.h"
+#include "text/textfiles.h"
 #include "usage.h"
 
 namespace stylora::cli {
@@ -74,12 +78,37 @@ std::string KnownSpec(const std::vector<std::string>& specs, const Options& o) {
   throw UsageError{"unknown CSS level \"" + o.spec + "\"; the levels are:" + list};
 }
 
+// False for a data file that holds control characters other than line
+// breaks and tabs: a binary file where a text belongs. A missing file is
+// no damage here.
+bool TextFile(const std::string& path) {
+  const std::string text = TryReadFileText(path);
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A;
+  });
+}
+
+// The definition file of the level when it is missing or damaged, else empty.
+std::string DamagedDataFile(const Options& o) {
+  const std::string folder = o.defs.front() == '/' ? o.defs : ProgramFolder() + o.defs;
+  const std::string file = folder + o.spec + ".ini";
+  return ::access(file.c_str(), R_OK) == 0 && TextFile(file) ? std::string() : file;
+}
+
 const char* KindName(uint8_t kind) {
   return kind == vkError ? "error" : kind == vkWarning ? "warning" : "info";
 }
 
-// File names are bytes; JSON and terminals want UTF-8.
-std::string Printable(const std::string& name) { return WideToUtf8(Utf8ToWide(name)); }
+// File names are bytes; JSON and terminals want UTF-8, so a byte that is no
+// UTF-8 is shown as the Latin-1 character of its code.
+std::string Printable(const std::string& name) {
+  std::u16string wide = Utf8ToWide(name);
+  for (char16_t& u : wide) {
+    if (u >= 0xDC80 && u <= 0xDCFF) u = static_cast<char16_t>(u - 0xDC00);
+  }
+  return WideToUtf8(wide);
+}
 
 // A selector written over several lines, on one line of the report.
 std::string OneLine(std::string_view s) {
@@ -106,10 +135,10 @@ struct FileReport {
 // One message as a line of text output: FILE:LINE:COLUMN: KIND: TEXT  [SELECTOR]
 void PrintTextMessage(const FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m,
                       LineIndex::Place place) {
-  std::cout << report.file;
+  std::cout << Visible(report.file);
   if (m.Pos > 0) std::cout << ':' << place.line << ':' << place.column;
-  std::cout << ": " << KindName(m.Kind) << ": " << Trim(m.Text);
-  if (!record.Selector.empty()) std::cout << "  [" << OneLine(record.Selector) << "]";
+  std::cout << ": " << KindName(m.Kind) << ": " << Visible(Trim(m.Text));
+  if (!record.Selector.empty()) std::cout << "  [" << Visible(OneLine(record.Selector)) << "]";
   std::cout << "\n";
 }
 
@@ -130,7 +159,7 @@ FileReport CheckDocument(const std::string& name, const Document& doc, const Opt
   const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs);
   report.no_content = check.NoContent;
   if (report.no_content && !o.json) {
-    std::cout << report.file << ": info: There are no style blocks or they all are empty.\n";
+    std::cout << Visible(report.file) << ": info: There are no style blocks or they all are empty.\n";
   }
   const LineIndex lines(doc.text);
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
@@ -171,12 +200,20 @@ int RunCheck(const std::vector<std::string>& args) {
       std::cout << kUsage;
       return 0;
     }
+    if (!TextFile(o.defs + "css.dat")) {
+      std::cerr << "stylora-cli check: the installation is incomplete: " << o.defs << "css.dat is damaged\n";
+      return 2;
+    }
     const std::vector<std::string> specs = ReadSpecList(o.defs);
     if (o.list_specs) {
       for (const auto& s : specs) std::cout << s << "\n";
       return specs.empty() ? 2 : 0;
     }
     o.spec = KnownSpec(specs, o);
+    if (const std::string damaged = DamagedDataFile(o); !damaged.empty()) {
+      std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
+      return 2;
+    }
     if (o.files.empty()) throw UsageError{"no file to check"};
   } catch (const UsageError& e) {
     return ReportUsageError("check", e, kUsage);
@@ -189,7 +226,7 @@ int RunCheck(const std::vector<std::string>& args) {
     try {
       doc = ReadDocument(name);
     } catch (const std::exception& e) {
-      std::cerr << "stylora-cli check: cannot read " << Printable(name) << ": " << e.what() << "\n";
+      std::cerr << "stylora-cli check: cannot read " << Visible(Printable(name)) << ": " << Cause(e, name) << "\n";
       status = 2;
       continue;
     }
@@ -198,6 +235,11 @@ int RunCheck(const std::vector<std::string>& args) {
     reports.push_back(std::move(report));
   }
   if (o.json) PrintJson(reports, o.spec);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "stylora-cli check: cannot write the report to standard output\n";
+    return 2;
+  }
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 #include "text/ascii.h"
@@ -11,33 +12,28 @@
 
 namespace stylora::cli {
 
-namespace {
-
-std::string ReadStandardInput() {
-  std::string raw;
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "standard input");
-    }
-    if (n == 0) return raw;
-    raw.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-}  // namespace
-
 Document ReadDocument(const std::string& name) {
   Document doc;
   doc.name = name;
-  std::string raw = name == "-" ? ReadStandardInput() : ReadFileText(name);
-  if (const size_t brk = raw.find_first_of("\r\n"); brk != std::string::npos) {
-    doc.line_break_style = raw[brk] == '\n' ? 1 : (brk + 1 < raw.size() && raw[brk + 1] == '\n') ? 0 : 2;
+  std::string raw = name == "-" ? ReadDescriptorText(STDIN_FILENO, "standard input") : ReadFileText(name);
+  if (!DecodesWhole(raw)) {
+    throw std::runtime_error("not a text file in a known encoding (UTF-8, Windows-1252, or UTF-16 with its mark)");
   }
-  raw += "\r\n";
-  doc.text = NormalizeLineBreaks(DecodeToUtf8(raw, doc.encoding));
+  std::string text;
+  if (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF")) {
+    text = DecodeToUtf8(raw, doc.encoding);
+    raw.clear();
+    raw.shrink_to_fit();
+    text += "\r\n";  // the added line break, once in UTF-8
+  } else {
+    raw += "\r\n";
+    text = DecodeToUtf8(raw, doc.encoding);
+  }
+  // The line breaks of the file are those of its text: in UTF-16 a CR is two bytes.
+  if (const size_t brk = text.find_first_of("\r\n"); brk != std::string::npos && brk + 2 < text.size()) {
+    doc.line_break_style = text[brk] == '\n' ? 1 : text[brk + 1] == '\n' ? 0 : 2;
+  }
+  doc.text = NormalizeLineBreaks(text);
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {

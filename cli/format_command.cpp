@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "format/formatCssAPI.h"
 #include "text/ascii.h"
 #include "text/encoding.h"
+#include "text/names.h"
 #include "text/textfiles.h"
 #include "usage.h"
 
@@ -22,6 +25,11 @@ constexpr const char* kFormatUsage =
     "                          [-o OUT | --in-place] FILE\n";
 constexpr const char* kCompressUsage =
     "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place] FILE\n";
+
+// The desktop program's words for a file it may not replace.
+constexpr const char* kCannotSave =
+    "The file can not be saved with the specified name.\r\n\r\nEnsure that the file %s is not Read-Only or "
+    "specify different filename.";
 
 const FormatOptionInfo* FindOption(const std::string& name) {
   for (const auto& info : FormatOptionTable()) {
@@ -120,6 +128,7 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       r.eol = ParseEol(a.Value(missing));
     } else if (arg == "-o") {
       r.out_file = a.Value(missing);
+      if (r.out_file == "-") r.out_file.clear();  // standard output, as for FILE
     } else if (arg == "--in-place") {
       r.in_place = true;
     } else if (arg == "-h" || arg == "--help") {
@@ -145,8 +154,15 @@ int WriteResult(const Request& r, const std::string& bytes, const char* command)
     std::cout.flush();
     return std::cout ? 0 : 2;
   }
+  if (IsReadOnlyFile(target)) {
+    std::string message = kCannotSave;
+    message.replace(message.find("%s"), 2, DisplayFileName(target));
+    std::cerr << "stylora-cli " << command << ": " << message << "\n";
+    return 2;
+  }
   if (!WriteFileText(bytes, target)) {
-    std::cerr << "stylora-cli " << command << ": cannot write " << target << "\n";
+    const int cause = errno;
+    std::cerr << "stylora-cli " << command << ": cannot write " << target << ": " << std::strerror(cause) << "\n";
     return 2;
   }
   return 0;
@@ -173,7 +189,12 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
   try {
     doc = ReadDocument(r.file);
   } catch (const std::exception& e) {
-    std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << e.what() << "\n";
+    std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << Cause(e, r.file) << "\n";
+    return 2;
+  }
+  if (const std::string missing = r.bridge.MissingPart(); !missing.empty()) {
+    std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << missing
+              << " is missing or damaged\n";
     return 2;
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.extension;
@@ -182,7 +203,9 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     std::cerr << r.file;
     if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0)
       std::cerr << ':' << formatted.Pos.Y + 1 << ':' << formatted.Pos.X + 1;
-    std::cerr << ": error: " << formatted.Message << "\n";
+    std::cerr << ": error: " << formatted.Message;
+    if (!formatted.Cause.empty()) std::cerr << " (" << formatted.Cause << ")";
+    std::cerr << "\n";
     return 1;
   }
   const int style = r.eol >= 0 ? r.eol : doc.line_break_style;

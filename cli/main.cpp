@@ -1,5 +1,6 @@
 // stylora-cli: the checker and the formatter for terminals, scripts and CI.
 #include <malloc.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,11 +8,13 @@
 #include <cstdlib>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "check_command.h"
 #include "format_command.h"
+#include "text/textfiles.h"
 #include "w3c_command.h"
 
 namespace {
@@ -37,6 +40,19 @@ void TuneHeap() {
   std::free(first);
 }
 
+// Ctrl-C or a kill while formatting must not leave the temporary copy of
+// the text behind: the handler removes it and dies of the same signal.
+void InterruptsRemoveTempFiles() {
+  struct sigaction action {};
+  action.sa_handler = [](int sig) {
+    stylora::RemoveOwnTempFiles();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  };
+  ::sigemptyset(&action.sa_mask);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
 constexpr const char* kUsage =
     "usage: stylora-cli <command> [options] FILE...\n"
     "commands:\n"
@@ -51,6 +67,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   TuneHeap();
+  stylora::RemoveStaleTempFiles();
+  InterruptsRemoveTempFiles();
   if (argc < 2) {
     std::cerr << kUsage;
     return 2;
@@ -66,6 +84,9 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+  } catch (const std::bad_alloc&) {
+    std::cerr << "stylora-cli: out of memory\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "stylora-cli: " << e.what() << "\n";
     return 2;

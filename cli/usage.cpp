@@ -9,4 +9,29 @@ int ReportUsageError(const std::string& command, const UsageError& error, const 
   return 2;
 }
 
+std::string Cause(const std::exception& e, const std::string& name) {
+  std::string_view what = e.what();
+  if (what.size() > name.size() + 2 && what.starts_with(name) && what.substr(name.size(), 2) == ": ") {
+    what.remove_prefix(name.size() + 2);
+  }
+  return std::string(what);
+}
+
+std::string Visible(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace stylora::cli

@@ -4,7 +4,9 @@
 // exit code 2.
 #pragma once
 
+#include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stylora::cli {
@@ -33,6 +35,13 @@ class ArgReader {
   const std::vector<std::string>& args_;
   size_t at_ = static_cast<size_t>(-1);
 };
+
+// Why reading `name` failed, once: the error without the name it begins with.
+std::string Cause(const std::exception& e, const std::string& name);
+
+// Text for a terminal: control characters (an ANSI escape in a selector)
+// shown as \xNN instead of acting on the terminal.
+std::string Visible(std::string_view text);
 
 // "stylora-cli COMMAND: MESSAGE" and the usage on standard error; 2.
 int ReportUsageError(const std::string& command, const UsageError& error, const char* usage);

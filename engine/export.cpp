@@ -1,6 +1,7 @@
 // The C export: files in and out around cssformat::Format, and a wall that no
 // exception passes.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,7 +76,8 @@ extern "C" int32_t GetFormatedCssText(
 
     std::string source;
     if (!ReadFile(source_file, source)) {
-      PutMessage(std::string("Cannot read the source file ") + source_file, message, message_size);
+      // The files are the caller's temporary ones: the cause, not the name.
+      PutMessage(std::string("Cannot read the text to format: ") + std::strerror(errno), message, message_size);
       return 0;
     }
     const cssformat::Result r = cssformat::Format(source, o, resources);
@@ -86,7 +88,7 @@ extern "C" int32_t GetFormatedCssText(
       return 0;
     }
     if (!WriteFile(target_file, r.text)) {
-      PutMessage(std::string("Cannot write the target file ") + target_file, message, message_size);
+      PutMessage(std::string("Cannot write the formatted text: ") + std::strerror(errno), message, message_size);
       return 0;
     }
     return 1;

@@ -144,6 +144,9 @@ class Optimizer {
   // thousand lists.
   struct Join {
     bool safe = false;
+    // Rules before this index hold nothing that overlaps the declarations
+    // (the same for every rule joined here): the next attempt starts there.
+    size_t checked = 0;
     std::unordered_set<std::string> have;
     std::vector<std::string> added;
   };

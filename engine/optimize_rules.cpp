@@ -89,8 +89,16 @@ void Optimizer::MergeSameConditions(std::vector<Node>& items) {
 // Adjacent rules with the same selector list become one. Returns the
 // indices (after the merge) of the rules that grew.
 std::vector<size_t> Optimizer::MergeSameSelectors(std::vector<Node>& items) {
+  // The first rule of a run grows with every rule it takes; whether it is
+  // plain is asked once per run, not once per rule taken.
+  const Node* first = nullptr;
+  bool firstPlain = false;
   return MergeAdjacent(items, [&](const Node& a, const Node& b) {
-    if (!PlainRule(a) || !PlainRule(b)) return false;
+    if (&a != first) {
+      first = &a;
+      firstPlain = PlainRule(a);
+    }
+    if (!firstPlain || !PlainRule(b)) return false;
     // Lists that start or end differently never match; most neighbours
     // differ there.
     if (a.begin >= a.end || b.begin >= b.end || Text(a.begin) != Text(b.begin) ||
@@ -305,7 +313,11 @@ bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vecto
   }
   std::unordered_set<std::string> harmless;  // names already checked against props
   std::vector<std::string> between;
-  for (size_t m = i + 1; m < j; ++m) {
+  // Every rule looked at costs budget, a dropped one too, so that a block
+  // of many twins stays linear.
+  for (size_t m = std::max(i + 1, join.checked); m < j; ++m) {
+    if (budget == 0) return false;
+    --budget;
     if (drop[m]) continue;
     between.clear();
     if (!CollectNames(items[m], between, budget)) return false;
@@ -324,6 +336,7 @@ bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vecto
   }
   drop[j] = true;
   joinedInto_[j] = i;
+  join.checked = j + 1;
   return true;
 }
 

@@ -287,6 +287,10 @@ class Printer {
       }
       if (out_.size() == before) out_.resize(mark);
     }
+    // Some browsers drop "--x:;" as invalid, so an empty custom property gets
+    // one blank. Always: a line break the layout puts after it would be a
+    // blank in its value on the next run.
+    if (n.custom && out_.back() == ':') out_ += ' ';
     if (semicolon) out_ += ';';
   }
 
@@ -391,6 +395,17 @@ class Printer {
       return !before || !pseudo;
     }
     return IsDelim(i, '!');
+  }
+
+  // "(--x: )" as @supports tests it: the blank is the whole value, and some
+  // browsers read "(--x:)" as invalid.
+  bool EmptyCustomValue(uint32_t prev, uint32_t i) const {
+    if (t_[prev].kind != Tok::Colon || t_[i].kind != Tok::RightParen) return false;
+    uint32_t name = prev;
+    while (name > 0 && (t_[name - 1].kind == Tok::Whitespace || t_[name - 1].kind == Tok::Comment)) --name;
+    if (name == 0 || t_[name - 1].kind != Tok::Ident) return false;
+    const std::string_view s = Text(name - 1);
+    return s.size() >= 2 && s[0] == '-' && s[1] == '-';
   }
 
   // The case mode for token i of a selector, tracking where names stand.
@@ -504,7 +519,8 @@ class Printer {
     } else if (t_[prev].kind == Tok::Comma) {
       if (!remWs_) out_ += ' ';
     } else if (gap.blank) {
-      if (!remWs_ || !(Loose(prev, ctx, false) || Loose(i, ctx, true)) || NeedSeparator(text_, t_[prev], t)) {
+      if (!remWs_ || !(Loose(prev, ctx, false) || Loose(i, ctx, true)) || NeedSeparator(text_, t_[prev], t) ||
+          EmptyCustomValue(prev, i)) {
         out_ += ' ';
       }
     } else if (gap.dropped && NeedSeparator(text_, t_[prev], t)) {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // These rewrite declarations and rules on purpose: their output must still
   // parse, but it is another token stream, and a second run may find more.
-  const bool optimising = o.RemDupProperty || o.CombineRules || o.MinimizeShort || (o.ColorFormat >= 1 && o.ColorFormat <= 5);
+  const bool optimising = o.RemDupProperty || o.CombineRules || o.MinimizeShort || (static_cast<int>(o.ColorFormat) >= 1 && static_cast<int>(o.ColorFormat) <= 5);
 
   static const cssformat::Resources colors{{{"red", "#ff0000"}, {"white", "#ffffff"}, {"aqua", "#00ffff"}}};
   const cssformat::Result first = cssformat::Format(text, o, colors);
@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!second.ok) Fail("output does not parse", text, first.text + "\n" + second.message);
   if (optimising) return 0;
   if (second.text != first.text) Fail("not idempotent", text, first.text + "\n--- again\n" + second.text);
-  const cssformat_test::CaseFolding fold{o.SelectorCase == 1 || o.SelectorCase == 2,
-                                         o.PropCase == 1 || o.PropCase == 2};
+  using cssformat::Case;
+  const cssformat_test::CaseFolding fold{o.SelectorCase == Case::Upper || o.SelectorCase == Case::Lower,
+                                         o.PropCase == Case::Upper || o.PropCase == Case::Lower};
   if (cssformat_test::Meaning(first.text, fold) != cssformat_test::Meaning(text, fold)) {
     Fail("meaning changed", text, first.text);
   }

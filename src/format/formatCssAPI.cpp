@@ -1,10 +1,13 @@
 #include "format/formatCssAPI.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -42,6 +45,28 @@ constexpr int kMessageBufferSize = 200;
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// Whether the shared object's file holds every part the loader maps: a
+// truncated one would end the process with SIGBUS once touched.
+bool WholeSharedObject(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  Elf64_Ehdr header;
+  bool whole = ::fstat(fd, &st) == 0 && ::pread(fd, &header, sizeof header, 0) == sizeof header &&
+               std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+               header.e_phentsize == sizeof(Elf64_Phdr);
+  const auto size = static_cast<uint64_t>(whole ? st.st_size : 0);
+  whole = whole && header.e_phoff + uint64_t{header.e_phnum} * sizeof(Elf64_Phdr) <= size &&
+          header.e_shoff + uint64_t{header.e_shnum} * header.e_shentsize <= size;
+  for (unsigned k = 0; whole && k < header.e_phnum; ++k) {
+    Elf64_Phdr ph;
+    whole = ::pread(fd, &ph, sizeof ph, static_cast<off_t>(header.e_phoff + k * sizeof ph)) == sizeof ph &&
+            (ph.p_type != PT_LOAD || ph.p_offset + ph.p_filesz <= size);
+  }
+  ::close(fd);
+  return whole;
 }
 
 // Characters of UTF-8 bytes: every byte that does not continue a sequence.
@@ -88,8 +113,9 @@ std::string ReadResult(const std::string& temp_file) { return NormalizeLineBreak
 
 // False, with the message the user sees, when the temporary file cannot be
 // written.
-bool WriteTempText(const std::string& temp_file, std::string_view text, std::string& message) {
+bool WriteTempText(const std::string& temp_file, std::string_view text, std::string& message, std::string& cause) {
   if (WriteFileText(text, temp_file)) return true;
+  cause = std::strerror(errno);
   message = msg::kCannotPrepare;
   return false;
 }
@@ -99,7 +125,9 @@ class TempFileGuard {
  public:
   explicit TempFileGuard(std::string name) : name_(std::move(name)) {}
   ~TempFileGuard() {
-    if (!name_.empty()) ::unlink(name_.c_str());
+    if (name_.empty()) return;
+    ::unlink(name_.c_str());
+    ForgetTempFile(name_);
   }
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
@@ -182,6 +210,17 @@ void ExtractLinePosition(std::string& message, EditorPoint& pos) {
 
 FormatBridge::FormatBridge() : ProgramFolder(stylora::ProgramFolder()) {}
 
+std::string FormatBridge::MissingPart() const {
+  const std::string defs = ProgramFolder + DefsFolder;
+  for (const std::string& file : {defs + kColorList, defs + SpecName + ".ini"}) {
+    if (::access(file.c_str(), R_OK) != 0) return file;
+  }
+  if (CompressMode && ::access(PresetPath().c_str(), R_OK) != 0) return PresetPath();
+  const std::string library_file = ProgramFolder + kLibraryName;
+  if (!WholeSharedObject(library_file)) return library_file;
+  return {};
+}
+
 std::string FormatBridge::PresetPath() const {
   return PresetFile.empty() ? ProgramFolder + DefsFolder + kPresetName : PresetFile;
 }
@@ -205,7 +244,8 @@ EngineRun FormatBridge::CallBeautifyCssDll(const std::string& temp_file) {
     }
   }
 
-  void* library = ::dlopen((ProgramFolder + kLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::string library_file = ProgramFolder + kLibraryName;
+  void* library = WholeSharedObject(library_file) ? ::dlopen(library_file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (!library) {
     run.Message = msg::kNoLibrary;
     return run;
@@ -245,7 +285,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatViaTempFile(const std::
                                                                      std::string_view text, bool style_sheet) {
   if (!style_sheet) return FormatPageBlocks(temp_file, std::string(text));
   Failure failure;
-  if (!WriteTempText(temp_file, text, failure.Message)) return failure;
+  if (!WriteTempText(temp_file, text, failure.Message, failure.Cause)) return failure;
   EngineRun run = CallBeautifyCssDll(temp_file);
   if (run.Success) return std::nullopt;
   failure.Pos = EditorPoint{run.Column, run.Row};
@@ -276,7 +316,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
     const int length = static_cast<int>(block.Content.size());
     std::string css = std::move(block.Content);
     BlankStyleWrappers(css);
-    if (!WriteTempText(temp_file, css, failure.Message)) return failure;
+    if (!WriteTempText(temp_file, css, failure.Message, failure.Cause)) return failure;
     EngineRun run = CallBeautifyCssDll(temp_file);
     if (!run.Success) {
       if (run.Column != -1 && run.Row != -1) failure.Pos = EditorPoint{run.Column, run.Row};
@@ -298,7 +338,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
     ReplaceAll(b->content, "\r\n", "\r\n" + std::string(column_of_tag, ' '));
     text.replace(b->content_pos - 1, b->length, b->content);
   }
-  if (!WriteTempText(temp_file, text, failure.Message)) return failure;
+  if (!WriteTempText(temp_file, text, failure.Message, failure.Cause)) return failure;
   return std::nullopt;
 }
 
@@ -306,14 +346,14 @@ FormatResult FormatBridge::FormatCssText(std::string_view text, const std::strin
   std::optional<Failure> failure;
   try {
     const std::string temp_file = MakeTempFileName();
-    if (temp_file.empty()) return FormatResult{false, {}, {}, msg::kNoTempFile};
+    if (temp_file.empty()) return FormatResult{false, {}, {}, msg::kNoTempFile, std::strerror(errno)};
     TempFileGuard guard(temp_file);
     const bool style_sheet = LowerAscii(Trim(extension)) == ".css";
     failure = FormatViaTempFile(temp_file, text, style_sheet);
-    if (!failure && FileExists(temp_file)) return FormatResult{true, ReadResult(temp_file), {}, {}};
+    if (!failure && FileExists(temp_file)) return FormatResult{true, ReadResult(temp_file), {}, {}, {}};
     if (!failure) failure.emplace();  // the engine's file vanished: no message, as ever
   } catch (...) {  // also what the engine itself throws
-    return FormatResult{false, {}, {}, msg::kUnknownParse};
+    return FormatResult{false, {}, {}, msg::kUnknownParse, {}};
   }
   return LocateFailure(text, std::move(*failure));
 }
@@ -321,6 +361,7 @@ FormatResult FormatBridge::FormatCssText(std::string_view text, const std::strin
 FormatResult FormatBridge::LocateFailure(std::string_view text, Failure failure) {
   FormatResult result;
   result.Message = std::move(failure.Message);
+  result.Cause = std::move(failure.Cause);
   EditorPoint& pos = result.Pos;
   pos = failure.Pos;
   // Map the engine's place (1-based, in the file it was given) into the document.

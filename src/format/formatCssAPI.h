@@ -87,6 +87,7 @@ struct FormatResult {
   std::string Text;     // the formatted document when Ok
   EditorPoint Pos;      // where in the document it failed, when known
   std::string Message;  // why it failed
+  std::string Cause;    // the system's reason behind Message, when one is known
 };
 
 class FormatBridge {
@@ -109,6 +110,9 @@ class FormatBridge {
   FormatResult FormatCssText(std::string_view text, const std::string& extension);
 
   std::string PresetPath() const;
+  // The first file a run needs that is missing, unreadable or (the engine
+  // library) cut short; empty when all are there.
+  std::string MissingPart() const;
 
  private:
   // A failure of the engine run of a whole sheet, or of the style element at
@@ -117,6 +121,7 @@ class FormatBridge {
     EditorPoint Pos;
     int BlockOffset = 0;
     std::string Message;
+    std::string Cause;
   };
   // Formats into `temp_file` (the whole sheet, or the page with each style
   // element formatted); nothing when that worked.

@@ -17,25 +17,87 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// What the reference converter subtracts to drop the marker bits of a
-// sequence with n following bytes.
-constexpr std::array<uint32_t, 6> kOffsetsFromUtf8 = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                                      0x03C82080u, 0xFA082080u, 0x82082080u};
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-int FollowingBytes(unsigned char b) {
-  if (b < 0xC0) return 0;
-  if (b < 0xE0) return 1;
-  if (b < 0xF0) return 2;
-  if (b < 0xF8) return 3;
-  if (b < 0xFC) return 4;
-  return 5;
+// The length of the well-formed sequence that the byte at i (0x80 or more)
+// starts; 0 when it starts none (no overlong forms, surrogates or values
+// past U+10FFFF).
+size_t WellFormedSequenceAt(const unsigned char* p, size_t n, size_t i) {
+  const unsigned char b = p[i];
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return 0;
+  for (size_t k = 2; k < len; ++k) {
+    if (!IsContinuation(p[i + k])) return 0;
+  }
+  return len;
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+// A byte that is no part of well-formed UTF-8 is kept apart as the lone
+// surrogate U+DC00 + byte, and written back as that byte: nothing the user
+// did not touch changes on the way through.
+constexpr char16_t kEscapeBase = 0xDC00;
+bool IsEscapedByte(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
+
+}  // namespace
+
+namespace {
+
+constexpr std::string_view kMarkLe = "\xFF\xFE";
+constexpr std::string_view kMarkBe = "\xFE\xFF";
+
+// The UTF-16 encoding that `raw` starts with the mark of, or encAnsi for none.
+TextEncoding Utf16Mark(std::string_view raw) {
+  if (raw.substr(0, 2) == kMarkLe) return encUtf16Le;
+  if (raw.substr(0, 2) == kMarkBe) return encUtf16Be;
+  return encAnsi;
+}
+
+// Units as they stand, unpaired surrogates too; an odd last byte is U+FFFD.
+std::u16string Utf16ToWide(std::string_view bytes, bool big_endian) {
+  std::u16string out(bytes.size() / 2, u'\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t k = 0; k < out.size(); ++k) {
+    const unsigned hi = p[2 * k + (big_endian ? 0 : 1)];
+    const unsigned lo = p[2 * k + (big_endian ? 1 : 0)];
+    out[k] = static_cast<char16_t>(hi << 8 | lo);
+  }
+  if (bytes.size() % 2 != 0) out += kReplacement;
+  return out;
+}
+
+std::string WideToUtf16(std::u16string_view wide, bool big_endian) {
+  std::string out(big_endian ? kMarkBe : kMarkLe);
+  out.reserve(2 + 2 * wide.size());
+  for (const char16_t u : wide) {
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  }
+  return out;
+}
 
 }  // namespace
 
 std::u16string DecodeText(std::string_view raw, TextEncoding& encoding) {
+  if (const TextEncoding utf16 = Utf16Mark(raw); utf16 != encAnsi) {
+    encoding = utf16;
+    return Utf16ToWide(raw.substr(2), utf16 == encUtf16Be);
+  }
   if (raw.size() >= 3 && raw.substr(0, 3) == kMark) {
     encoding = encUtf8Bom;
     return Utf8ToWide(raw.substr(3));
@@ -62,9 +124,12 @@ bool IsAscii(std::string_view s) {
 std::string DecodeToUtf8(std::string_view raw, TextEncoding& encoding) {
   const bool mark = raw.size() >= 3 && raw.substr(0, 3) == kMark;
   const std::string_view body = mark ? raw.substr(3) : raw;
-  if (mark || LooksLikeUtf8(raw)) {
+  if (Utf16Mark(raw) != encAnsi) {
+    // decoded below
+  } else if (mark || LooksLikeUtf8(raw)) {
+    // Bytes that are no UTF-8 are kept as they are, so the text is the file.
     encoding = mark ? encUtf8Bom : encUtf8;
-    if (IsWellFormedUtf8(body)) return std::string(body);
+    return std::string(body);
   } else if (IsAscii(raw)) {
     encoding = encAnsi;
     return std::string(raw);
@@ -78,15 +143,36 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding) {
       return std::string(kMark) + WideToUtf8(text);
     case encUtf8:
       return WideToUtf8(text);
+    case encUtf16Le:
+    case encUtf16Be:
+      return WideToUtf16(text, encoding == encUtf16Be);
     default:
       return WideToAnsi(text);
   }
 }
 
 std::string EncodeUtf8Text(std::string utf8, TextEncoding encoding) {
-  if (encoding == encAnsi || !IsWellFormedUtf8(utf8)) return EncodeText(Utf8ToWide(utf8), encoding);
+  // Bytes that are no UTF-8 stand for themselves, in UTF-8 as they are.
+  if (encoding != encUtf8 && encoding != encUtf8Bom) return EncodeText(Utf8ToWide(utf8), encoding);
   if (encoding == encUtf8Bom) utf8.insert(0, kMark);
   return utf8;
+}
+
+bool DecodesWhole(std::string_view raw) {
+  const TextEncoding utf16 = Utf16Mark(raw);
+  if (utf16 == encAnsi) return raw.find('\0') == std::string_view::npos;
+  if (raw.size() % 2 != 0) return false;
+  const std::u16string units = Utf16ToWide(raw.substr(2), utf16 == encUtf16Be);
+  for (size_t k = 0; k < units.size(); ++k) {
+    const char16_t u = units[k];
+    if (u == 0) return false;
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF) {
+      ++k;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool LooksLikeUtf8(std::string_view raw) {
@@ -123,30 +209,12 @@ bool IsWellFormedUtf8(std::string_view raw) {
         continue;
       }
     }
-    const unsigned char b = p[i];
-    if (b < 0x80) {
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (size_t k = 2; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    }
+    const size_t len = WellFormedSequenceAt(p, n, i);
+    if (len == 0) return false;
     i += len;
   }
   return true;
@@ -157,44 +225,31 @@ std::u16string Utf8ToWide(std::string_view utf8) {
   // the result fits in as many units as there are bytes.
   std::u16string out(utf8.size(), u'\0');
   char16_t* w = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   const size_t n = utf8.size();
   size_t i = 0;
   while (i < n) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
+    const unsigned char b = p[i];
     if (b < 0x80) {
       *w++ = b;
       ++i;
       continue;
     }
-    const size_t extra = FollowingBytes(b);
-    // A following byte that is no continuation byte means the lead byte was
-    // not UTF-8 at all: it stands for itself and the next byte is read anew.
-    bool broken = false;
-    for (size_t k = 1; k <= extra && i + k < n; ++k) {
-      if (!IsContinuation(static_cast<unsigned char>(utf8[i + k]))) broken = true;
-    }
-    if (broken) {
-      *w++ = b;
+    const size_t len = WellFormedSequenceAt(p, n, i);
+    if (len == 0) {
+      *w++ = static_cast<char16_t>(kEscapeBase + b);
       ++i;
       continue;
     }
-    if (i + extra >= n) {
-      *w++ = kReplacement;  // cut short by the end of the text
-      break;
-    }
-    uint32_t v = 0;
-    for (size_t k = 0; k < extra; ++k) v = (v + static_cast<unsigned char>(utf8[i + k])) << 6;
-    v += static_cast<unsigned char>(utf8[i + extra]);
-    v -= kOffsetsFromUtf8[extra];
-    i += extra + 1;
+    uint32_t v = b & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) v = (v << 6) | (p[i + k] & 0x3F);
+    i += len;
     if (v <= 0xFFFF) {
       *w++ = static_cast<char16_t>(v);
-    } else if (v <= 0x10FFFF) {
+    } else {
       v -= 0x10000;
       *w++ = static_cast<char16_t>(0xD800 + (v >> 10));
       *w++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-    } else {
-      *w++ = kReplacement;
     }
   }
   out.resize(static_cast<size_t>(w - out.data()));
@@ -227,6 +282,8 @@ std::string WideToUtf8(std::u16string_view wide) {
                wide[i + 1] <= 0xDFFF) {
       put(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
       ++i;
+    } else if (IsEscapedByte(u)) {
+      *o++ = static_cast<char>(u - kEscapeBase);
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       put(kReplacement);
     } else {
@@ -253,6 +310,10 @@ std::string WideToAnsi(std::u16string_view wide) {
     const char16_t u = wide[i];
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
       out += static_cast<char>(u);
+      continue;
+    }
+    if (IsEscapedByte(u)) {
+      out += static_cast<char>(u - kEscapeBase);
       continue;
     }
     char byte = '?';

@@ -26,6 +26,42 @@ void SkipPast(std::string_view text, const std::string& close, int& p) {
   TakeUntilAnyOf(text, patterns, true, p);
 }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Tag names compare without case, as browsers read them.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// A script's content is text up to the first "</script" in any case, so a
+// "<style>" in a string of the script is no element. p goes onto that "<",
+// or past the end when the script is never closed.
+void SkipScriptContent(std::string_view text, int& p) {
+  constexpr std::string_view kClose = "</script";
+  for (size_t i = static_cast<size_t>(p); i + kClose.size() <= text.size(); ++i) {
+    if (text[i] == '<' && SameName(text.substr(i, kClose.size()), kClose)) {
+      p = static_cast<int>(i) + 1;
+      return;
+    }
+  }
+  p = TextLength(text) + 1;
+}
+
+// From the "<" of "<!--" at lt: p goes just past the comment's end. As
+// browsers read it, "<!-->" and "<!--->" are whole comments, and the dashes
+// that open one may also close it ("<!---->").
+void SkipComment(std::string_view text, int lt, int& p) {
+  p = lt + 4;
+  if (CharAt(text, p) == '>') {
+    ++p;
+  } else if (CharAt(text, p) == '-' && CharAfter(text, p) == '>') {
+    p += 2;
+  } else {
+    SkipPast(text, "-->", p);
+  }
+}
+
 }  // namespace
 
 bool ScanTag(std::string_view text, int start, std::string_view wanted, TMarkupTag& tag) {
@@ -43,7 +79,7 @@ bool ScanTag(std::string_view text, int start, std::string_view wanted, TMarkupT
     SkipCharsIn(text, kNameChars, p);
     const std::string_view name = text.substr(std::min(lt, len), p - lt - 1);
     if (!name.empty()) {
-      const bool found = wanted.empty() || name == wanted;
+      const bool found = wanted.empty() || SameName(name, wanted);
       if (found) {
         tag.Name = name;
         tag.TagPos = lt;
@@ -61,6 +97,7 @@ bool ScanTag(std::string_view text, int start, std::string_view wanted, TMarkupT
             tag.Inner.assign(text.substr(lt, tag.TagLen - 2));
             return true;
           }
+          if (SameName(name, "script")) SkipScriptContent(text, p);
           break;
         }
       }
@@ -76,7 +113,7 @@ bool ScanTag(std::string_view text, int start, std::string_view wanted, TMarkupT
           ++p;
           const int dashes = p;
           SkipCharsIn(text, kDash, p);
-          if (p - dashes >= 2) SkipPast(text, "-->", p);
+          if (p - dashes >= 2) SkipComment(text, lt, p);
           break;
         }
         default:
@@ -97,9 +134,9 @@ bool FindClosingTag(std::string_view text, int start, std::string_view name, TMa
   int p = start;
   while (depth > 0) {
     if (!ScanTag(text, p, {}, tag)) return false;
-    if (tag.Name == name) {
+    if (SameName(tag.Name, name)) {
       ++depth;
-    } else if (tag.Name == closing) {
+    } else if (SameName(tag.Name, closing)) {
       --depth;
     }
     p = tag.TagPos + tag.TagLen;

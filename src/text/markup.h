@@ -3,8 +3,9 @@
 // It finds the next tag of a name (or of any name), passes over processing
 // instructions, server-side blocks and comments, pairs an element's opening
 // and closing tags while counting nested elements of the same name, and
-// returns the element's content with its 1-based positions. It is not an HTML
-// parser: quotes inside tags mean nothing to it and names compare exactly.
+// returns the element's content with its 1-based positions. Names compare
+// without case, and the content of script elements is passed over as text. It
+// is not an HTML parser: quotes inside tags mean nothing to it.
 #pragma once
 
 #include <string>

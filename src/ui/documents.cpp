@@ -9,6 +9,7 @@
 
 #include "mainwindow.h"
 #include "messages.h"
+#include "text/encoding.h"
 #include "text/lines.h"
 #include "text/names.h"
 #include "text/textfiles.h"
@@ -42,11 +43,16 @@ void TZuriveDuvoR::InitDocType() {
 }
 
 QString TZuriveDuvoR::DocumentText(int page) const {
+  // The editor's bytes, not its QString: a byte of the file that is no UTF-8
+  // stays apart (Utf8ToWide) instead of becoming U+FFFD.
+  QsciScintilla* editor = EditorOf(page);
+  const auto length = static_cast<unsigned long>(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+  std::string bytes(length + 1, '\0');
+  editor->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, bytes.data());
+  bytes.resize(length);
   // The editors keep CR LF; what was pasted in may still carry other breaks.
-  QString text = EditorOf(page)->text();
-  const std::u16string normal = NormalizeLineBreaks(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                                        static_cast<size_t>(text.size())));
-  text = QString::fromStdU16String(normal);
+  const std::u16string normal = NormalizeLineBreaks(Utf8ToWide(bytes));
+  QString text = QString::fromStdU16String(normal);
   if (!text.isEmpty() && !text.endsWith(QLatin1String("\r\n"))) text += QStringLiteral("\r\n");
   return text;
 }
@@ -90,7 +96,8 @@ void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding
   DocEncoding = encoding;
   const std::u16string normal = NormalizeLineBreaks(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
-  EditorSource->setText(QString::fromStdU16String(normal));
+  // As bytes: a byte of the file that is no UTF-8 is kept as it is.
+  EditorSource->SendScintilla(QsciScintillaBase::SCI_SETTEXT, WideToUtf8(normal).c_str());
   // The loaded text is where undo starts: undoing past it would empty the page.
   ClearUndo(EditorSource);
   EditorSource->setModified(modified);
@@ -165,10 +172,11 @@ bool TZuriveDuvoR::SaveFile(int page) {
   SaveAsFileName.clear();
 
   const QString text = DocumentText(page);
-  const std::string bytes = ConvertLineBreaks(
-      EncodeText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
-                 DocEncoding),
-      0);
+  // The final line break goes before encoding: in UTF-16 it is no CR LF byte pair.
+  const std::string bytes = EncodeText(
+      ConvertLineBreaks(
+          std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())), 0),
+      DocEncoding);
   if (!WriteFileText(bytes, Local(target))) {
     const QString message = QString::fromLatin1(msg::kCannotSave)
                                 .arg(QString::fromStdString(DisplayFileName(Local(target))));

@@ -5,6 +5,7 @@
 
 #include "icons.h"
 #include "mainwindow.h"
+#include "text/textfiles.h"
 #include "uiprompter.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QSystemSemaphore named(QStringLiteral("Stylora"), 1, QSystemSemaphore::Open);
 
   QApplication app(argc, argv);
+  stylora::RemoveStaleTempFiles();  // of runs that crashed or were killed
   QApplication::setOrganizationName(QStringLiteral("Veldmark"));
   // No display name: the platform would append it to every window caption.
   QApplication::setApplicationName(QStringLiteral("Stylora"));

@@ -13,6 +13,7 @@
 #include "mainwindow.h"
 #include "messages.h"
 #include "optionspanel.h"
+#include "text/encoding.h"
 #include "text/lines.h"
 
 namespace stylora {
@@ -65,7 +66,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
   Stored.CssSpec = chooser.SpecText();
 
   resultsDock->show();
-  std::string text = DocumentText(kInputPage).toStdString();
+  std::string text = WideToUtf8(DocumentText(kInputPage).toStdU16String());
   CssCheck check;
   {
     BusyCursor busy;
@@ -146,7 +147,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
   {
     BusyCursor busy;
     const QString input = DocumentText(kInputPage);
-    const std::string text = input.toStdString();
+    const std::string text = WideToUtf8(input.toStdU16String());  // stray bytes go back as they were
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
     Bridge.SpecName = "CSS General";
@@ -155,9 +156,8 @@ void TZuriveDuvoR::btnBeautifyClick() {
     const FormatResult formatted = Bridge.FormatCssText(text, ext);
     if (formatted.Ok) {
       const bool changed = DocumentText(kOutputPage) != input;
-      const QString result = QString::fromStdString(formatted.Text);
       EditorResult->beginUndoAction();
-      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, result.toUtf8().constData());
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       // The new text from its start, whatever the old one was scrolled to.
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
       EditorResult->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);

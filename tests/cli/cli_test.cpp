@@ -95,6 +95,12 @@ TEST_F(Cli, SummariesAndPages) {
        ": info: There are no style blocks or they all are empty.\n"},
       {"style element of a page", "page.htm", "<p>x</p>\n<style>a{}</style>", "", 0,
        ":2:8: warning: Empty block for selector \"a\"  [a]\n"},
+      {"style element in capitals", "caps.html", "<STYLE>a{}</Style>", "", 0,
+       ":1:8: warning: Empty block for selector \"a\"  [a]\n"},
+      {"style element inside a script is text of the script", "script.html",
+       "<script>w('<style>a{}</style>')</script>", "", 0, ": info: There are no style blocks or they all are empty.\n"},
+      {"UTF-16 with its mark", "wide.css", std::string("\xFF\xFE" "a\0{\0}\0", 8), "", 0,
+       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
       {"--css overrides the extension", "sheet.txt", "a{}", "--css", 0,
        ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
       {"--html overrides the extension", "page.css", "a{}", "--html", 0,
@@ -138,6 +144,21 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   EXPECT_EQ(Run("check --defs '" + kDefs + "' --spec Test").status, 2);
   EXPECT_EQ(Run("check --bogus x.css").status, 2);
   EXPECT_EQ(Run("frobnicate").status, 2);
+
+  // Larger than any text the program takes: refused before it is read.
+  const std::string huge = Write("huge.css", "");
+  ASSERT_EQ(::truncate(huge.c_str(), (off_t{1} << 30) + 1), 0);
+  const Result big = Run("check --defs '" + kDefs + "' --spec Test '" + huge + "'");
+  EXPECT_EQ(big.status, 2);
+  EXPECT_NE(big.err.find(": larger than the limit of 1024 MiB"), std::string::npos) << big.err;
+
+  const Result absent = Run("check --defs '" + kDefs + "' --spec Test '" + dir_ + "nope.css'");
+  EXPECT_EQ(absent.err, "stylora-cli check: cannot read " + dir_ + "nope.css: No such file or directory\n");
+
+  // Control characters of the input do not reach the terminal.
+  const std::string escape = Write("esc.css", "a\x1B[31mb{}");
+  const Result escaped = Run("check --defs '" + kDefs + "' --spec Test '" + escape + "'");
+  EXPECT_EQ(escaped.out, escape + ":1:1: warning: Empty block for selector \"a\\x1B[31mb\"  [a\\x1B[31mb]\n");
 
   const Result list = Run("check --list-specs --defs '" + kDefs + "'");
   EXPECT_EQ(list.status, 0);
@@ -200,6 +221,134 @@ TEST_F(CliFormat, InPlaceKeepsTheEncodingAndOutputGoesWhereAsked) {
   EXPECT_EQ(Run("format --css -o '" + out + "' -", "a{b:c}").status, 0);
   EXPECT_EQ(Slurp(out), "a {\n  b: c;\n}\n");
   EXPECT_EQ(TempFilesLeft(), 0);
+}
+
+// UTF-16 of an ASCII text, with the mark.
+std::string Utf16(const std::string& ascii, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+TEST_F(CliFormat, InPlaceChangesNoByteItWasNotAskedTo) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"UTF-16 LE", Utf16("a { color: red }\r\n", false), Utf16("a{color:red}\r\n", false)},
+      {"UTF-16 BE", Utf16("a { color: red }", true), Utf16("a{color:red}\n", true)},
+      {"a stray byte in UTF-8", "a { content: \"caf\xC3\xA9 \xFF\" }\n", "a{content:\"caf\xC3\xA9 \xFF\"}\n"},
+      {"a stray byte in UTF-8 with its mark", "\xEF\xBB\xBF" "a { b: \xC0\xAF\xE9 }", "\xEF\xBB\xBF" "a{b:\xC0\xAF\xE9}\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("in.css", c.before);
+    const Result r = Run("compress --in-place '" + file + "'");
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(Slurp(file), c.after) << c.name;
+  }
+}
+
+TEST_F(CliFormat, FilesItCannotCarryBackAreLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string content;
+    mode_t mode;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {"UTF-16 without its mark", std::string("a\0{\0}\0", 6), 0644, "not a text file in a known encoding"},
+      {"UTF-16 of an odd length", std::string("\xFF\xFE" "a\0{\0}", 7), 0644, "not a text file in a known encoding"},
+      {"read-only", "a { b: c }", 0444,
+       "The file can not be saved with the specified name.\r\n\r\nEnsure that the file ro.css is not Read-Only or "
+       "specify different filename.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("ro.css", c.content);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const Result r = Run("format --in-place '" + file + "'");
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(Slurp(file), c.content) << c.name;
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+  }
+}
+
+TEST_F(CliFormat, OutputTargetsAreWhatTheyName) {
+  const std::string file = Write("a.css", "a{b:c}");
+  const std::string formatted = "a {\n  b: c;\n}\n";
+  env_ = "cd '" + dir_ + "' && " + env_;
+  const Result dash = Run("format -o - '" + file + "'");
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(dash.out, formatted);
+  EXPECT_NE(::access((dir_ + "-").c_str(), F_OK), 0) << "-o - wrote a file named -";
+  const Result null = Run("format -o /dev/null '" + file + "'");
+  EXPECT_EQ(null.status, 0) << null.err;
+  const Result stdout_device = Run("format -o /dev/stdout '" + file + "'");
+  EXPECT_EQ(stdout_device.status, 0) << stdout_device.err;
+  EXPECT_EQ(stdout_device.out, formatted);
+  const std::string longest = Write(std::string(251, 'x') + ".css", "a{b:c}");
+  const Result in_place = Run("format --in-place '" + longest + "'");
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_EQ(Slurp(longest), formatted);
+  // A full standard output is a failure, for the report as for the text.
+  for (const std::string& command : {"format '" + file + "'", "check --defs '" + kDefs + "' --spec Test '" + file + "'"}) {
+    const std::string line = "'" + std::string(STYLORA_CLI) + "' " + command + " >/dev/full 2>/dev/null";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << command;
+  }
+}
+
+// A damaged installation names what is missing and gives no answer.
+TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
+  const std::string program = STYLORA_CLI;
+  const std::string bin = program.substr(0, program.rfind('/') + 1);
+  const std::string inst = dir_ + "inst/";
+  ASSERT_EQ(std::system(("mkdir '" + inst + "' && cp -r '" + program + "' '" + bin + "libcssformat.so' '" + bin +
+                         "cssdefs' '" + inst + "'")
+                            .c_str()),
+            0);
+  const std::string file = Write("a.css", "a{b:c}");
+  struct Case {
+    const char* name;
+    std::string damage;  // a shell command run in the copy
+    std::string command;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"colour list gone", "rm cssdefs/colors.ini", "format", inst + "cssdefs/colors.ini"},
+      {"preset gone", "rm cssdefs/csscompress.ini", "compress", inst + "cssdefs/csscompress.ini"},
+      {"definition folder gone", "rm -r cssdefs", "format", inst + "cssdefs/colors.ini"},
+      {"engine cut short", "truncate -s 1000000 libcssformat.so", "format", inst + "libcssformat.so"},
+      {"definition file gone", "rm 'cssdefs/CSS Level 2.1.ini'", "check --spec 'CSS Level 2.1'",
+       inst + "cssdefs/CSS Level 2.1.ini"},
+      {"the default level's file gone", "rm 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
+      {"level list not text", "head -c 300 libcssformat.so > cssdefs/css.dat", "check", inst + "cssdefs/css.dat"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(std::system(("cd '" + inst + "' && rm -rf cssdefs && cp -r '" + bin + "cssdefs' . && cp '" + bin +
+                           "libcssformat.so' . && " + c.damage)
+                              .c_str()),
+              0)
+        << c.name;
+    const std::string line = "'" + inst + "stylora-cli' " + c.command + " '" + file + "' >'" + dir_ + "out.txt' 2>'" +
+                             dir_ + "err.txt'";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << c.name;
+    const std::string err = Slurp(dir_ + "err.txt");
+    EXPECT_NE(err.find(c.missing), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(Slurp(dir_ + "out.txt"), "") << c.name;
+  }
+}
+
+// A failure with a system cause says it, and no temporary path.
+TEST_F(CliFormat, FailuresSayTheirCause) {
+  const std::string file = Write("a.css", "a{b:c}");
+  env_ = "TMPDIR=/dev/null ";
+  const Result r = Run("format '" + file + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, file + ": error: Error while creating temporary file. (Not a directory)\n");
 }
 
 TEST_F(CliFormat, FailuresNameTheirPlaceAndWriteNothing) {

@@ -124,20 +124,22 @@ TEST_F(ExportCall, FileProblemsHaveNoPosition) {
   const std::string longName = (dir_ / std::string(250, 'n')).string() + "/missing.css";
   WriteAll(dir_ / "ok.css", "a{}");
   const Case cases[] = {
-      {"missing source", (dir_ / "none.css").string(), (dir_ / "out.css").string(), "Cannot read the source file "},
+      {"missing source", (dir_ / "none.css").string(), (dir_ / "out.css").string(),
+       "Cannot read the text to format: No such file or directory"},
       {"unwritable target", (dir_ / "ok.css").string(), (dir_ / "no" / "out.css").string(),
-       "Cannot write the target file "},
-      {"message longer than the buffer", longName, longName, "Cannot read the source file "},
+       "Cannot write the formatted text: No such file or directory"},
+      {"a name longer than the buffer", longName, longName, "Cannot read the text to format: No such file or directory"},
   };
+  // The files are the caller's temporary ones: the message gives the cause
+  // and never their (private) names.
   for (const auto& c : cases) {
     EXPECT_EQ(Call(c.source, c.target, Args{}), 0) << c.name;
     const std::string message(message_);
-    EXPECT_EQ(message.rfind(c.messageStart, 0), 0u) << c.name << ": " << message;
-    EXPECT_LE(message.size(), 199u) << c.name;
+    EXPECT_EQ(message, c.messageStart) << c.name;
+    EXPECT_EQ(message.find(dir_.string()), std::string::npos) << c.name;
     EXPECT_EQ(row_, -1) << c.name;
     EXPECT_EQ(column_, -1) << c.name;
   }
-  EXPECT_EQ(std::strlen(message_), 199u);  // the last case filled the buffer
 }
 
 TEST_F(ExportCall, MissingDataFilesAreNoFailure) {

@@ -209,6 +209,26 @@ TEST(FormatLayout, KeepsWhatBrowsersRead) {
   for (const auto& c : cases) ExpectGolden(c);
 }
 
+// An empty custom property keeps one blank in every layout: some browsers
+// read "--x:;" and "(--x:)" as invalid. A condition written without the
+// blank stays so; a declaration gets it, or a line break after it would
+// become one on the next run.
+TEST(FormatLayout, EmptyCustomPropertyKeepsItsBlank) {
+  const Options compressed{.BlankLineCount = 0, .RemExtraSemi = true, .RemWs = true, .RuleFormat = cssformat::RuleFormat::SingleLine};
+  const Options singleLine{.RuleFormat = cssformat::RuleFormat::SingleLine};
+  const std::string sheet = "a{--x: ;--y:  \n;--z:;--w: }@supports (--foo: ) and (--bar:){b{c:d}}";
+  const Golden cases[] = {
+      {"multiple lines", {}, sheet,
+       "a {\n  --x: ;\n  --y: ;\n  --z: ;\n  --w: ;\n}\n\n@supports (--foo: ) and (--bar:) {\n  b {\n    c: d;\n  }\n}\n"},
+      {"single line", singleLine, sheet,
+       "a { --x: ; --y: ; --z: ; --w: ; }\n\n@supports (--foo: ) and (--bar:) {\n  b { c: d; }\n}\n"},
+      {"compressed", compressed, sheet, "a{--x: ;--y: ;--z: ;--w: }@supports (--foo: ) and (--bar:){b{c:d}}"},
+      {"whitespace kept", {.KeepWs = true}, "a{--x:  ;}", "a {\n  --x: ;\n}\n"},
+      {"last in its block, whitespace kept", {.KeepWs = true, .RemExtraSemi = true}, "a{--x:}", "a {\n  --x: \n}\n"},
+  };
+  for (const auto& c : cases) ExpectGolden(c);
+}
+
 // Places where writing the tokens as the layout wants would let them be read
 // as others: a lone backslash escaping what follows, a dropped comment that
 // kept two names apart, an escape swallowing the blank after it.

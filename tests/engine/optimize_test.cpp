@@ -82,6 +82,13 @@ TEST(Optimize, CombineRules) {
       {"nothing overlapping between", "a{color:red}c{margin:0}b{color:red}", "a,b{color:red}c{margin:0}"},
       {"a selector the list already holds", "a,b{color:red}i{margin:0}b{color:red}", "a,b{color:red}i{margin:0}"},
       {"the same property between", "a{color:red}c{color:blue}b{color:red}", ""},
+      // Each later twin is checked only from the last one joined on.
+      {"twins of two lists in turn", "a{color:red}x{margin:0}b{color:red}y{margin:0}c{color:red}",
+       "a,b,c{color:red}x,y{margin:0}"},
+      {"the same property after the last twin joined", "a{color:red}b{color:red}c{color:blue}d{color:red}",
+       "a,b{color:red}c{color:blue}d{color:red}"},
+      {"and the next twin joins the later rule", "a{color:red}c{color:blue}d{color:red}x{margin:0}e{color:red}",
+       "a{color:red}c{color:blue}d,e{color:red}x{margin:0}"},
       {"a shorthand between", "a{margin-top:0}c{margin:1px}b{margin-top:0}", ""},
       {"a prefixed form between", "a{transform:none}c{-webkit-transform:none}b{transform:none}", ""},
       {"inside a media rule between", "a{color:red}@media print{c{color:blue}}b{color:red}", ""},

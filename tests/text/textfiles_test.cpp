@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "text/prompter.h"
 
@@ -58,6 +61,27 @@ TEST_F(TextFiles, ReadFailures) {
   EXPECT_EQ(TryReadFileText(""), "");
 }
 
+// An endless or huge input is refused, not read until memory runs out.
+TEST_F(TextFiles, InputsOverTheLimitAreRefused) {
+  auto refused = [](const std::string& file, size_t limit) {
+    try {
+      ReadFileText(file, limit);
+    } catch (const std::system_error& e) {
+      return e.code().value() == EFBIG;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WriteFileText("0123456789", Path("ten.css")));
+  EXPECT_EQ(ReadFileText(Path("ten.css"), 10), "0123456789");
+  EXPECT_TRUE(refused(Path("ten.css"), 9));
+  EXPECT_TRUE(refused("/dev/zero", size_t{1} << 20));
+  // A sparse file past the real limit: refused before it is read.
+  const std::string huge = Path("huge.css");
+  ASSERT_TRUE(WriteFileText("", huge));
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxTextBytes) + 1), 0);
+  EXPECT_TRUE(refused(huge, kMaxTextBytes));
+}
+
 TEST_F(TextFiles, WriteReplacesKeepingPermissionsAndLinks) {
   const std::string file = Path("site.css");
   ASSERT_TRUE(WriteFileText("old", file));
@@ -103,8 +127,10 @@ TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
       {"mark", "\xEF\xBB\xBF" "a", u"a\r\n", encUtf8Bom},
       {"UTF-8", "\xC3\xA9", u"\u00E9\r\n", encUtf8},
       // The added line break follows the cut-short sequence, so its bytes
-      // stand for themselves instead of swallowing the break.
-      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\u00E2\u0082\r\n", encUtf8},
+      // are kept apart instead of swallowing the break.
+      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\xDCE2\xDC82\r\n", encUtf8},
+      {"UTF-16 LE: the line break in units", std::string("\xFF\xFE" "a\0\n\0", 6), u"a\n\r\n", encUtf16Le},
+      {"UTF-16 BE", std::string("\xFE\xFF" "\0a", 4), u"a\r\n", encUtf16Be},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileText(c.raw, Path("doc.css")));
@@ -119,15 +145,21 @@ TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
 }
 
 TEST_F(TextFiles, ReadTextFileTellsTheUserWhatFailed) {
-  RecordingPrompter prompter;
-  std::u16string text = u"previous";
-  TextEncoding enc = encUtf8;
-  EXPECT_FALSE(ReadTextFile(Path("gone.css"), text, enc, prompter));
-  EXPECT_EQ(text, u"\r\n");
-  EXPECT_EQ(enc, encAnsi);
-  ASSERT_EQ(prompter.messages.size(), 1u);
-  EXPECT_EQ(prompter.messages[0], "File gone.css could not be opened.");
-  EXPECT_EQ(prompter.icons[0], MessageIcon::Error);
+  // A file that would not come back unchanged (UTF-16 without its mark) is
+  // not opened as some other text.
+  ASSERT_TRUE(WriteFileText(std::string("a\0{\0}\0", 6), Path("wide.css")));
+  const std::string names[] = {"gone.css", "wide.css"};
+  for (const auto& name : names) {
+    RecordingPrompter prompter;
+    std::u16string text = u"previous";
+    TextEncoding enc = encUtf8;
+    EXPECT_FALSE(ReadTextFile(Path(name), text, enc, prompter)) << name;
+    EXPECT_EQ(text, u"\r\n") << name;
+    EXPECT_EQ(enc, encAnsi) << name;
+    ASSERT_EQ(prompter.messages.size(), 1u) << name;
+    EXPECT_EQ(prompter.messages[0], "File " + name + " could not be opened.");
+    EXPECT_EQ(prompter.icons[0], MessageIcon::Error) << name;
+  }
 }
 
 TEST(ConvertLineBreaks, Styles) {
@@ -182,6 +214,87 @@ TEST_F(TempFolder, RefusesWhatItDidNotMake) {
   ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   EXPECT_EQ(PrivateTempFolder(dir_), folder);
   EXPECT_EQ(Mode(folder), 0700u);
+}
+
+// The name held by another user's folder that cannot be removed: each run
+// (a process of its own) takes the same fallback folder, not a new one.
+TEST_F(TempFolder, OneFallbackForEveryRun) {
+  const std::string name = dir_ + "stylora-" + std::to_string(::geteuid());
+  ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFileText("", name + "/theirs"));
+  if (::chown(name.c_str(), ::geteuid() + 1, ::getegid()) != 0) GTEST_SKIP() << "cannot give a folder away";
+  std::vector<std::string> taken;
+  for (int run = 0; run < 3; ++run) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string folder = PrivateTempFolder(dir_);
+      const ssize_t written = ::write(pipe_fds[1], folder.data(), folder.size());
+      ::_exit(written == static_cast<ssize_t>(folder.size()) ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    taken.push_back(ReadDescriptorText(pipe_fds[0], "the child's answer"));
+    ::close(pipe_fds[0]);
+  }
+  ASSERT_FALSE(taken[0].empty());
+  EXPECT_EQ(taken[0].rfind(name + "-", 0), 0u);
+  EXPECT_EQ(taken[1], taken[0]);
+  EXPECT_EQ(taken[2], taken[0]);
+  EXPECT_EQ(Mode(taken[0]), 0700u);
+}
+
+// Names that just fit, pipes and devices: written, as a user expects.
+TEST_F(TextFiles, WritesLongNamesAndDevices) {
+  const std::string longest = Path(std::string(251, 'x') + ".css");  // 255 characters
+  ASSERT_TRUE(WriteFileText("old", longest));
+  ASSERT_TRUE(WriteFileText("new", longest));
+  EXPECT_EQ(ReadFileText(longest), "new");
+  EXPECT_TRUE(WriteFileText("gone", "/dev/null"));
+  errno = 0;
+  EXPECT_FALSE(WriteFileText("x", dir_));
+  EXPECT_EQ(errno, EISDIR);
+  const std::string ro = Path("ro.css");
+  ASSERT_TRUE(WriteFileText("old", ro));
+  ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+  EXPECT_TRUE(IsReadOnlyFile(ro));
+  EXPECT_FALSE(IsReadOnlyFile(longest));
+  errno = 0;
+  EXPECT_FALSE(WriteFileText("new", ro));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(ReadFileText(ro), "old");
+}
+
+// Temporary copies of the text never outlive their process for long: a
+// signal removes this process's own, a later run those of a dead one.
+TEST_F(TempFolder, LeftoversAreRemoved) {
+  const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  const std::string own = MakeTempFileName();
+  const std::string kept = MakeTempFileName();
+  ForgetTempFile(kept);  // its user removes it itself
+  RemoveOwnTempFiles();
+  EXPECT_NE(::access(own.c_str(), F_OK), 0) << own;
+  EXPECT_EQ(::access(kept.c_str(), F_OK), 0) << kept;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string folder = GetTempFolder();
+  const std::string dead = folder + "~" + std::to_string(child) + "-abcdef";
+  const std::string alive = folder + "~" + std::to_string(::getpid()) + "-abcdef";
+  const std::string other = folder + "~notours";
+  for (const auto* f : {&dead, &alive, &other}) ASSERT_TRUE(WriteFileText("x", *f));
+  RemoveStaleTempFiles();
+  if (saved.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", saved.c_str(), 1);
+  EXPECT_NE(::access(dead.c_str(), F_OK), 0) << "the file of a process that is gone";
+  EXPECT_EQ(::access(alive.c_str(), F_OK), 0) << "the file of a running process";
+  EXPECT_EQ(::access(other.c_str(), F_OK), 0) << "a name not of ours";
+  EXPECT_EQ(::access(kept.c_str(), F_OK), 0);
 }
 
 TEST_F(TempFolder, UniqueFilesWithTheTildePrefix) {

@@ -319,6 +319,12 @@ class UiTest : public WindowFixture {
                                      << QByteArray("\xEF\xBB\xBFp:after { content: \"\xC3\xA9\" }\r\n");
     QTest::newRow("Windows-1252") << QByteArray("p:after { content: \"\xE9\" }") << QByteArray("p:after { content: \"\xE9\" }");
     QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("a stray byte in UTF-8") << QByteArray("p:after { content: \"caf\xC3\xA9 \xFF\" }\r\n")
+                                           << QByteArray("p:after { content: \"caf\xC3\xA9 \xFF\" }\r\n");
+    QTest::newRow("UTF-16 LE with mark") << QByteArray("\xFF\xFEp\0{\0}\0\r\0\n\0\xE9\0", 14)
+                                         << QByteArray("\xFF\xFEp\0{\0}\0\r\0\n\0\xE9\0", 14);
+    QTest::newRow("UTF-16 BE with mark, LF") << QByteArray("\xFE\xFF\0p\0\n", 6)
+                                             << QByteArray("\xFE\xFF\0p\0\r\0\n", 8);
   }
   void saveKeepsTheFile() {
     QFETCH(QByteArray, bytes);
@@ -425,6 +431,8 @@ class UiTest : public WindowFixture {
     QTest::newRow("Input, Cancel") << in << QList<Answer>{Answer::Cancel} << "" << false << false << in;
     QTest::newRow("Input, Yes") << in << QList<Answer>{Answer::Yes} << "" << true << true << out;
     QTest::newRow("Input, Yes, read-only file") << in << QList<Answer>{Answer::Yes} << "ro" << false << false << out;
+    QTest::newRow("Input, Yes, read-only file in a writable folder")
+        << in << QList<Answer>{Answer::Yes} << "ro-file" << false << false << out;
     QTest::newRow("Input, Yes, folder gone") << in << QList<Answer>{Answer::Yes} << "gone" << false << false << out;
     QTest::newRow("Output, No") << out << QList<Answer>{Answer::No} << "" << true << false << in;
     QTest::newRow("Output, Cancel") << out << QList<Answer>{Answer::Cancel} << "" << false << false << out;
@@ -445,6 +453,10 @@ class UiTest : public WindowFixture {
       if (::geteuid() == 0) QSKIP("the superuser writes read-only files too");
       QFile::setPermissions(file, QFile::ReadOwner);
       QFile::setPermissions(File("sub"), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    // The rename that replaces a file would get past its permissions.
+    if (target == QLatin1String("ro-file")) {
+      QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     TZuriveDuvoR& w = Start({file});
     if (page == TZuriveDuvoR::kOutputPage) {
