@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -22,7 +23,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stylora-cli check [--spec NAME] [--html | --css] [--format text|json] [--defs DIR] FILE...\n"
-    "       stylora-cli check --list-specs [--defs DIR]\n";
+    "       stylora-cli check --list-specs [--defs DIR]\n"
+    "  --spec NAME     the CSS level to check against (default: CSS Current; see --list-specs)\n"
+    "  --html, --css   read every FILE as an HTML page or a style sheet (default: by its extension;\n"
+    "                  standard input, -, is a style sheet)\n"
+    "  --format FMT    text (one line per message) or json\n"
+    "  --defs DIR      the definition folder (default: cssdefs beside the program)\n"
+    "  --list-specs    print the levels the definition folder offers\n";
 
 struct Options {
   std::string spec = kCurrentLevelName;
@@ -60,7 +67,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
       o.files.push_back(arg);
     }
   }
+  // Resolved once: the level list and the level's file come from the same folder.
   if (o.defs.empty()) o.defs = DefaultDefsFolder();
+  if (o.defs.front() != '/') o.defs = std::filesystem::absolute(o.defs).string();
   if (o.defs.back() != '/') o.defs += '/';
   return o;
 }

@@ -39,7 +39,8 @@ Document ReadDocument(const std::string& name) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
     doc.extension = LowerAscii(name.substr(dot));
   }
-  doc.is_style_sheet = doc.extension == ".css";
+  // Standard input has no name to tell; a sheet is what a pipe mostly carries.
+  doc.is_style_sheet = doc.extension == ".css" || name == "-";
   return doc;
 }
 

@@ -22,9 +22,22 @@ namespace {
 
 constexpr const char* kFormatUsage =
     "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--html | --css] [--eol keep|lf|crlf]\n"
-    "                          [-o OUT | --in-place] FILE\n";
+    "                          [-o OUT | --in-place] FILE\n"
+    "  --options FILE  the options of FILE's [%CompSettings] section (as cssdefs/csscompress.ini)\n"
+    "  --set N=V       one option, e.g. IndCharCnt=4 or IndentCharacter=TAB\n"
+    "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
+    "                  standard input, -, is a style sheet)\n"
+    "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
+    "  -o OUT          write the result to OUT (- for standard output, the default)\n"
+    "  --in-place      write the result back into FILE\n";
 constexpr const char* kCompressUsage =
-    "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place] FILE\n";
+    "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place] FILE\n"
+    "  --preset FILE   the options to compress with (default: cssdefs/csscompress.ini)\n"
+    "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
+    "                  standard input, -, is a style sheet)\n"
+    "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
+    "  -o OUT          write the result to OUT (- for standard output, the default)\n"
+    "  --in-place      write the result back into FILE\n";
 
 // The desktop program's words for a file it may not replace.
 constexpr const char* kCannotSave =
@@ -197,7 +210,7 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
               << " is missing or damaged\n";
     return 2;
   }
-  const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.extension;
+  const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
   const FormatResult formatted = r.bridge.FormatCssText(doc.text, extension);
   if (!formatted.Ok) {
     std::cerr << r.file;

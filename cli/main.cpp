@@ -60,7 +60,8 @@ constexpr const char* kUsage =
     "  format    re-format a style sheet or the style elements of a page\n"
     "  compress  compress them with the options of cssdefs/csscompress.ini\n"
     "  w3c       have the W3C CSS validation service check them\n"
-    "run 'stylora-cli <command> --help' for the options of a command\n";
+    "run 'stylora-cli <command> --help' for the options of a command,\n"
+    "'stylora-cli --version' for the version\n";
 
 }  // namespace
 
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     if (command == "format") return stylora::cli::RunFormat(args, false);
     if (command == "compress") return stylora::cli::RunFormat(args, true);
     if (command == "w3c") return stylora::cli::RunW3c(args);
+    if (command == "--version" || command == "-V") {
+      std::cout << "stylora-cli " STYLORA_VERSION "\n";
+      return 0;
+    }
     if (command == "-h" || command == "--help") {
       std::cout << kUsage;
       return 0;

@@ -111,7 +111,9 @@ std::string FormatFloat(double value) {
   return text;
 }
 
-bool ParseInteger(std::string_view text, int& result) {
+}  // namespace
+
+bool ParseDataInteger(std::string_view text, int& result) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);
@@ -129,12 +131,11 @@ bool ParseInteger(std::string_view text, int& result) {
   return true;
 }
 
-}  // namespace
 
 int TCustomDataFile::GetInteger(const std::string& section, const std::string& key,
                                 int default_value) const {
   int value = default_value;
-  return ParseInteger(GetString(section, key, {}), value) ? value : default_value;
+  return ParseDataInteger(GetString(section, key, {}), value) ? value : default_value;
 }
 
 void TCustomDataFile::PutInteger(const std::string& section, const std::string& key, int value) {

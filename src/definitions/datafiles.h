@@ -121,4 +121,8 @@ class TMemDataFile : public TCustomDataFile {
   std::list<DataSection> sections_;
 };
 
+// A data file's integer as GetInteger reads it: decimal, or hexadecimal after
+// "0x", with nothing else around it.
+bool ParseDataInteger(std::string_view text, int& result);
+
 }  // namespace stylora

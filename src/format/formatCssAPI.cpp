@@ -168,16 +168,27 @@ FormatOptions CompressDefaults() {
   return o;
 }
 
+namespace {
+
+// A preset's number; blanks around it, as in "BlankLineCount= 3", are no
+// reason to take the default.
+int PresetInteger(const TMemDataFile& file, const char* key, int fallback) {
+  int value = fallback;
+  return ParseDataInteger(Trim(file.GetString(kPresetSection, key, {})), value) ? value : fallback;
+}
+
+}  // namespace
+
 FormatOptions ReadCompressPreset(const std::string& file_name) {
   const TMemDataFile file(file_name);  // a missing file gives every default
   FormatOptions o = CompressDefaults();
   for (const auto& info : FormatOptionTable()) {
     switch (info.Type) {
       case FormatOptionInfo::Boolean:
-        info.Set(o, file.GetBoolean(kPresetSection, info.Name, info.Get(o) != 0) ? 1 : 0);
+        info.Set(o, PresetInteger(file, info.Name, info.Get(o) != 0 ? 1 : 0) != 0 ? 1 : 0);
         break;
       case FormatOptionInfo::Integer:
-        info.Set(o, std::clamp(file.GetInteger(kPresetSection, info.Name, info.Get(o)), 0, info.PresetMax));
+        info.Set(o, std::clamp(PresetInteger(file, info.Name, info.Get(o)), 0, info.PresetMax));
         break;
       case FormatOptionInfo::Character:
         o.IndentCharacter = file.GetString(kPresetSection, info.Name, "Space") == "Space" ? ' ' : '\t';

@@ -129,6 +129,60 @@ TEST_F(Cli, StandardInputAndJson) {
       << clean.out;
 }
 
+TEST_F(Cli, StandardInputIsAStyleSheetUnlessTold) {
+  const Result sheet = Run("check --defs '" + kDefs + "' --spec Test -", "a{color:bluee}");
+  EXPECT_EQ(sheet.status, 1);
+  EXPECT_EQ(sheet.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  const Result page = Run("check --defs '" + kDefs + "' --spec Test --html -", "<style>a{color:bluee}</style>");
+  EXPECT_EQ(page.status, 1);
+  EXPECT_EQ(page.out, "-:1:16: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  if (STYLORA_ENGINE_BUILT) {
+    const Result formatted = Run("compress -", "a { color : red }");
+    EXPECT_EQ(formatted.status, 0) << formatted.err;
+    EXPECT_EQ(formatted.out, "a{color:red}\n");
+  }
+}
+
+TEST_F(Cli, RelativeDefinitionFolderIsTheWorkingFolders) {
+  // The level list and the level's own file both come from ./defs.
+  ASSERT_EQ(std::system(("cp -r '" + kDefs + "' '" + dir_ + "defs'").c_str()), 0);
+  const std::string file = Write("a.css", "a{color:bluee}");
+  const std::string saved = env_;
+  env_ = "cd '" + dir_ + "' && ";
+  const Result r = Run("check --defs defs --spec Test '" + file + "'");
+  env_ = saved;
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+}
+
+TEST_F(Cli, VersionAndHelp) {
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "stylora-cli " STYLORA_VERSION "\n");
+  const Result bare = Run("");
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_NE(bare.err.find("usage: stylora-cli <command>"), std::string::npos);
+  // Every option of a command has its line in the command's help.
+  const struct {
+    const char* command;
+    std::vector<std::string> options;
+  } commands[] = {
+      {"check", {"--spec", "--html, --css", "--format", "--defs", "--list-specs"}},
+      {"format", {"--options", "--set", "--html, --css", "--eol", "-o", "--in-place"}},
+      {"compress", {"--preset", "--html, --css", "--eol", "-o", "--in-place"}},
+  };
+  for (const auto& c : commands) {
+    const Result help = Run(std::string(c.command) + " --help");
+    EXPECT_EQ(help.status, 0) << c.command;
+    ASSERT_FALSE(help.out.empty()) << c.command;
+    EXPECT_EQ(help.out.back(), '\n') << c.command;
+    for (const auto& option : c.options) {
+      EXPECT_NE(help.out.find("\n  " + option + " "), std::string::npos) << c.command << ": " << option;
+    }
+  }
+}
+
 TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   const Result unknown = Run("check --defs '" + kDefs + "' --spec 'CSS 9' x.css");
   EXPECT_EQ(unknown.status, 2);

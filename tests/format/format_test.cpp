@@ -285,6 +285,8 @@ TEST(CompressPreset, DefaultsClampsAndTheSpaceRule) {
   };
   const Case cases[] = {
       {"BlankLineCount=25", [](const FormatOptions& o) { return o.BlankLineCount == 10; }},
+      {"BlankLineCount= 3", [](const FormatOptions& o) { return o.BlankLineCount == 3; }},
+      {"KeepWs=\t1 ", [](const FormatOptions& o) { return o.KeepWs; }},
       {"IndCharCnt=-4", [](const FormatOptions& o) { return o.IndCharCnt == 0; }},
       {"BlockIndent=0x1F", [](const FormatOptions& o) { return o.BlockIndent == 30; }},
       {"SelectorOrder=2", [](const FormatOptions& o) { return o.SelectorOrder == SelectorOrder::Unchanged; }},
