@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -22,22 +25,25 @@ namespace {
 
 constexpr const char* kFormatUsage =
     "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--html | --css] [--eol keep|lf|crlf]\n"
-    "                          [-o OUT | --in-place] FILE\n"
+    "                          [-o OUT | --in-place] FILE...\n"
     "  --options FILE  the options of FILE's [%CompSettings] section (as cssdefs/csscompress.ini)\n"
     "  --set N=V       one option, e.g. IndCharCnt=4 or IndentCharacter=TAB\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
-    "  -o OUT          write the result to OUT (- for standard output, the default)\n"
-    "  --in-place      write the result back into FILE\n";
+    "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
+    "                  the results one after the other)\n"
+    "  --in-place      write each result back into its FILE\n";
 constexpr const char* kCompressUsage =
-    "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place] FILE\n"
+    "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place]\n"
+    "                            FILE...\n"
     "  --preset FILE   the options to compress with (default: cssdefs/csscompress.ini)\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
-    "  -o OUT          write the result to OUT (- for standard output, the default)\n"
-    "  --in-place      write the result back into FILE\n";
+    "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
+    "                  the results one after the other)\n"
+    "  --in-place      write each result back into its FILE\n";
 
 // The desktop program's words for a file it may not replace.
 constexpr const char* kCannotSave =
@@ -109,7 +115,7 @@ struct Request {
   std::string out_file;
   bool in_place = false;
   bool help = false;
-  std::string file;
+  std::vector<std::string> files;
 };
 
 int ParseEol(const std::string& v) {
@@ -149,19 +155,38 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       return;
     } else if (a.IsOption()) {
       throw UsageError{"unknown option " + arg};
-    } else if (!r.file.empty()) {
-      throw UsageError{"one FILE at a time"};
     } else {
-      r.file = arg;
+      r.files.push_back(arg);
     }
   }
-  if (r.file.empty()) throw UsageError{"no FILE given"};
-  if (r.in_place && (!r.out_file.empty() || r.file == "-")) throw UsageError{"--in-place needs a FILE and no -o"};
+  if (r.files.empty()) throw UsageError{"no FILE given"};
+  const bool from_stdin = std::find(r.files.begin(), r.files.end(), "-") != r.files.end();
+  if (r.in_place && (!r.out_file.empty() || from_stdin)) throw UsageError{"--in-place needs a FILE and no -o"};
+  if (r.files.size() > 1 && !r.out_file.empty()) {
+    if (!std::filesystem::is_directory(r.out_file)) throw UsageError{"with several FILEs, -o names a folder"};
+    std::set<std::string> names;
+    for (const std::string& file : r.files) {
+      const std::string name = std::filesystem::path(file).filename().string();
+      if (file == "-" || !names.insert(name).second) {
+        throw UsageError{"with several FILEs, each needs a name of its own in the -o folder: " + file};
+      }
+    }
+  }
 }
 
-// Standard output, -o OUT or the file itself; 0, or 2 when it cannot be written.
-int WriteResult(const Request& r, const std::string& bytes, const char* command) {
-  const std::string target = r.in_place ? r.file : r.out_file;
+// Where the result of `file` goes: the file itself, OUT, a file in the OUT
+// folder, or standard output (empty).
+std::string TargetOf(const Request& r, const std::string& file) {
+  if (r.in_place) return file;
+  if (r.files.size() > 1 && !r.out_file.empty()) {
+    return (std::filesystem::path(r.out_file) / std::filesystem::path(file).filename()).string();
+  }
+  return r.out_file;
+}
+
+// Standard output (an empty target) or the target file; 0, or 2 when it
+// cannot be written.
+int WriteResult(const std::string& target, const std::string& bytes, const char* command) {
   if (target.empty()) {
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
@@ -181,6 +206,11 @@ int WriteResult(const Request& r, const std::string& bytes, const char* command)
   return 0;
 }
 
+// A damaged installation fails every file alike: nothing more is tried.
+constexpr int kIncomplete = 3;
+
+int FormatFile(Request& r, const std::string& file, const char* command);
+
 }  // namespace
 
 int RunFormat(const std::vector<std::string>& args, bool compress) {
@@ -198,22 +228,34 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     return 0;
   }
 
+  // Each file on its own: one that fails is reported, and the others are done.
+  int status = 0;
+  for (const std::string& file : r.files) {
+    status = std::max(status, FormatFile(r, file, command));
+    if (status == kIncomplete) return 2;
+  }
+  return status;
+}
+
+namespace {
+
+int FormatFile(Request& r, const std::string& file, const char* command) {
   Document doc;
   try {
-    doc = ReadDocument(r.file);
+    doc = ReadDocument(file);
   } catch (const std::exception& e) {
-    std::cerr << "stylora-cli " << command << ": cannot read " << r.file << ": " << Cause(e, r.file) << "\n";
+    std::cerr << "stylora-cli " << command << ": cannot read " << file << ": " << Cause(e, file) << "\n";
     return 2;
   }
   if (const std::string missing = r.bridge.MissingPart(); !missing.empty()) {
     std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << missing
               << " is missing or damaged\n";
-    return 2;
+    return kIncomplete;
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
   const FormatResult formatted = r.bridge.FormatCssText(doc.text, extension);
   if (!formatted.Ok) {
-    std::cerr << r.file;
+    std::cerr << file;
     if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0)
       std::cerr << ':' << formatted.Pos.Y + 1 << ':' << formatted.Pos.X + 1;
     std::cerr << ": error: " << formatted.Message;
@@ -222,7 +264,9 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     return 1;
   }
   const int style = r.eol >= 0 ? r.eol : doc.line_break_style;
-  return WriteResult(r, FileText(formatted.Text, extension == ".css", doc.encoding, style), command);
+  return WriteResult(TargetOf(r, file), FileText(formatted.Text, extension == ".css", doc.encoding, style), command);
 }
+
+}  // namespace
 
 }  // namespace stylora::cli

@@ -415,6 +415,36 @@ TEST_F(CliFormat, FailuresNameTheirPlaceAndWriteNothing) {
   EXPECT_EQ(TempFilesLeft(), 0);
 }
 
+TEST_F(CliFormat, SeveralFiles) {
+  const std::string a = Write("a.css", "a { color : red }\n");
+  const std::string b = Write("b.css", "b { margin : 0 }\n");
+  const std::string bad = Write("bad.css", "c { x: (1 }\n");
+  // Standard output takes them in order; a failing file is reported, the others are done.
+  const Result out = Run("compress '" + a + "' '" + bad + "' '" + b + "'");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.out, "a{color:red}\nb{margin:0}\n");
+  EXPECT_NE(out.err.find(bad + ":1:"), std::string::npos) << out.err;
+  // -o is a folder; the sources stay as they were.
+  ASSERT_EQ(::mkdir((dir_ + "out").c_str(), 0700), 0);
+  const Result folder = Run("compress -o '" + dir_ + "out' '" + a + "' '" + b + "'");
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(Slurp(dir_ + "out/a.css"), "a{color:red}\n");
+  EXPECT_EQ(Slurp(dir_ + "out/b.css"), "b{margin:0}\n");
+  EXPECT_EQ(Slurp(a), "a { color : red }\n");
+  // In place, each file.
+  const Result in_place = Run("compress --in-place '" + a + "' '" + b + "'");
+  EXPECT_EQ(in_place.status, 0) << in_place.err;
+  EXPECT_EQ(Slurp(a), "a{color:red}\n");
+  EXPECT_EQ(Slurp(b), "b{margin:0}\n");
+  // An -o that is no folder, or two files of one name, would lose results.
+  EXPECT_EQ(Run("compress -o '" + dir_ + "x.css' '" + a + "' '" + b + "'").status, 2);
+  ASSERT_EQ(::mkdir((dir_ + "sub").c_str(), 0700), 0);
+  const std::string twin = Write("sub/a.css", "i{}");
+  const Result twins = Run("compress -o '" + dir_ + "out' '" + a + "' '" + twin + "'");
+  EXPECT_EQ(twins.status, 2);
+  EXPECT_NE(twins.err.find("a name of its own"), std::string::npos) << twins.err;
+}
+
 TEST_F(CliFormat, UsageErrors) {
   const std::string file = Write("a.css", "a{}");
   struct Case {
