@@ -31,6 +31,7 @@ class QTreeWidgetItem;
 namespace stylora {
 
 class TOptionsPanel;
+class THighlighters;
 
 // Tabs 90 pixels wide at least, each painted in its own colour.
 class TColouredTabBar : public QTabBar {
@@ -144,6 +145,14 @@ class TZuriveDuvoR : public QMainWindow {
   QLabel* lblTipSite;
   QToolBar* MainToolBar;
   QToolButton* btnOtherTools;
+
+  // The highlighters (Part 6.1): the rule sets CSSParser and HTMLParser and
+  // what each editor uses of them. InitHighlighter attaches the set of the
+  // document kind to the enabled editors; RefreshParser replaces the known
+  // properties of the active editor's set by those of the definition file.
+  THighlighters* Highlighters = nullptr;
+  void InitHighlighter();
+  void RefreshParser();
 
  protected:
   void showEvent(QShowEvent* event) override;
