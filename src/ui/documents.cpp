@@ -40,6 +40,7 @@ QString TZuriveDuvoR::GetFileExtension() const {
 
 void TZuriveDuvoR::InitDocType() {
   DocType = GetFileExtension().toLower() == QLatin1String(".css") ? dtCSS : dtHTML;
+  InitHighlighter();
 }
 
 QString TZuriveDuvoR::DocumentText(int page) const {

@@ -28,6 +28,7 @@
 #include <exception>
 
 #include "frmAdvert.h"
+#include "highlighter.h"
 #include "icons.h"
 #include "messages.h"
 #include "optionspanel.h"
@@ -103,6 +104,7 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
   connect(editorTabs, &QTabWidget::currentChanged, this, [this] { Guarded([this] { ManageActns(); }); });
 
   LoadUserSettings();
+  Highlighters = new THighlighters(program_folder_, EditorSource, EditorResult, this);
   SetPage(kInputPage);
   ResetInput();
   ResetOutput();
@@ -360,6 +362,8 @@ void TZuriveDuvoR::ManageStatus() {
     text = OutputFileName.isEmpty() ? QStringLiteral("Untitled%1 *").arg(OutputUntitledNo) : OutputFileName;
   if (!text.contains(title)) text = title + QStringLiteral(" - [") + text + QStringLiteral("]");
   setWindowTitle(text);
+  InitHighlighter();
+  RefreshParser();
 }
 
 void TZuriveDuvoR::ManageActns() {

@@ -32,6 +32,7 @@ class QTreeView;
 namespace stylora {
 
 class TOptionsPanel;
+class THighlighters;
 
 // Tabs 90 pixels wide at least, each painted in its own colour.
 class TColouredTabBar : public QTabBar {
@@ -151,6 +152,14 @@ class TZuriveDuvoR : public QMainWindow {
   QLabel* lblTipSite;
   QToolBar* MainToolBar;
   QToolButton* btnOtherTools;
+
+  // The highlighters: the rule sets CSSParser and HTMLParser and
+  // what each editor uses of them. InitHighlighter attaches the set of the
+  // document kind to the enabled editors; RefreshParser replaces the known
+  // properties of the active editor's set by those of the definition file.
+  THighlighters* Highlighters = nullptr;
+  void InitHighlighter();
+  void RefreshParser();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,0 +1,227 @@
+// The highlighter in the window, timed as a user meets it: a large sheet
+// from its load to the first screen drawn in colour, a keystroke in its
+// middle, and "/*" typed on its first line. The sheet is the shared corpus
+// concatenated ten times (about 9 MB), once as it is and once without its
+// comments (there "/*" on the first line turns the whole rest into one), and
+// a page wrapping the corpus ten times in style elements.
+//
+// Run it under a display (xvfb-run build-bench/bin/bench_window); without
+// one it uses Qt's offscreen platform. Keys are real key events sent to the
+// editor; "drawn" means the editor's viewport repainted synchronously. Every
+// figure is given twice: the processor time of the program's thread, and the
+// wall-clock time, which on a shared machine also holds the waits for a core;
+// "styling" is the processor time the highlighter spent in it.
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "highlighter.h"
+#include "mainwindow.h"
+#include "uiprompter.h"
+
+namespace {
+
+using stylora::TRuleLexer;
+using stylora::TZuriveDuvoR;
+
+// Answers nothing: the measured steps ask no questions.
+class SilentPrompter : public stylora::UiPrompter {
+ public:
+  void ShowMessage(const std::string& text, stylora::MessageIcon) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+  }
+  stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
+  QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
+  QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
+  void OpenUrl(const QUrl&) override {}
+  int RunDialog(QDialog&) override { return QDialog::Rejected; }
+};
+
+QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Corpus() {
+  QString all;
+  const QDir dir(QStringLiteral(STYLORA_CORPUS));
+  for (const QString& name : dir.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
+    all += QString::fromUtf8(ReadAll(dir.filePath(name))) + QLatin1Char('\n');
+  return all;
+}
+
+double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
+
+qint64 CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Processor time of this thread and wall-clock time since the last Restart.
+class Timer {
+ public:
+  Timer() { Restart(); }
+  void Restart() {
+    wall_.start();
+    cpu_ = CpuNs();
+  }
+  double CpuMs() const { return Ms(CpuNs() - cpu_); }
+  double WallMs() const { return Ms(wall_.nsecsElapsed()); }
+
+ private:
+  QElapsedTimer wall_;
+  qint64 cpu_ = 0;
+};
+
+void Key(QWidget* target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
+struct Stats {
+  long long lines, bytes, ns;
+};
+Stats Snapshot(TRuleLexer* lexer) {
+  return {lexer->LinesTokenized(), lexer->BytesTokenized(), lexer->StylingNanoseconds()};
+}
+void Report(const char* what, const Timer& timer, const Stats& before, const Stats& after) {
+  std::printf("  %-42s cpu %8.2f ms, wall %8.2f ms; styling %8.3f ms, %7lld lines, %9lld bytes tokenized\n", what,
+              timer.CpuMs(), timer.WallMs(), Ms(after.ns - before.ns), after.lines - before.lines,
+              after.bytes - before.bytes);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Run(const char* title, const QString& file, bool type_comment) {
+  SilentPrompter prompter;
+  TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
+  window.show();
+  QElapsedTimer wait;
+  wait.start();
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  QApplication::processEvents();
+  QsciScintilla* editor = window.EditorSource;
+  std::printf("%s: %s, %.1f MB\n", title, qPrintable(QFileInfo(file).fileName()),
+              static_cast<double>(QFileInfo(file).size()) / (1 << 20));
+
+  // The load: the Open command's work on the file, then the first paint.
+  Timer timer;
+  window.Openfile(file);
+  const double loaded_cpu = timer.CpuMs(), loaded_wall = timer.WallMs();
+  TRuleLexer* lexer = window.Highlighters->Lexer(editor);
+  editor->viewport()->repaint();
+  const int lines = editor->lines();
+  const int visible_end = static_cast<int>(editor->SendScintilla(
+      QsciScintillaBase::SCI_POSITIONFROMLINE, editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) +
+                                                   editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
+  const bool coloured = editor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= visible_end;
+  std::printf("  %d lines; the first screen %s coloured\n", lines, coloured ? "is" : "is NOT");
+  Report("load to the first screen drawn in colour", timer, Stats{0, 0, 0}, Snapshot(lexer));
+  std::printf("  %-42s cpu %8.2f ms, wall %8.2f ms\n", "  of which reading, decoding, setting text", loaded_cpu,
+              loaded_wall);
+
+  // Keystrokes in the middle, each followed by the repaint it causes.
+  const int middle = lines / 2;
+  editor->setCursorPosition(middle, 0);
+  editor->ensureLineVisible(middle);
+  editor->viewport()->repaint();
+  std::vector<double> cpu, wall, styling;
+  const Stats before_keys = Snapshot(lexer);
+  for (int i = 0; i < 40; ++i) {
+    const Stats s0 = Snapshot(lexer);
+    timer.Restart();
+    Key(editor, Qt::Key_X, QStringLiteral("x"));
+    editor->viewport()->repaint();
+    cpu.push_back(timer.CpuMs());
+    wall.push_back(timer.WallMs());
+    styling.push_back(Ms(Snapshot(lexer).ns - s0.ns));
+  }
+  const Stats after_keys = Snapshot(lexer);
+  std::printf("  %-42s cpu %8.2f ms, wall %8.2f ms; styling %8.3f ms; medians of 40\n",
+              "a keystroke in the middle, drawn", Median(cpu), Median(wall), Median(styling));
+  std::printf("  %-42s cpu %8.2f ms, wall %8.2f ms; styling %8.3f ms; %lld lines tokenized in all 40\n",
+              "  the slowest of them", *std::max_element(cpu.begin(), cpu.end()),
+              *std::max_element(wall.begin(), wall.end()), *std::max_element(styling.begin(), styling.end()),
+              after_keys.lines - before_keys.lines);
+
+  if (type_comment) {
+    editor->setCursorPosition(0, 0);
+    editor->ensureLineVisible(0);
+    editor->viewport()->repaint();
+    Stats s0 = Snapshot(lexer);
+    timer.Restart();
+    Key(editor, Qt::Key_Slash, QStringLiteral("/"));
+    editor->viewport()->repaint();
+    Key(editor, Qt::Key_Asterisk, QStringLiteral("*"));
+    editor->viewport()->repaint();
+    Report("\"/*\" typed on the first line, drawn", timer, s0, Snapshot(lexer));
+    s0 = Snapshot(lexer);
+    timer.Restart();
+    Key(editor, Qt::Key_PageDown, QString());
+    editor->viewport()->repaint();
+    Report("then one page down, drawn", timer, s0, Snapshot(lexer));
+    s0 = Snapshot(lexer);
+    timer.Restart();
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor->viewport()->repaint();
+    Report("then the end of the sheet, drawn", timer, s0, Snapshot(lexer));
+  }
+  editor->setModified(false);
+  window.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Veldmark"));
+  QApplication::setApplicationName(QStringLiteral("Stylora"));
+  std::printf("Highlighting in the window, platform %s\n", qPrintable(QGuiApplication::platformName()));
+
+  const QString corpus = Corpus();
+  QString plain = corpus;
+  plain.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+  QString sheet, bare, page = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n");
+  for (int i = 0; i < 10; ++i) {
+    sheet += corpus;
+    bare += plain;
+    page += QStringLiteral("<style type=\"text/css\">\n") + corpus + QStringLiteral("</style>\n");
+  }
+  page += QStringLiteral("</head>\n<body><p>The corpus.</p></body>\n</html>\n");
+  const auto write = [&home](const QString& name, const QString& text) {
+    QFile f(home.filePath(name));
+    if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
+    return f.fileName();
+  };
+  Run("the corpus ten times", write(QStringLiteral("corpus10.css"), sheet), true);
+  Run("the same without comments", write(QStringLiteral("corpus10-bare.css"), bare), true);
+  Run("a page, the corpus ten times in style elements", write(QStringLiteral("corpus10.html"), page), true);
+  return 0;
+}
