@@ -10,7 +10,7 @@
 #include "checker/validcss.h"
 #include "definitions/folders.h"
 #include "document.h"
-#include "json.h"
+#include "report.h"
 #include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/lines.h"
@@ -109,94 +109,23 @@ const char* KindName(uint8_t kind) {
   return kind == vkError ? "error" : kind == vkWarning ? "warning" : "info";
 }
 
-// File names are bytes; JSON and terminals want UTF-8, so a byte that is no
-// UTF-8 is shown as the Latin-1 character of its code.
-std::string Printable(const std::string& name) {
-  std::u16string wide = Utf8ToWide(name);
-  for (char16_t& u : wide) {
-    if (u >= 0xDC80 && u <= 0xDCFF) u = static_cast<char16_t>(u - 0xDC00);
-  }
-  return WideToUtf8(wide);
-}
-
-// A selector written over several lines, on one line of the report.
-std::string OneLine(std::string_view s) {
-  std::string out;
-  bool blank = false;
-  for (char c : s) {
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-    if (c == ' ' && blank) continue;
-    blank = c == ' ';
-    out += c;
-  }
-  return out;
-}
-
-struct FileReport {
-  std::string file;
-  bool markup = false;
-  bool no_content = false;
-  int errors = 0;
-  int warnings = 0;
-  std::string json_messages;
-};
-
-// One message as a line of text output: FILE:LINE:COLUMN: KIND: TEXT  [SELECTOR]
-void PrintTextMessage(const FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m,
-                      LineIndex::Place place) {
-  std::cout << Visible(report.file);
-  if (m.Pos > 0) std::cout << ':' << place.line << ':' << place.column;
-  std::cout << ": " << KindName(m.Kind) << ": " << Visible(Trim(m.Text));
-  if (!record.Selector.empty()) std::cout << "  [" << Visible(OneLine(record.Selector)) << "]";
-  std::cout << "\n";
-}
-
-void AppendJsonMessage(FileReport& report, const TCSSVldtnRslt& record, const TVldtnMsg& m, LineIndex::Place place) {
-  report.json_messages += std::string(report.json_messages.empty() ? "" : ",") +
-                          "\n      {\"selector\": " + JsonString(record.Selector) + ", \"kind\": \"" +
-                          KindName(m.Kind) + "\", \"text\": " + JsonString(std::string(Trim(m.Text))) +
-                          ", \"pos\": " + std::to_string(m.Pos) + ", \"len\": " + std::to_string(m.Len) +
-                          ", \"line\": " + std::to_string(place.line) +
-                          ", \"column\": " + std::to_string(place.column) + "}";
-}
-
 // Checks one document; text output goes out at once, JSON is kept for the end.
 FileReport CheckDocument(const std::string& name, const Document& doc, const Options& o) {
   FileReport report;
   report.file = Printable(name);
   report.markup = o.markup.value_or(!doc.is_style_sheet);
   const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs);
-  report.no_content = check.NoContent;
-  if (report.no_content && !o.json) {
-    std::cout << Visible(report.file) << ": info: There are no style blocks or they all are empty.\n";
-  }
+  if (check.NoContent) ReportNoContent(report, o.json);
   const LineIndex lines(doc.text);
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
     for (const auto& m : r->Messages) {
-      if (m.Kind == vkError) ++report.errors;
-      if (m.Kind == vkWarning) ++report.warnings;
       const LineIndex::Place place = m.Pos > 0 ? lines.At(m.Pos) : LineIndex::Place{0, 0};
-      if (o.json) {
-        AppendJsonMessage(report, *r, m, place);
-      } else {
-        PrintTextMessage(report, *r, m, place);
-      }
+      AddMessage(report,
+                 ReportMessage{KindName(m.Kind), r->Selector, Trim(m.Text), m.Pos, m.Len, place.line, place.column},
+                 o.json);
     }
   }
   return report;
-}
-
-void PrintJson(const std::vector<FileReport>& reports, const std::string& spec) {
-  std::cout << "[";
-  for (size_t i = 0; i < reports.size(); ++i) {
-    const auto& r = reports[i];
-    std::cout << (i ? "," : "") << "\n  {\"file\": " << JsonString(r.file) << ", \"spec\": " << JsonString(spec)
-              << ", \"markup\": " << (r.markup ? "true" : "false")
-              << ", \"noContent\": " << (r.no_content ? "true" : "false") << ", \"errors\": " << r.errors
-              << ", \"warnings\": " << r.warnings << ", \"messages\": [" << r.json_messages
-              << (r.json_messages.empty() ? "" : "\n    ") << "]}";
-  }
-  std::cout << "\n]\n";
 }
 
 }  // namespace

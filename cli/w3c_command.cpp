@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "document.h"
-#include "json.h"
+#include "report.h"
 #include "online/multipart.h"
 #include "online/w3answer.h"
 #include "online/w3sheet.h"
@@ -92,8 +92,6 @@ Options ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
-std::string Printable(const std::string& name) { return WideToUtf8(Utf8ToWide(name)); }
-
 struct Message {
   bool error = false;
   int line = 0;
@@ -159,48 +157,14 @@ bool ReadReport(const QByteArray& answer, std::vector<Message>& messages) {
   return true;
 }
 
-struct FileReport {
-  std::string file;
-  bool markup = false;
-  bool no_content = false;
-  int errors = 0;
-  int warnings = 0;
-  std::string json_messages;
-};
-
 void Report(FileReport& report, const Document& doc, const std::vector<Message>& messages, bool json) {
   for (const Message& m : messages) {
-    ++(m.error ? report.errors : report.warnings);
-    const char* kind = m.error ? "error" : "warning";
     const int column = FirstColumnOfLine(doc.text, m.line);
-    const int line = column > 0 ? m.line : 0;
-    if (json) {
-      report.json_messages += std::string(report.json_messages.empty() ? "" : ",") +
-                              "\n      {\"selector\": " + JsonString(m.context) + ", \"kind\": \"" + kind +
-                              "\", \"text\": " + JsonString(m.text) +
-                              ", \"pos\": 0, \"len\": 0, \"line\": " + std::to_string(line) +
-                              ", \"column\": " + std::to_string(column) + "}";
-      continue;
-    }
-    std::cout << report.file;
-    if (line > 0) std::cout << ':' << line << ':' << column;
-    std::cout << ": " << kind << ": " << m.text;
-    if (!m.context.empty()) std::cout << "  [" << m.context << "]";
-    std::cout << "\n";
+    // The service reports no position in the text, only a line.
+    AddMessage(report, ReportMessage{m.error ? "error" : "warning", m.context, m.text, 0, 0,
+                                     column > 0 ? m.line : 0, column},
+               json);
   }
-}
-
-void PrintJson(const std::vector<FileReport>& reports, const std::string& profile) {
-  std::cout << "[";
-  for (size_t i = 0; i < reports.size(); ++i) {
-    const auto& r = reports[i];
-    std::cout << (i ? "," : "") << "\n  {\"file\": " << JsonString(r.file) << ", \"spec\": " << JsonString(profile)
-              << ", \"markup\": " << (r.markup ? "true" : "false")
-              << ", \"noContent\": " << (r.no_content ? "true" : "false") << ", \"errors\": " << r.errors
-              << ", \"warnings\": " << r.warnings << ", \"messages\": [" << r.json_messages
-              << (r.json_messages.empty() ? "" : "\n    ") << "]}";
-  }
-  std::cout << "\n]\n";
 }
 
 // The name the sheet goes up under: no folder (the service has no business
@@ -280,8 +244,7 @@ int RunW3c(const std::vector<std::string>& args) {
     report.markup = !doc.is_style_sheet;
     const std::string sheet = report.markup ? SheetOfPage(doc.text) : doc.text;
     if (Trim(sheet).empty()) {
-      report.no_content = true;
-      if (!o.json) std::cout << report.file << ": info: There are no style blocks or they all are empty.\n";
+      ReportNoContent(report, o.json);
       reports.push_back(std::move(report));
       continue;
     }
