@@ -114,6 +114,8 @@ bool TZuriveDuvoR::CreateNewFile(const QString& extension) {
   if (!CloseInput()) return false;
   ResetInput();
   NewDocExt = extension;
+  // The system's own code page here is UTF-8: a new document holds any character.
+  DocEncoding = encUtf8;
   EditorSource->setEnabled(true);
   ColourEditor(EditorSource);
   InitDocType();

@@ -264,6 +264,12 @@ class UiTest : public WindowFixture {
     w.OutputUntitledNo = 5;
     w.Action("CmdNewCSS")->trigger();
     QCOMPARE(w.InputUntitledNo, 6);
+
+    // A new document is UTF-8: every character typed is saved as it is.
+    w.EditorSource->setText(QStringLiteral("p::after { content: \"caf\u00e9 \u4e2d \u20ac\" }"));
+    prompter_.SaveAnswers = {File("new.css")};
+    QVERIFY(w.SaveFileAs(TZuriveDuvoR::kInputPage));
+    QCOMPARE(ReadBytes(File("new.css")), QByteArray("p::after { content: \"caf\xC3\xA9 \xE4\xB8\xAD \xE2\x82\xAC\" }"));
   }
 
   void newFromTemplate() {
