@@ -117,7 +117,7 @@ function generate() {
     }
   }
 
-  // Where W3C's extract writes a type narrower than the specification that
+  // Where W3C's extract writes a type narrower than the W3C text that
   // uses it: SVG 2 defines <paint> (for fill and stroke) in prose, and the
   // fill-stroke draft's own <paint> lacks the colours SVG 2 allows. The SVG 2
   // grammar, as mdn-data writes it, is added as an alternative.
