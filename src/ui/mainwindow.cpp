@@ -32,6 +32,7 @@
 #include "icons.h"
 #include "messages.h"
 #include "optionspanel.h"
+#include "texteditor.h"
 
 namespace stylora {
 
@@ -169,7 +170,7 @@ void TZuriveDuvoR::CreateEditors() {
   inputArea->setWindowFlags(Qt::Widget);
   TabEditorSource = inputArea;
   TabEditorSource->setObjectName(QStringLiteral("TabEditorSource"));
-  EditorSource = new QsciScintilla;
+  EditorSource = new TTextEditor;
   EditorSource->setObjectName(QStringLiteral("EditorSource"));
   ConfigureEditor(EditorSource, 4);
   inputArea->setCentralWidget(EditorSource);
@@ -203,7 +204,7 @@ void TZuriveDuvoR::CreateEditors() {
   TabEditorResult->setObjectName(QStringLiteral("TabEditorResult"));
   auto* resultLayout = new QVBoxLayout(TabEditorResult);
   resultLayout->setContentsMargins(0, 0, 0, 0);
-  EditorResult = new QsciScintilla;
+  EditorResult = new TTextEditor;
   EditorResult->setObjectName(QStringLiteral("EditorResult"));
   ConfigureEditor(EditorResult, 1);
   resultLayout->addWidget(EditorResult);
@@ -320,7 +321,7 @@ QUrl TZuriveDuvoR::MakerPage(const QString& path) const {
 void TZuriveDuvoR::OpenLink(const QString& link) {
   // Only real addresses leave the program; anything else in a label is text.
   if (link.contains(QLatin1String("://")) || link.contains(QLatin1String("mailto:")))
-    prompter_.OpenUrl(QUrl(link));
+    OpenInBrowser(prompter_, QUrl(link));
 }
 
 void TZuriveDuvoR::Guarded(const std::function<void()>& work) {

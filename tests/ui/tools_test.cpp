@@ -321,7 +321,10 @@ class ToolsTest : public WindowFixture {
       QVERIFY(w.SaveFileAs(TZuriveDuvoR::kOutputPage));
       QFile file(saved);
       QVERIFY(file.open(QIODevice::ReadOnly));
-      QCOMPARE(QString::fromUtf8(file.readAll()), compressed);
+      QString written = compressed;
+      written.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      if (!written.endsWith(QLatin1Char('\n'))) written += QLatin1Char('\n');
+      QCOMPARE(QString::fromUtf8(file.readAll()), written);
       w.EditorResult->setModified(false);
       QVERIFY2(prompter_.Messages.isEmpty(), qPrintable(LastMessage()));
       window_.reset();
