@@ -62,6 +62,9 @@ void TColouredTabBar::paintEvent(QPaintEvent*) {
       option.palette.setColor(QPalette::Button, colour);
     }
     painter.drawControl(QStyle::CE_TabBarTabShape, option);
+    // The style shades the tab by selection; the face inside its frame shows
+    // the tab's own colour, selected or not.
+    if (colour.isValid()) painter.fillRect(option.rect.adjusted(2, 2, -2, -2), colour);
     painter.drawControl(QStyle::CE_TabBarTabLabel, option);
   }
 }

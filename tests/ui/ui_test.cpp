@@ -149,9 +149,18 @@ class UiTest : public WindowFixture {
     w.SetStatusModified(TZuriveDuvoR::kOutputPage, true);
     QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output *"));
     QCOMPARE(w.editorTabs->Tabs()->TabColour(1), QColor(Qt::white));
+    // The colour is painted whether the tab is in front or not.
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
+    const auto painted = [&w](int tab) {
+      const QRect r = w.editorTabs->Tabs()->tabRect(tab);
+      return w.editorTabs->Tabs()->grab().toImage().pixelColor(r.left() + 5, r.center().y());
+    };
+    QCOMPARE(painted(1), QColor(Qt::white));
+    QVERIFY(painted(0) != QColor(Qt::white));
     w.SetStatusModified(TZuriveDuvoR::kOutputPage, false);
     QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output"));
     QCOMPARE(w.editorTabs->Tabs()->TabColour(1), face);
+    QVERIFY(painted(1) != QColor(Qt::white));
 
     // A named, modified Input: the tab carries the marker, the caption does not.
     WriteBytes(File("site.css"), "a {}\r\n");
