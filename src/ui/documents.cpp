@@ -48,15 +48,17 @@ void TZuriveDuvoR::InitDocType() {
 namespace {
 
 // The editor's bytes, not its QString: a byte of the file that is no UTF-8
-// stays apart (Utf8ToWide) instead of becoming U+FFFD. The editors keep
-// CR LF; what was pasted in may still carry other breaks.
-std::u16string EditorText(QsciScintilla* editor) {
+// stays as it is (and apart in Utf8ToWide) instead of becoming U+FFFD. The
+// editors keep CR LF; what was pasted in may still carry other breaks.
+std::string EditorBytes(QsciScintilla* editor) {
   const auto length = static_cast<unsigned long>(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
   std::string bytes(length + 1, '\0');
   editor->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, bytes.data());
   bytes.resize(length);
-  return NormalizeLineBreaks(Utf8ToWide(bytes));
+  return NormalizeLineBreaks(bytes);
 }
+
+std::u16string EditorText(QsciScintilla* editor) { return Utf8ToWide(EditorBytes(editor)); }
 
 bool EndsWithBreak(std::u16string_view text) { return text.ends_with(u"\r\n"); }
 
@@ -80,10 +82,14 @@ QString LossQuestion(const QString& file, std::u16string_view text, size_t at) {
 
 }  // namespace
 
+std::string TZuriveDuvoR::DocumentBytes(int page) const {
+  std::string text = EditorBytes(EditorOf(page));
+  if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
+  return text;
+}
+
 QString TZuriveDuvoR::DocumentText(int page) const {
-  std::u16string text = EditorText(EditorOf(page));
-  if (!text.empty() && !EndsWithBreak(text)) text += u"\r\n";
-  return QString::fromStdU16String(text);
+  return QString::fromStdU16String(Utf8ToWide(DocumentBytes(page)));
 }
 
 std::u16string TZuriveDuvoR::FileText(int page) const {

@@ -95,6 +95,8 @@ class TZuriveDuvoR : public QMainWindow {
   // The document text as the checker and the engine take it: every line
   // followed by CR LF.
   QString DocumentText(int page) const;
+  // The same in UTF-8, where a byte of the file that is no UTF-8 stays as it is.
+  std::string DocumentBytes(int page) const;
   // What saving the page writes, before encoding: the Input's lines in the
   // line-break style it was loaded with and with the final line break it had;
   // the Output's with LF and one final line break.

@@ -66,7 +66,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
   Stored.CssSpec = chooser.SpecText();
 
   resultsDock->show();
-  std::string text = WideToUtf8(DocumentText(kInputPage).toStdU16String());
+  std::string text = DocumentBytes(kInputPage);
   CssCheck check;
   {
     BusyCursor busy;
@@ -146,8 +146,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
   writeSettings();
   {
     BusyCursor busy;
-    const QString input = DocumentText(kInputPage);
-    const std::string text = WideToUtf8(input.toStdU16String());  // stray bytes go back as they were
+    const std::string text = DocumentBytes(kInputPage);
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
     Bridge.SpecName = "CSS General";
@@ -155,7 +154,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
     Bridge.DefsFolder = "cssdefs/";
     const FormatResult formatted = Bridge.FormatCssText(text, ext);
     if (formatted.Ok) {
-      const bool changed = DocumentText(kOutputPage) != input;
+      const bool changed = DocumentBytes(kOutputPage) != text;
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       // The new text from its start, whatever the old one was scrolled to.
