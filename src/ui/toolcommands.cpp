@@ -11,6 +11,7 @@
 
 #include "frmCssValidator.h"
 #include "mainwindow.h"
+#include "definitions/folders.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/encoding.h"
@@ -64,6 +65,14 @@ void TZuriveDuvoR::CmdValidateExecute() {
   chooser.SelectSpec(Stored.CssSpec);
   if (prompter_.RunDialog(chooser) != QDialog::Accepted) return;
   Stored.CssSpec = chooser.SpecText();
+  // Checked against no definitions, every property would be reported.
+  if (const std::string damaged = DamagedDefinitionFile(defs.toStdString(), Stored.CssSpec.toStdString());
+      !damaged.empty()) {
+    prompter_.ShowMessage("The definitions of \"" + Stored.CssSpec.toStdString() + "\" could not be read from " +
+                              damaged + ".",
+                          MessageIcon::Error);
+    return;
+  }
 
   resultsDock->show();
   std::string text = DocumentBytes(kInputPage);
@@ -171,8 +180,14 @@ void TZuriveDuvoR::btnBeautifyClick() {
       SetStatusModified(kOutputPage, changed);
     } else {
       SetCaret(EditorSource, formatted.Pos.Y, formatted.Pos.X);
-      prompter_.ShowMessage(std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message,
-                            MessageIcon::Warning);
+      // The engine's message, then why the system refused (never where the
+      // temporary copy lay) and which file of the installation is missing.
+      std::string message = std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message;
+      if (!formatted.Cause.empty()) message += " (" + formatted.Cause + ")";
+      if (const std::string missing = Bridge.MissingPart(); !missing.empty()) {
+        message += "\r\n\r\nMissing or damaged: " + missing;
+      }
+      prompter_.ShowMessage(message, MessageIcon::Warning);
       SetPage(kInputPage);
       EditorSource->setFocus();
     }
