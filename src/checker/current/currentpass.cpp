@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/current/valuematch.h"
@@ -50,6 +51,12 @@ constexpr const char* kBadMediaValue = "X is not a valid value for the media fea
 constexpr const char* kUnknownDescriptor = "Unknown descriptor X in Y";
 constexpr const char* kLateImport = "X after other rules is ignored";
 constexpr const char* kBadKeyframe = "X is not a keyframe selector";
+constexpr const char* kBadCondition = "X is not valid in the condition of Y";
+constexpr const char* kBadLayerName = "X is not a valid layer name";
+constexpr const char* kCharsetNotFirst = "X is ignored unless it opens the style sheet";
+constexpr const char* kUndeclaredPrefix = "Undeclared namespace prefix X";
+constexpr const char* kSelectorEnds = "The selector ends with X";
+constexpr const char* kEmptySelector = "Empty selector before X";
 constexpr const char* kSummary = "0 errors, 0 warnings";
 }  // namespace msg
 
@@ -144,7 +151,8 @@ struct Declared {
 
 class Pass {
  public:
-  Pass(std::string_view text, const Definitions& defs) : text_(text), defs_(defs) {}
+  // `whole`: the text is a style sheet of its own, not a page's style element.
+  Pass(std::string_view text, const Definitions& defs, bool whole) : text_(text), defs_(defs), whole_(whole) {}
 
   void Run() {
     sheet_ = NewRecord(0, 0, 0, 0);
@@ -369,7 +377,8 @@ class Pass {
     if (kind == BlockKind::Keyframes) {
       KeyframeSelector(record, start, k);
     } else {
-      SelectorList(record, start, k, false);
+      // A nested rule may start with a combinator: it is relative to its parent.
+      SelectorList(record, start, k, kind == BlockKind::Style ? kRelative : 0);
     }
     size_t b = k + 1;
     const size_t blockEnd = std::min(close, tokens_.size());
@@ -501,7 +510,11 @@ class Pass {
         return;
       }
       const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
-      if (!r.ok) ReportValue(record, nameTok, written, r);
+      if (!r.ok) {
+        ReportValue(record, nameTok, written, r);
+      } else if (atRule == "@property" && name == "syntax" && ve == vb + 1 && !IsPropertySyntax(Text(vb))) {
+        AddAt(record, vb, vkError, Fill(msg::kInvalidValue, Text(vb), written));
+      }
       return;
     }
 
@@ -543,6 +556,54 @@ class Pass {
     }
     seen[name] = now;
     CheckValue(record, nameTok, name, written, vb, ve, value);
+  }
+
+  // The string of @property's "syntax": "*", or components such as
+  // "<length>+", "<color>#" or a keyword, joined by "|".
+  static bool IsPropertySyntax(std::string_view quoted) {
+    static const std::unordered_set<std::string_view> kTypes = {
+        "angle",  "color",      "custom-ident", "image", "integer", "length",         "length-percentage",
+        "number", "percentage", "resolution",   "string", "time",   "transform-function", "url"};
+    if (quoted.size() < 2) return false;
+    const std::string_view text = Trim(quoted.substr(1, quoted.size() - 2));
+    if (text == "*") return true;
+    size_t i = 0;
+    const auto blanks = [&] {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    };
+    const auto identChar = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+             static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (;;) {
+      blanks();
+      if (i < text.size() && text[i] == '<') {
+        const size_t close = text.find('>', i);
+        if (close == std::string_view::npos) return false;
+        const std::string_view type = text.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (type == "transform-list") {
+          // A list already: no multiplier after it.
+        } else if (!kTypes.count(type)) {
+          return false;
+        } else if (i < text.size() && (text[i] == '+' || text[i] == '#')) {
+          ++i;
+        }
+      } else {
+        const size_t from = i;
+        while (i < text.size() && identChar(text[i])) ++i;
+        const std::string word = LowerAscii(text.substr(from, i - from));
+        if (word.empty() || (word[0] >= '0' && word[0] <= '9') || current::IsCssWideKeyword(word) ||
+            word == "default") {
+          return false;
+        }
+        if (i < text.size() && (text[i] == '+' || text[i] == '#')) ++i;
+      }
+      blanks();
+      if (i == text.size()) return true;
+      if (text[i] != '|') return false;
+      ++i;
+    }
   }
 
   // The first vendor-prefixed keyword or function of a value, at any depth.
@@ -624,23 +685,69 @@ class Pass {
 
   // A selector list from b to e; `relative` lets a selector start with a
   // combinator (:has(), nested rules).
-  void SelectorList(size_t record, size_t b, size_t e, bool relative) {
-    (void)relative;
+  // How a selector list may be written: its selectors starting with a
+  // combinator (nested rules, :has()), or with empty ones left out (:is(),
+  // :where(), which forgive what they cannot read).
+  static constexpr int kRelative = 1;
+  static constexpr int kForgiving = 2;
+
+  void SelectorList(size_t record, size_t b, size_t e, int form) {
+    // Between two combinators, and between a comma and a combinator, a
+    // compound selector must stand.
+    bool compound = false;
+    size_t combinator = SIZE_MAX;  // the explicit combinator still waiting for its compound
+    const auto startCompound = [&] {
+      compound = true;
+      combinator = SIZE_MAX;
+    };
     for (size_t i = b; i < e;) {
       const Token& t = tokens_[i];
       switch (t.kind) {
         case Tok::Whitespace:
         case Tok::Comment:
+          ++i;
+          break;
         case Tok::Comma:
+          if (combinator != SIZE_MAX) {
+            AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+            return;
+          }
+          if (!compound && !(form & kForgiving)) {
+            AddAt(record, i, vkError, Fill(msg::kEmptySelector, ",", ""));
+            return;
+          }
+          compound = false;
+          ++i;
+          break;
         case Tok::Ident:
+          // "svg|a": the prefix must have been declared.
+          if (i + 1 < e && tokens_[i + 1].kind == Tok::Delim && Text(i + 1) == "|" &&
+              !namespaces_.count(std::string(Text(i)))) {
+            AddAt(record, i, vkError, Fill(msg::kUndeclaredPrefix, Text(i), ""));
+            return;
+          }
+          startCompound();
+          ++i;
+          break;
         case Tok::Hash:
+          startCompound();
           ++i;
           break;
         case Tok::Delim: {
           const std::string_view d = Text(i);
           if (d == "." && i + 1 < e && tokens_[i + 1].kind == Tok::Ident) {
+            startCompound();
             i += 2;
-          } else if (d == "*" || d == ">" || d == "+" || d == "~" || d == "&" || d == "|") {
+          } else if (d == "*" || d == "&" || d == "|") {
+            startCompound();
+            ++i;
+          } else if (d == ">" || d == "+" || d == "~") {
+            if (combinator != SIZE_MAX || (!compound && !(form & kRelative))) {
+              AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+              return;
+            }
+            combinator = i;
+            compound = false;
             ++i;
           } else {
             AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
@@ -649,6 +756,7 @@ class Pass {
           break;
         }
         case Tok::LeftSquare:
+          startCompound();
           Attribute(record, i);
           i = After(i);
           break;
@@ -659,6 +767,7 @@ class Pass {
             AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
             return;
           }
+          startCompound();
           Pseudo(record, n, element);
           i = After(n);
           break;
@@ -666,6 +775,16 @@ class Pass {
         default:
           AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
           return;
+      }
+    }
+    if (combinator != SIZE_MAX) {
+      AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+    } else if (!compound && !(form & kForgiving)) {
+      // A list that ends with its comma; an empty list is its own fault elsewhere.
+      size_t last = e;
+      while (last > b && Blank(last - 1)) --last;
+      if (last > b && tokens_[last - 1].kind == Tok::Comma) {
+        AddAt(record, last - 1, vkError, Fill(msg::kSelectorEnds, ",", ""));
       }
     }
   }
@@ -752,7 +871,8 @@ class Pass {
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
         name == "slotted" || name == "cue" || name == "matches") {
-      SelectorList(record, n + 1, close, name == "has");
+      SelectorList(record, n + 1, close,
+                   name == "has" ? kRelative : (name == "is" || name == "where") ? kForgiving : 0);
     } else if (name.starts_with("nth-")) {
       Nth(record, n + 1, close);
     }
@@ -766,7 +886,7 @@ class Pass {
     for (size_t i = b; i < of; ++i) {
       if (!Blank(i)) expr += LowerAscii(Text(i));
     }
-    if (of < e) SelectorList(record, of + 1, e, false);
+    if (of < e) SelectorList(record, of + 1, e, 0);
     auto digits = [](std::string_view s) {
       return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -826,10 +946,32 @@ class Pass {
     }
 
     if (bare == "@import") {
-      if (seenRule_ || parent != BlockKind::RuleList) AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+      if (seenRule_ || seenNamespace_ || parent != BlockKind::RuleList) {
+        AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+      }
       return;
     }
-    if (bare == "@charset" || bare == "@namespace") return;
+    if (bare == "@charset") {
+      // Only the very first bytes of a file name its encoding; a style
+      // element's encoding is the page's.
+      if (whole_ && (tokens_[at].begin != 0 || parent != BlockKind::RuleList)) {
+        AddAt(record, at, vkError, Fill(msg::kCharsetNotFirst, written, ""));
+      }
+      return;
+    }
+    if (bare == "@namespace") {
+      if (seenRule_ || parent != BlockKind::RuleList) {
+        AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+        return;
+      }
+      seenNamespace_ = true;
+      size_t p = at + 1;
+      SkipBlank(p, k);
+      if (p < k && tokens_[p].kind == Tok::Ident) namespaces_.insert(std::string(Text(p)));
+      return;
+    }
+    if (bare == "@supports") SupportsCondition(record, at, at + 1, k);
+    if (bare == "@layer") LayerNames(record, at, at + 1, k, block);
     // Only @charset, @import, @namespace and @layer statements may stand
     // before an @import.
     if (block || bare != "@layer") seenRule_ = true;
@@ -870,6 +1012,91 @@ class Pass {
                    parent == BlockKind::Page ? "@page" : bare);
     } else {
       Declarations(record, b, close, BlockKind::Style, "");
+    }
+  }
+
+  // "not (a)", "(a) and (b) and ...", "(a) or (b) or ..."; each part in
+  // brackets or a function (selector(), font-format(), ...). What stands in
+  // the brackets is free: an unknown property there is what the rule asks.
+  void SupportsCondition(size_t record, size_t at, size_t b, size_t e) {
+    const auto bad = [&](size_t i) { AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), Text(at))); };
+    const auto inParens = [&](size_t& i) {
+      SkipBlank(i, e);
+      if (i >= e || (tokens_[i].kind != Tok::LeftParen && tokens_[i].kind != Tok::Function)) {
+        if (i < e) bad(i);
+        if (i >= e) AddAt(record, at, vkError, Fill(msg::kBadCondition, "", Text(at)));
+        return false;
+      }
+      if (tokens_[i].kind == Tok::LeftParen) {
+        const size_t close = std::min(match_[i], e);
+        size_t inner = i + 1;
+        SkipBlank(inner, close);
+        const bool condition = inner < close && (tokens_[inner].kind == Tok::LeftParen ||
+                                                 (tokens_[inner].kind == Tok::Ident && LowerAscii(Text(inner)) == "not"));
+        if (condition) SupportsCondition(record, at, i + 1, close);
+      }
+      i = After(i);
+      return true;
+    };
+    size_t i = b;
+    SkipBlank(i, e);
+    if (i < e && tokens_[i].kind == Tok::Ident && LowerAscii(Text(i)) == "not") {
+      ++i;
+      if (!inParens(i)) return;
+      SkipBlank(i, e);
+      if (i < e) bad(i);
+      return;
+    }
+    if (!inParens(i)) return;
+    std::string joiner;
+    for (;;) {
+      SkipBlank(i, e);
+      if (i >= e) return;
+      const std::string word = tokens_[i].kind == Tok::Ident ? LowerAscii(Text(i)) : std::string();
+      if ((word != "and" && word != "or") || (!joiner.empty() && word != joiner)) {
+        bad(i);
+        return;
+      }
+      joiner = word;
+      ++i;
+      if (!inParens(i)) return;
+    }
+  }
+
+  // "@layer a, b.c;" names one or more layers; "@layer a {" one or none.
+  void LayerNames(size_t record, size_t at, size_t b, size_t e, bool block) {
+    size_t i = b;
+    SkipBlank(i, e);
+    if (i >= e) {
+      if (!block) AddAt(record, at, vkError, Fill(msg::kBadLayerName, "", ""));
+      return;
+    }
+    for (int names = 0;; ++names) {
+      if (names == 1 && block) {
+        AddAt(record, i, vkError, Fill(msg::kBadLayerName, Text(i), ""));
+        return;
+      }
+      // <ident> [ "." <ident> ]*, no blanks inside, no CSS-wide keyword.
+      for (;;) {
+        if (i >= e || tokens_[i].kind != Tok::Ident || current::IsCssWideKeyword(LowerAscii(Text(i)))) {
+          AddAt(record, i < e ? i : at, vkError, Fill(msg::kBadLayerName, i < e ? Text(i) : "", ""));
+          return;
+        }
+        ++i;
+        if (i + 1 < e && tokens_[i].kind == Tok::Delim && Text(i) == "." && tokens_[i + 1].kind == Tok::Ident) {
+          ++i;
+          continue;
+        }
+        break;
+      }
+      SkipBlank(i, e);
+      if (i >= e) return;
+      if (tokens_[i].kind != Tok::Comma) {
+        AddAt(record, i, vkError, Fill(msg::kBadLayerName, Text(i), ""));
+        return;
+      }
+      ++i;
+      SkipBlank(i, e);
     }
   }
 
@@ -973,6 +1200,9 @@ class Pass {
   size_t sheet_ = 0;
   bool anyMessage_ = false;
   bool seenRule_ = false;
+  bool seenNamespace_ = false;
+  bool whole_ = true;
+  std::unordered_set<std::string> namespaces_;  // prefixes declared by @namespace
   int declarations_ = 0;
 };
 
@@ -983,7 +1213,7 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
   bool anyMessage = false;
   auto checkBlock = [&](std::string_view css, int offset) {
     check.NoContent = false;
-    Pass pass(css, defs);
+    Pass pass(css, defs, !is_markup);
     pass.Run();
     anyMessage = pass.HadMessages() || anyMessage;
     auto& records = pass.Records();

@@ -147,6 +147,38 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        "@keyframes k { from { opacity: 0 !important } }",
        {{vkWarning, 1, "!important inside @keyframes is ignored"}}},
       {"empty rule", "a { }", {{vkWarning, 1, "Empty block for selector \"a\""}}},
+      {"two combinators in a row", "a > > b { color: red }", {{vkError, 1, "\">\" is not valid in a selector"}}},
+      {"a combinator opening a top-level selector",
+       "+ a { color: red }",
+       {{vkError, 1, "\"+\" is not valid in a selector"}}},
+      {"a selector ending with a combinator", "a ~ { color: red }", {{vkError, 1, "The selector ends with \"~\""}}},
+      {"an empty selector in a list", "a, , b { color: red }", {{vkError, 1, "Empty selector before \",\""}}},
+      {"a list ending with its comma", "a,\nb, { color: red }", {{vkError, 2, "The selector ends with \",\""}}},
+      {"undeclared namespace prefix", "foo|a { color: red }", {{vkError, 1, "Undeclared namespace prefix \"foo\""}}},
+      {"supports condition without brackets",
+       "@supports display: grid { a { color: red } }",
+       {{vkError, 1, "\"display\" is not valid in the condition of \"@supports\""}}},
+      {"supports mixing and with or",
+       "@supports (a: b) and\n(c: d) or (e: f) { a { color: red } }",
+       {{vkError, 2, "\"or\" is not valid in the condition of \"@supports\""}}},
+      {"layer names without a comma",
+       "@layer base components;",
+       {{vkError, 1, "\"components\" is not a valid layer name"}}},
+      {"two layer names before a block",
+       "@layer a, b { p { color: red } }",
+       {{vkError, 1, "\"b\" is not a valid layer name"}}},
+      {"property syntax with an unknown type",
+       "@property --x {\n syntax: \"<lenth>\"; inherits: false; initial-value: 0px }",
+       {{vkError, 2, "\"<lenth>\" is not a valid value for \"syntax\""}}},
+      {"charset after a rule",
+       "a { color: red }\n@charset \"utf-8\";",
+       {{vkError, 2, "\"@charset\" is ignored unless it opens the style sheet"}}},
+      {"namespace after a rule",
+       "a { color: red }\n@namespace svg url(http://www.w3.org/2000/svg);",
+       {{vkError, 2, "\"@namespace\" after other rules is ignored"}}},
+      {"import after namespace",
+       "@namespace url(http://www.w3.org/1999/xhtml);\n@import url(x.css);",
+       {{vkError, 2, "\"@import\" after other rules is ignored"}}},
   };
   for (const auto& c : cases) {
     const auto found = Messages(c.css);
@@ -202,6 +234,18 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"scope and starting-style", "@scope (.card) to (.content) { img { border: 0 } } "
                                    "@starting-style { a { opacity: 0 } }"},
       {"view-transition", "@view-transition { navigation: auto }"},
+      {"relative selectors", ".a { > b { color: red } + c { color: red } } a:has(> img, + p ~ q) { color: red }"},
+      {"forgiving lists", ":is(, a, , b) :where(c,) { color: red }"},
+      {"namespaces", "@namespace svg url(http://www.w3.org/2000/svg);\nsvg|a, *|b, |c, [svg|href] { color: red }"},
+      {"supports conditions",
+       "@supports not (display: grid) { a { color: red } } @supports selector(:has(a)) or (-webkit-x: y) "
+       "{ a { color: red } } @supports ((a: b) or (c: d)) and (not (e: f)) and font-tech(color-COLRv1) "
+       "{ a { color: red } }"},
+      {"layer names", "@layer a.b, c; @layer { a { color: red } } @layer x.y { a { color: red } }"},
+      {"property syntaxes",
+       "@property --a { syntax: \"*\"; inherits: true } @property --b { syntax: '<length>+ | auto | <color>#'; "
+       "inherits: false; initial-value: 1px } @property --c { syntax: \"<transform-list>\"; inherits: false; "
+       "initial-value: scale(1) }"},
       {"grid", "a { grid-template-areas: \"a b\" \"c d\"; grid-template-columns: repeat(3, minmax(0, 1fr)); "
                "grid-area: 1 / 1 / span 2 / 3 }"},
       {"shadows and transforms", "a { box-shadow: 0 0 0 .25rem rgba(13,110,253,.25), inset 0 1px 2px #000; "
