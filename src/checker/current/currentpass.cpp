@@ -47,6 +47,8 @@ constexpr const char* kBadNth = "X is not a valid An+B expression";
 constexpr const char* kUnknownAtRule = "Unknown at-rule X";
 constexpr const char* kVendorAtRule = "Vendor-prefixed at-rule X";
 constexpr const char* kUnknownMediaFeature = "Unknown media feature X";
+constexpr const char* kUnknownContainerFeature = "Unknown container feature X";
+constexpr const char* kBadContainerValue = "X is not a valid value for the container feature Y";
 constexpr const char* kBadMediaValue = "X is not a valid value for the media feature Y";
 constexpr const char* kUnknownDescriptor = "Unknown descriptor X in Y";
 constexpr const char* kLateImport = "X after other rules is ignored";
@@ -948,6 +950,8 @@ class Pass {
     if (bare == "@import") {
       if (seenRule_ || seenNamespace_ || parent != BlockKind::RuleList) {
         AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+      } else {
+        MediaQueryList(record, at + 1, k);  // layer() and supports() are functions, not queries
       }
       return;
     }
@@ -971,6 +975,11 @@ class Pass {
       return;
     }
     if (bare == "@supports") SupportsCondition(record, at, at + 1, k);
+    if (bare == "@container") {
+      container_ = true;
+      MediaQueryList(record, at + 1, k);
+      container_ = false;
+    }
     if (bare == "@layer") LayerNames(record, at, at + 1, k, block);
     // Only @charset, @import, @namespace and @layer statements may stand
     // before an @import.
@@ -1127,7 +1136,7 @@ class Pass {
       return;
     }
     for (size_t j = i; j < close; j = After(j)) {
-      if (tokens_[j].kind == Tok::Ident && !defs_.MediaFeatures().count(LowerAscii(Text(j)))) {
+      if (tokens_[j].kind == Tok::Ident && !KnownFeature(LowerAscii(Text(j)))) {
         // An ident in a range is either the feature or a value keyword
         // (infinite); only a feature name position is judged.
         size_t next = j + 1;
@@ -1141,7 +1150,51 @@ class Pass {
     }
   }
 
+  // The features of the query being read: a container's are its size and
+  // state, a medium's those of media queries.
+  bool KnownFeature(const std::string& name) const {
+    return container_ ? defs_.DescriptorSyntax("@container", name) != nullptr : defs_.MediaFeatures().count(name) != 0;
+  }
+
+  void ContainerFeature(size_t record, size_t nameTok, bool range, size_t vb, size_t ve) {
+    const std::string written(Text(nameTok));
+    const std::string name = LowerAscii(written);
+    if (IsVendorPrefixed(name)) return;
+    std::string feature = name;
+    const current::SyntaxNode* syntax = defs_.DescriptorSyntax("@container", feature);
+    if (!syntax && !range && (name.starts_with("min-") || name.starts_with("max-"))) {
+      feature = name.substr(4);
+      syntax = defs_.DescriptorSyntax("@container", feature);
+    }
+    if (!syntax) {
+      std::string text = Fill(msg::kUnknownContainerFeature, written, "");
+      const bool prefixed = !range && (name.starts_with("min-") || name.starts_with("max-"));
+      std::string hint = Suggest(std::string_view(name).substr(prefixed ? 4 : 0), defs_.DescriptorNames("@container"),
+                                 [](const std::string& f) { return std::string_view(f); });
+      if (prefixed && !hint.empty()) hint = name.substr(0, 4) + hint;
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    if (range) return;
+    size_t b = vb, e = ve;
+    SkipBlank(b, e);
+    while (e > b && Blank(e - 1)) --e;
+    if (b >= e) return;
+    const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
+                                                                  static_cast<uint32_t>(e));
+    const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+    if (!r.ok && !r.endedEarly) {
+      const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
+      Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, Fill(msg::kBadContainerValue, bad, written));
+    }
+  }
+
   void MediaFeature(size_t record, size_t nameTok, bool range, size_t vb, size_t ve) {
+    if (container_) {
+      ContainerFeature(record, nameTok, range, vb, ve);
+      return;
+    }
     const std::string written(Text(nameTok));
     const std::string name = LowerAscii(written);
     if (IsVendorPrefixed(name)) return;
@@ -1201,6 +1254,7 @@ class Pass {
   bool anyMessage_ = false;
   bool seenRule_ = false;
   bool seenNamespace_ = false;
+  bool container_ = false;  // reading a container query
   bool whole_ = true;
   std::unordered_set<std::string> namespaces_;  // prefixes declared by @namespace
   int declarations_ = 0;

@@ -176,6 +176,15 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
       {"namespace after a rule",
        "a { color: red }\n@namespace svg url(http://www.w3.org/2000/svg);",
        {{vkError, 2, "\"@namespace\" after other rules is ignored"}}},
+      {"unknown container feature",
+       "@container card (min-widht: 400px) { a { color: red } }",
+       {{vkError, 1, "Unknown container feature \"min-widht\". Did you mean \"min-width\"?"}}},
+      {"bad container feature value",
+       "@container (orientation: wide) { a { color: red } }",
+       {{vkError, 1, "\"wide\" is not a valid value for the container feature \"orientation\""}}},
+      {"unknown media feature of an import",
+       "@import url(x.css) screen and (hover: maybe);",
+       {{vkError, 1, "\"maybe\" is not a valid value for the media feature \"hover\""}}},
       {"import after namespace",
        "@namespace url(http://www.w3.org/1999/xhtml);\n@import url(x.css);",
        {{vkError, 2, "\"@import\" after other rules is ignored"}}},
@@ -241,6 +250,10 @@ TEST(CurrentLevel, AcceptsValidCss) {
        "@supports not (display: grid) { a { color: red } } @supports selector(:has(a)) or (-webkit-x: y) "
        "{ a { color: red } } @supports ((a: b) or (c: d)) and (not (e: f)) and font-tech(color-COLRv1) "
        "{ a { color: red } }"},
+      {"container queries",
+       "@container card (min-width: 400px) and (orientation: landscape) and style(--x: 1) { a { color: red } } "
+       "@container (400px < inline-size <= 800px) { a { color: red } } @container not (max-height: 3em) "
+       "{ a { color: red } } @container scroll-state(stuck: top) { a { color: red } }"},
       {"layer names", "@layer a.b, c; @layer { a { color: red } } @layer x.y { a { color: red } }"},
       {"property syntaxes",
        "@property --a { syntax: \"*\"; inherits: true } @property --b { syntax: '<length>+ | auto | <color>#'; "
