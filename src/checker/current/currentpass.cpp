@@ -181,16 +181,34 @@ class Pass {
   // browser does: the broken string up to the line break (or the open
   // string, comment or url to the end) counts as blank.
   void Tokenize() {
+    // Most sheets tokenize whole at once, and are read where they lie.
+    cssformat::SyntaxError first;
+    if (cssformat::Tokenize(text_, tokens_, first)) {
+      workText_ = text_;
+      return;
+    }
+    // Otherwise fault by fault: the tokens before a fault stay as they are,
+    // and reading goes on from the fault, so that many faults cost no more
+    // than one pass over the text.
     std::string work(text_);
-    for (int round = 0; round < 10000; ++round) {
+    tokens_.clear();
+    std::vector<Token> part;
+    for (uint32_t base = 0;;) {
       cssformat::SyntaxError error;
-      tokens_.clear();
-      if (cssformat::Tokenize(work, tokens_, error)) break;
-      const uint32_t at = error.offset;
+      part.clear();
+      const bool whole = cssformat::Tokenize(std::string_view(work).substr(base), part, error);
+      const uint32_t at = whole ? static_cast<uint32_t>(work.size()) : base + error.offset;
+      for (Token t : part) {
+        t.begin += base;
+        t.end += base;
+        if (t.end > at) break;
+        tokens_.push_back(t);
+      }
+      if (whole) break;
       uint32_t stop = static_cast<uint32_t>(work.size());
       std::string message;
       if (error.detail.find("line break") != std::string::npos) {
-        stop = static_cast<uint32_t>(work.find_first_of("\r\n\f", at));
+        stop = static_cast<uint32_t>(std::min(work.find_first_of("\r\n\f", at), work.size()));
         message = "The string is broken by a line break";
       } else if (error.detail.find("comment") != std::string::npos) {
         message = "The comment is not closed";
@@ -202,9 +220,11 @@ class Pass {
       Add(sheet_, at, stop - at, vkError, message);
       blanked_.push_back({at, stop});
       for (uint32_t k = at; k < stop; ++k) work[k] = ' ';
-      if (at == stop) break;
+      if (at == stop || at < base) break;  // nothing blanked: no way on
+      base = at;
     }
-    workText_ = std::move(work);
+    ownText_ = std::move(work);
+    workText_ = ownText_;
   }
 
   // match_[i]: for an opener, the index of its closer (or the token count
@@ -468,9 +488,13 @@ class Pass {
     const uint32_t valueStart = vb < ve ? tokens_[vb].begin : tokens_[nameTok].end;
     const uint32_t valueEnd = vb < ve ? tokens_[ve - 1].end : valueStart;
     const std::string_view rawValue = std::string_view(workText_).substr(valueStart, valueEnd - valueStart);
-    for (const auto& [b, e] : blanked_) {
-      if (b < valueEnd + 1 && e > tokens_[nameTok].begin) return;  // reported where the text broke
-    }
+    // A declaration a broken string or comment ran into was reported where
+    // the text broke. The blanked ranges lie in text order.
+    const uint32_t declarationEnd =
+        std::max(valueEnd + 1, stop < tokens_.size() ? tokens_[stop].begin : static_cast<uint32_t>(workText_.size()));
+    const auto broken = std::upper_bound(blanked_.begin(), blanked_.end(), tokens_[nameTok].begin,
+                                         [](uint32_t at, const std::pair<uint32_t, uint32_t>& r) { return at < r.second; });
+    if (broken != blanked_.end() && broken->first < declarationEnd) return;
 
     // Internet Explorer hacks: browsers other than IE drop them silently.
     const std::string lowerValue = LowerAscii(rawValue);
@@ -1241,7 +1265,8 @@ class Pass {
   }
 
   std::string_view text_;
-  std::string workText_;
+  std::string_view workText_;  // the text, or ownText_ where faults were blanked
+  std::string ownText_;
   const Definitions& defs_;
   std::vector<Token> tokens_;
   std::vector<size_t> match_;

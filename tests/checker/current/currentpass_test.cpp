@@ -9,6 +9,7 @@
 
 #include "checker/current/currentpass.h"
 #include "checker/current/definitions.h"
+#include "text/lines.h"
 
 namespace stylora {
 namespace {
@@ -36,13 +37,12 @@ std::ostream& operator<<(std::ostream& os, const Found& f) {
 // Every error and warning with its line, in the order of the text.
 std::vector<Found> Messages(const std::string& css, bool markup = false) {
   const CssCheck check = ValidateCurrentCss(css, markup, Defs());
+  const LineIndex lines(css);
   std::vector<std::pair<int, Found>> all;
   for (const auto& r : check.Results) {
     for (const auto& m : r.Messages) {
       if (m.Kind == vkInformation) continue;
-      int line = 1;
-      for (int i = 0; i < m.Pos - 1 && i < static_cast<int>(css.size()); ++i) line += css[i] == '\n';
-      all.push_back({m.Pos, {m.Kind, line, m.Text}});
+      all.push_back({m.Pos, {m.Kind, lines.At(m.Pos).line, m.Text}});
     }
   }
   std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -89,6 +89,10 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        "a {\n  content: \"abc;\n  color: red;\n}\nb { colr: red }",
        {{vkError, 2, "The string is broken by a line break"},
         {vkError, 5, "Unknown property \"colr\". Did you mean \"color\"?"}}},
+      {"string broken where the value starts",
+       "a { content: \"abc\n}\nb { colr: red }",
+       {{vkError, 1, "The string is broken by a line break"},
+        {vkError, 3, "Unknown property \"colr\". Did you mean \"color\"?"}}},
       {"unclosed comment", "a { color: red }\n/* open", {{vkError, 2, "The comment is not closed"}}},
       {"unclosed block", "a { color: red;\n", {{vkError, 1, "The block is not closed: \"}\" is missing"}}},
       {"unclosed parenthesis", "a { width: calc(1px + 2px }", {{vkError, 1, "\"calc(\" is not closed"}}},
@@ -197,6 +201,19 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
       EXPECT_EQ(found[i].line, c.expected[i].line) << c.name;
       EXPECT_EQ(found[i].text, c.expected[i].text) << c.name;
     }
+  }
+}
+
+// Every broken string of a sheet full of them, each once at its own line.
+TEST(CurrentLevel, ReportsEveryBrokenString) {
+  std::string css;
+  constexpr int kRules = 12000;
+  for (int i = 0; i < kRules; ++i) css += "a" + std::to_string(i) + " { content: \"broken\n}\n";
+  const auto found = Messages(css);
+  ASSERT_EQ(found.size(), size_t{kRules});
+  for (int i = 0; i < kRules; ++i) {
+    EXPECT_EQ(found[i].line, 2 * i + 1);
+    EXPECT_EQ(found[i].text, "The string is broken by a line break");
   }
 }
 
