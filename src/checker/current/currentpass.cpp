@@ -901,6 +901,40 @@ class Pass {
                    name == "has" ? kRelative : (name == "is" || name == "where") ? kForgiving : 0);
     } else if (name.starts_with("nth-")) {
       Nth(record, n + 1, close);
+    } else if (name == "current") {
+      SelectorList(record, n + 1, close, 0);
+    } else if (name == "dir" || name == "state" || name == "highlight") {
+      Names(record, n, close, false, false);  // one name
+    } else if (name == "part") {
+      Names(record, n, close, true, false);  // names apart by blanks
+    } else if (name == "lang") {
+      Names(record, n, close, true, true);  // names or strings apart by commas
+    }
+  }
+
+  // The arguments of a pseudo-class or pseudo-element that names things:
+  // one identifier, several (`list`: apart by blanks, or by commas where
+  // `strings` also allows quoted ranges such as "*-CH").
+  void Names(size_t record, size_t open, size_t close, bool list, bool strings) {
+    size_t i = open + 1;
+    int names = 0;
+    bool comma = false;  // a comma stands before the next name
+    for (SkipBlank(i, close); i < close; SkipBlank(i, close)) {
+      const Tok k = tokens_[i].kind;
+      const bool name = k == Tok::Ident || (strings && k == Tok::String);
+      if (name && (names == 0 || (list && (!strings || comma)))) {
+        ++names;
+        comma = false;
+      } else if (k == Tok::Comma && strings && names > 0 && !comma) {
+        comma = true;
+      } else {
+        AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+        return;
+      }
+      ++i;
+    }
+    if (names == 0 || comma) {
+      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
     }
   }
 
