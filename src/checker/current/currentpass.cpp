@@ -1064,21 +1064,75 @@ class Pass {
     } else if (bare == "@page") {
       Declarations(record, b, close, BlockKind::Page, "@page");
     } else if (bare == "@font-feature-values") {
-      // Its blocks (@swash, @styleset, ...) name feature values freely.
-      while (b < close) {
-        if (tokens_[b].kind == Tok::AtKeyword) {
-          size_t s = b + 1;
-          while (s < close && tokens_[s].kind != Tok::LeftCurly && tokens_[s].kind != Tok::Semicolon) s = After(s);
-          b = s < close && tokens_[s].kind == Tok::LeftCurly ? std::min(match_[s] + 1, tokens_.size()) : s + 1;
-        } else {
-          ++b;
-        }
-      }
+      FeatureValueBlocks(record, b, close);
     } else if (parent == BlockKind::Page || defs_.HasDescriptors(bare) || bare == "@position-try") {
       Declarations(record, b, close, parent == BlockKind::Page ? BlockKind::Page : BlockKind::Descriptors,
                    parent == BlockKind::Page ? "@page" : bare);
     } else {
       Declarations(record, b, close, BlockKind::Style, "");
+    }
+  }
+
+  // The blocks of @font-feature-values (@swash, @styleset, ...) name
+  // feature values freely, each one or more integers from 0 up; beside them
+  // stands its one descriptor, font-display.
+  void FeatureValueBlocks(size_t record, size_t b, size_t close) {
+    static const std::unordered_set<std::string_view> kBlocks = {
+        "@stylistic", "@historical-forms", "@styleset", "@character-variant", "@swash", "@ornaments", "@annotation"};
+    while (b < close) {
+      if (Blank(b) || tokens_[b].kind == Tok::Semicolon) {
+        ++b;
+        continue;
+      }
+      size_t s = b;
+      while (s < close && tokens_[s].kind != Tok::LeftCurly && tokens_[s].kind != Tok::Semicolon) s = After(s);
+      s = std::min(s, close);
+      const bool hasBlock = s < close && tokens_[s].kind == Tok::LeftCurly;
+      const size_t next = hasBlock ? std::min(match_[s] + 1, tokens_.size()) : s + 1;
+      if (tokens_[b].kind == Tok::AtKeyword && hasBlock) {
+        if (!kBlocks.count(LowerAscii(Text(b)))) {
+          AddAt(record, b, vkError, Fill(msg::kUnknownAtRule, Text(b), ""));
+        } else {
+          FeatureValues(record, s + 1, std::min(match_[s], close));
+        }
+      } else {
+        size_t d = b;
+        Declarations(record, d, s, BlockKind::Descriptors, "@font-feature-values");
+      }
+      b = next;
+    }
+  }
+
+  void FeatureValues(size_t record, size_t b, size_t e) {
+    while (b < e) {
+      if (Blank(b) || tokens_[b].kind == Tok::Semicolon) {
+        ++b;
+        continue;
+      }
+      size_t stop = b;
+      while (stop < e && tokens_[stop].kind != Tok::Semicolon) stop = After(stop);
+      size_t colon = b + 1;
+      SkipBlank(colon, stop);
+      if (tokens_[b].kind != Tok::Ident || colon >= stop || tokens_[colon].kind != Tok::Colon) {
+        AddAt(record, b, vkError, Fill(msg::kBadDeclaration, TrimmedSource(b, stop), ""));
+      } else {
+        int values = 0;
+        for (size_t v = colon + 1; v < stop; ++v) {
+          if (Blank(v)) continue;
+          const std::string_view number = Text(v);
+          const bool integer = tokens_[v].kind == Tok::Number && !number.empty() &&
+                               std::all_of(number.begin() + (number[0] == '+' ? 1 : 0), number.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; });
+          if (!integer) {
+            AddAt(record, v, vkError, Fill(msg::kInvalidValue, number, Text(b)));
+            values = -1;
+            break;
+          }
+          ++values;
+        }
+        if (values == 0) AddAt(record, b, vkError, Fill(msg::kEmptyValue, Text(b), ""));
+      }
+      b = stop;
     }
   }
 

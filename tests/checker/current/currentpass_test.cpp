@@ -164,6 +164,9 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
         {vkError, 2, "\"lang(en,)\" is not valid in a selector"},
         {vkError, 3, "\"part()\" is not valid in a selector"},
         {vkError, 4, "\"1x\" is not valid in a selector"}}},
+      {"font feature values",
+       "@font-feature-values Bixa {\n @swash { fancy: 1.5 }\n @bogus { x: 1 }\n}",
+       {{vkError, 2, "\"1.5\" is not a valid value for \"fancy\""}, {vkError, 3, "Unknown at-rule \"@bogus\""}}},
       {"undeclared namespace prefix", "foo|a { color: red }", {{vkError, 1, "Undeclared namespace prefix \"foo\""}}},
       {"supports condition without brackets",
        "@supports display: grid { a { color: red } }",
@@ -270,6 +273,9 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"pseudo-classes that name things",
        "a:dir(rtl), a:lang(de, \"*-CH\", fr-BE), a::part(label icon), a:state(checked), ::highlight(found), "
        ":current(p, li) { color: red }"},
+      {"font feature values",
+       "@font-feature-values Font One, Bixa { font-display: swap; @styleset { nice-style: 12; alt: 1 2 } "
+       "@character-variant { cv: 2 1 } @swash { fancy: 1 } }"},
       {"forgiving lists", ":is(, a, , b) :where(c,) { color: red }"},
       {"namespaces", "@namespace svg url(http://www.w3.org/2000/svg);\nsvg|a, *|b, |c, [svg|href] { color: red }"},
       {"supports conditions",
