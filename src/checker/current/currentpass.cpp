@@ -722,6 +722,9 @@ class Pass {
     // compound selector must stand.
     bool compound = false;
     size_t combinator = SIZE_MAX;  // the explicit combinator still waiting for its compound
+    // After a vendor's pseudo-element (::-webkit-scrollbar-button) its own
+    // pseudo-classes follow (:vertical, :decrement): that browser's business.
+    bool vendorElement = false;
     const auto startCompound = [&] {
       compound = true;
       combinator = SIZE_MAX;
@@ -730,10 +733,14 @@ class Pass {
       const Token& t = tokens_[i];
       switch (t.kind) {
         case Tok::Whitespace:
+          vendorElement = false;
+          ++i;
+          break;
         case Tok::Comment:
           ++i;
           break;
         case Tok::Comma:
+          vendorElement = false;
           if (combinator != SIZE_MAX) {
             AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
             return;
@@ -794,7 +801,8 @@ class Pass {
             return;
           }
           startCompound();
-          Pseudo(record, n, element);
+          Pseudo(record, n, element, vendorElement);
+          if (element && IsVendorPrefixed(LowerAscii(Text(n)))) vendorElement = true;
           i = After(n);
           break;
         }
@@ -853,7 +861,7 @@ class Pass {
     if (i < close) AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
   }
 
-  void Pseudo(size_t record, size_t n, bool element) {
+  void Pseudo(size_t record, size_t n, bool element, bool afterVendorElement) {
     const bool function = tokens_[n].kind == Tok::Function;
     std::string name = LowerAscii(Text(n));
     if (function) name.pop_back();
@@ -872,6 +880,7 @@ class Pass {
           Fill(msg::kVendorPseudo, key.substr(0, key.size() - (function ? 2 : 0)), ""));
       return;
     }
+    if (!found && afterVendorElement && !element) return;
     if (!found) {
       std::string text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
                               (element ? "::" : ":") + name, "");
