@@ -1,5 +1,6 @@
 #include "checker/current/valuematch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -218,7 +219,7 @@ class Matcher {
       }
       if (furthestItem_ != UINT32_MAX) {
         r.errorBegin = items_[furthestItem_].begin;
-        r.errorEnd = items_[furthestItem_].end;
+        r.errorEnd = std::max(items_[furthestItem_].end, furthestItem_ == wideItem_ ? wideEnd_ : 0u);
       } else {
         r.errorBegin = r.errorEnd = furthestByte_;
         r.endedEarly = true;
@@ -492,7 +493,7 @@ class Matcher {
     if (t == "number-token") return kNumberToken;
     if (t == "dimension-token") return kDimensionToken;
     if (t == "function-token") return kFunctionToken;
-    if (t == "urange") return kURange;
+    if (t == "urange" || t == "unicode-range-token") return kURange;
     return kNotLeaf;
   }
 
@@ -581,10 +582,44 @@ class Matcher {
     if (pos < end && items_[pos].kind == Tok::Ident && LowerChar(items_[pos].name[0]) == 'u') {
       uint32_t p = pos + 1;
       while (p < end && items_[p].kind != Tok::Comma) ++p;
-      return cont(p);
+      if (IsURange(text_.substr(items_[pos].begin, items_[p - 1].end - items_[pos].begin))) return cont(p);
+      wideItem_ = pos;
+      wideEnd_ = items_[p - 1].end;
     }
     Fail(pos, end);
     return false;
+  }
+
+  // "U+" then one to six hexadecimal digits, of which the last ones may be
+  // "?", or two such numbers without "?" joined by "-"; no code point past
+  // U+10FFFF, and the range not backwards.
+  static bool IsURange(std::string_view s) {
+    if (s.size() < 3 || LowerChar(s[0]) != 'u' || s[1] != '+') return false;
+    s.remove_prefix(2);
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (LowerChar(c) >= 'a' && LowerChar(c) <= 'f'); };
+    const auto number = [&](std::string_view part, bool wildcards, uint32_t& low, uint32_t& high) {
+      if (part.empty() || part.size() > 6) return false;
+      size_t digits = 0;
+      while (digits < part.size() && hex(part[digits])) ++digits;
+      if (digits < part.size() && !(wildcards && std::all_of(part.begin() + static_cast<std::ptrdiff_t>(digits),
+                                                              part.end(), [](char c) { return c == '?'; }))) {
+        return false;
+      }
+      std::string lowText(part), highText(part);
+      std::replace(lowText.begin(), lowText.end(), '?', '0');
+      std::replace(highText.begin(), highText.end(), '?', 'F');
+      low = static_cast<uint32_t>(std::stoul(lowText, nullptr, 16));
+      high = static_cast<uint32_t>(std::stoul(highText, nullptr, 16));
+      return true;
+    };
+    uint32_t first = 0, last = 0, unused = 0;
+    const size_t dash = s.find('-');
+    if (dash == std::string_view::npos) {
+      if (!number(s, true, first, last)) return false;
+    } else if (!number(s.substr(0, dash), false, first, unused) || !number(s.substr(dash + 1), false, last, unused)) {
+      return false;
+    }
+    return last <= 0x10FFFF && first <= last;
   }
 
   // ---- math functions ----
@@ -777,6 +812,9 @@ class Matcher {
   uint32_t listEndByte_ = 0;
   uint32_t furthestByte_ = UINT32_MAX;
   uint32_t furthestItem_ = UINT32_MAX;
+  // A failing value that spans several tokens (a unicode range) is shown whole.
+  uint32_t wideItem_ = UINT32_MAX;
+  uint32_t wideEnd_ = 0;
   std::vector<std::string> expected_;
   std::string detail_;
   uint64_t steps_ = 0;

@@ -171,6 +171,12 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        "::-webkit-scrollbar-button:vertical:start:decrement { display: none }\na:vertical { color: red }",
        {{vkWarning, 1, "Vendor-prefixed pseudo-class or pseudo-element \"::-webkit-scrollbar-button\""},
         {vkError, 2, "Unknown pseudo-class \":vertical\""}}},
+      {"unicode ranges that are none",
+       "@font-face { font-family: X; src: url(x.woff);\n unicode-range: U+0-7F, U+XYZ;\n unicode-range: U+4?5 }\n"
+       "@font-face { font-family: Y; src: url(y.woff);\n unicode-range: U+00FF-0000, U+110000 }",
+       {{vkError, 2, "\"U+XYZ\" is not a valid value for \"unicode-range\""},
+        {vkError, 3, "\"U+4?5\" is not a valid value for \"unicode-range\""},
+        {vkError, 5, "\"U+00FF-0000\" is not a valid value for \"unicode-range\""}}},
       {"undeclared namespace prefix", "foo|a { color: red }", {{vkError, 1, "Undeclared namespace prefix \"foo\""}}},
       {"supports condition without brackets",
        "@supports display: grid { a { color: red } }",
@@ -280,6 +286,9 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"font feature values",
        "@font-feature-values Font One, Bixa { font-display: swap; @styleset { nice-style: 12; alt: 1 2 } "
        "@character-variant { cv: 2 1 } @swash { fancy: 1 } }"},
+      {"unicode ranges",
+       "@font-face { font-family: X; src: url(x.woff); unicode-range: U+0000-00FF, u+1e00-1eff, U+4??, U+10FFFF, "
+       "U+0-7F, U+A5 }"},
       {"forgiving lists", ":is(, a, , b) :where(c,) { color: red }"},
       {"namespaces", "@namespace svg url(http://www.w3.org/2000/svg);\nsvg|a, *|b, |c, [svg|href] { color: red }"},
       {"supports conditions",
