@@ -206,6 +206,7 @@ class Matcher {
       : defs_(defs), text_(text), items_(list.items) {}
 
   MatchResult Run(const SyntaxNode& syntax, uint32_t begin, uint32_t end, uint32_t endByte) {
+    root_ = &syntax;
     listBegin_ = begin;
     listEndByte_ = endByte;
     MatchResult r;
@@ -527,7 +528,8 @@ class Matcher {
             ok = c.kind == Tok::Ident;
             break;
           case kCustomIdent:
-            ok = c.kind == Tok::Ident && !IsCssWideKeyword(c.name) && !EqualsLower(c.name, "default");
+            ok = c.kind == Tok::Ident && !IsCssWideKeyword(c.name) && !EqualsLower(c.name, "default") &&
+                 !IsOwnKeyword(c.name);
             break;
           case kDashedIdent:
             ok = c.kind == Tok::Ident && c.name.starts_with("--");
@@ -574,6 +576,29 @@ class Matcher {
       if (!((l >= '0' && l <= '9') || (l >= 'a' && l <= 'f'))) return false;
     }
     return true;
+  }
+
+  // The keywords the value's own syntax writes out (not those of the types
+  // it names): "none" of "none | <custom-ident>+", "auto" of will-change.
+  // A name may not be one of them, as the specifications say property by
+  // property ("counter-reset: none 1" is no counter named "none").
+  bool IsOwnKeyword(std::string_view word) {
+    if (!ownKeywordsRead_) {
+      ownKeywordsRead_ = true;
+      if (root_) CollectKeywords(*root_);
+    }
+    for (const std::string& k : ownKeywords_) {
+      if (EqualsLower(word, k)) return true;
+    }
+    return false;
+  }
+  void CollectKeywords(const SyntaxNode& n) {
+    if (n.kind == SyntaxKind::Keyword) {
+      ownKeywords_.push_back(n.name);
+    } else if (n.kind == SyntaxKind::Sequence || n.kind == SyntaxKind::AllOf || n.kind == SyntaxKind::AnyOf ||
+               n.kind == SyntaxKind::OneOf || n.kind == SyntaxKind::Block) {
+      for (const SyntaxNode& child : n.children) CollectKeywords(child);
+    }
   }
 
   // U+0-7F, U+0025-00FF, U+4?? : the tokenizer splits these into an ident
@@ -812,6 +837,9 @@ class Matcher {
   uint32_t listEndByte_ = 0;
   uint32_t furthestByte_ = UINT32_MAX;
   uint32_t furthestItem_ = UINT32_MAX;
+  const SyntaxNode* root_ = nullptr;
+  bool ownKeywordsRead_ = false;
+  std::vector<std::string> ownKeywords_;
   // A failing value that spans several tokens (a unicode range) is shown whole.
   uint32_t wideItem_ = UINT32_MAX;
   uint32_t wideEnd_ = 0;

@@ -177,6 +177,11 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        {{vkError, 2, "\"U+XYZ\" is not a valid value for \"unicode-range\""},
         {vkError, 3, "\"U+4?5\" is not a valid value for \"unicode-range\""},
         {vkError, 5, "\"U+00FF-0000\" is not a valid value for \"unicode-range\""}}},
+      {"a keyword of the property taken as a name",
+       "a { counter-reset: none 1 }\na { will-change: auto, transform }\na { transition-property: all, none }",
+       {{vkError, 1, "\"none\" is not a valid value for \"counter-reset\""},
+        {vkError, 2, "\"auto\" is not a valid value for \"will-change\""},
+        {vkError, 3, "\"none\" is not a valid value for \"transition-property\""}}},
       {"undeclared namespace prefix", "foo|a { color: red }", {{vkError, 1, "Undeclared namespace prefix \"foo\""}}},
       {"supports condition without brackets",
        "@supports display: grid { a { color: red } }",
@@ -289,6 +294,10 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"unicode ranges",
        "@font-face { font-family: X; src: url(x.woff); unicode-range: U+0000-00FF, u+1e00-1eff, U+4??, U+10FFFF, "
        "U+0-7F, U+A5 }"},
+      {"names beside the property's keywords",
+       "a { counter-reset: none; counter-increment: list-item 2 section; animation-name: none, fade; "
+       "list-style-type: none; container-name: sidebar main; page: auto; will-change: transform, opacity; "
+       "transition-property: opacity, transform }"},
       {"forgiving lists", ":is(, a, , b) :where(c,) { color: red }"},
       {"namespaces", "@namespace svg url(http://www.w3.org/2000/svg);\nsvg|a, *|b, |c, [svg|href] { color: red }"},
       {"supports conditions",
