@@ -1256,17 +1256,114 @@ class Pass {
       MediaFeature(record, i, false, colon == close ? close : colon + 1, close);
       return;
     }
-    for (size_t j = i; j < close; j = After(j)) {
-      if (tokens_[j].kind == Tok::Ident && !KnownFeature(LowerAscii(Text(j)))) {
-        // An ident in a range is either the feature or a value keyword
-        // (infinite); only a feature name position is judged.
-        size_t next = j + 1;
-        SkipBlank(next, close);
-        size_t prev = j;
-        while (prev > i && Blank(prev - 1)) --prev;
-        const bool besideComparison = (next < close && tokens_[next].kind == Tok::Delim) ||
-                                      (prev > i && tokens_[prev - 1].kind == Tok::Delim);
-        if (besideComparison) MediaFeature(record, j, true, close, close);
+    MediaRange(record, i, close);
+  }
+
+  // "(400px <= width < 700px)", "(width >= 40em)", "(1/1 < aspect-ratio)":
+  // values on either side of a range feature, at most two comparisons, and
+  // two of them pointing the same way.
+  void MediaRange(size_t record, size_t b, size_t close) {
+    const char* rule = container_ ? "@container" : "@media";
+    struct Part {
+      size_t begin, end;
+    };
+    std::vector<Part> parts;
+    std::vector<std::string> ops;
+    std::vector<size_t> opTokens;
+    size_t partBegin = b;
+    for (size_t j = b; j < close;) {
+      const std::string_view d = tokens_[j].kind == Tok::Delim ? Text(j) : std::string_view();
+      if (d == "<" || d == ">" || d == "=") {
+        std::string op(d);
+        const size_t at = j++;
+        if (op != "=" && j < close && tokens_[j].kind == Tok::Delim && Text(j) == "=") {
+          op += '=';
+          ++j;
+        }
+        parts.push_back({partBegin, at});
+        ops.push_back(op);
+        opTokens.push_back(at);
+        partBegin = j;
+        continue;
+      }
+      j = After(j);
+    }
+    parts.push_back({partBegin, close});
+    if (ops.empty()) {
+      AddAt(record, b, vkError, Fill(msg::kBadCondition, Text(b), rule));
+      return;
+    }
+    if (ops.size() > 2) {
+      AddAt(record, opTokens[2], vkError, Fill(msg::kBadCondition, ops[2], rule));
+      return;
+    }
+    // The feature: a part that is one known name.
+    // The feature: a part that is one name, known where one is.
+    const auto nameAt = [&](const Part& p) -> size_t {
+      size_t f = p.begin, e = p.end;
+      SkipBlank(f, e);
+      while (e > f && Blank(e - 1)) --e;
+      return e == f + 1 && tokens_[f].kind == Tok::Ident ? f : SIZE_MAX;
+    };
+    const auto featureAt = [&](const Part& p) -> size_t {
+      const size_t f = nameAt(p);
+      return f != SIZE_MAX && KnownFeature(LowerAscii(Text(f))) ? f : SIZE_MAX;
+    };
+    size_t featurePart = SIZE_MAX;
+    size_t unknownName = SIZE_MAX;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (ops.size() == 2 && k != 1) continue;
+      const size_t name = nameAt(parts[k]);
+      if (name != SIZE_MAX && IsVendorPrefixed(LowerAscii(Text(name)))) return;  // that browser's business
+      if (featureAt(parts[k]) != SIZE_MAX) {
+        featurePart = k;
+      } else if (unknownName == SIZE_MAX) {
+        unknownName = name;
+      }
+    }
+    if (featurePart == SIZE_MAX) {
+      if (unknownName != SIZE_MAX) {
+        MediaFeature(record, unknownName, true, close, close);  // a misspelt name, with a suggestion
+      } else {
+        AddAt(record, b, vkError, Fill(msg::kBadCondition, Text(b), rule));
+      }
+      return;
+    }
+    if (ops.size() == 2 && (ops[0] == "=" || ops[1] == "=" || ops[0][0] != ops[1][0])) {
+      AddAt(record, opTokens[1], vkError, Fill(msg::kBadCondition, ops[1], rule));
+      return;
+    }
+    const size_t nameTok = featureAt(parts[featurePart]);
+    const std::string written(Text(nameTok));
+    const std::string name = LowerAscii(written);
+    const current::SyntaxNode* syntax =
+        container_ ? defs_.DescriptorSyntax("@container", name) : defs_.MediaFeatureSyntax(name);
+    const bool range = container_ ? (syntax && syntax->kind == current::SyntaxKind::Type &&
+                                     (syntax->name == "length" || syntax->name == "ratio"))
+                                  : defs_.MediaFeatures().at(name).range;
+    if (!range) {
+      AddAt(record, nameTok, vkError, Fill(msg::kBadCondition, written, rule));
+      return;
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (k == featurePart) continue;
+      size_t vb = parts[k].begin, ve = parts[k].end;
+      SkipBlank(vb, ve);
+      while (ve > vb && Blank(ve - 1)) --ve;
+      if (vb == ve) {
+        AddAt(record, opTokens[k == 0 ? 0 : k - 1], vkError,
+              Fill(msg::kBadCondition, ops[k == 0 ? 0 : k - 1], rule));
+        return;
+      }
+      if (!syntax) continue;
+      const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(vb),
+                                                                    static_cast<uint32_t>(ve));
+      const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+      if (!r.ok && !r.endedEarly) {
+        const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
+        Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError,
+            Fill(container_ ? msg::kBadContainerValue : msg::kBadMediaValue, bad, written));
+        return;
       }
     }
   }

@@ -182,6 +182,17 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        {{vkError, 1, "\"none\" is not a valid value for \"counter-reset\""},
         {vkError, 2, "\"auto\" is not a valid value for \"will-change\""},
         {vkError, 3, "\"none\" is not a valid value for \"transition-property\""}}},
+      {"media ranges",
+       "@media (400px <= width >= 700px) { a { color: red } }\n@media (width <= red) { a { color: red } }\n"
+       "@media (hover < 1) { a { color: red } }\n@media (width <) { a { color: red } }\n"
+       "@media (400px <= widht <= 700px) { a { color: red } }\n"
+       "@container (100px < inline-size < 1000px) and (orientation > 1) { a { color: red } }",
+       {{vkError, 1, "\">=\" is not valid in the condition of \"@media\""},
+        {vkError, 2, "\"red\" is not a valid value for the media feature \"width\""},
+        {vkError, 3, "\"hover\" is not valid in the condition of \"@media\""},
+        {vkError, 4, "\"<\" is not valid in the condition of \"@media\""},
+        {vkError, 5, "Unknown media feature \"widht\". Did you mean \"width\"?"},
+        {vkError, 6, "\"orientation\" is not valid in the condition of \"@container\""}}},
       {"undeclared namespace prefix", "foo|a { color: red }", {{vkError, 1, "Undeclared namespace prefix \"foo\""}}},
       {"supports condition without brackets",
        "@supports display: grid { a { color: red } }",
@@ -298,6 +309,9 @@ TEST(CurrentLevel, AcceptsValidCss) {
        "a { counter-reset: none; counter-increment: list-item 2 section; animation-name: none, fade; "
        "list-style-type: none; container-name: sidebar main; page: auto; will-change: transform, opacity; "
        "transition-property: opacity, transform }"},
+      {"media ranges",
+       "@media (400px <= width <= 700px) and (1/1 < aspect-ratio) and (resolution < infinite), (width = 600px), "
+       "(30em > height), (-webkit-foo > 1) { a { color: red } }"},
       {"forgiving lists", ":is(, a, , b) :where(c,) { color: red }"},
       {"namespaces", "@namespace svg url(http://www.w3.org/2000/svg);\nsvg|a, *|b, |c, [svg|href] { color: red }"},
       {"supports conditions",
