@@ -1355,16 +1355,7 @@ class Pass {
               Fill(msg::kBadCondition, ops[k == 0 ? 0 : k - 1], rule));
         return;
       }
-      if (!syntax) continue;
-      const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(vb),
-                                                                    static_cast<uint32_t>(ve));
-      const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
-      if (!r.ok && !r.endedEarly) {
-        const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
-        Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError,
-            Fill(container_ ? msg::kBadContainerValue : msg::kBadMediaValue, bad, written));
-        return;
-      }
+      if (syntax && !FeatureValue(record, *syntax, vb, ve, written)) return;
     }
   }
 
@@ -1394,18 +1385,23 @@ class Pass {
       AddAt(record, nameTok, vkError, text);
       return;
     }
-    if (range) return;
-    size_t b = vb, e = ve;
+    if (!range) FeatureValue(record, *syntax, vb, ve, written);
+  }
+
+  // The value of a media or container feature from b to e; false when it
+  // was reported.
+  bool FeatureValue(size_t record, const current::SyntaxNode& syntax, size_t b, size_t e, const std::string& feature) {
     SkipBlank(b, e);
     while (e > b && Blank(e - 1)) --e;
-    if (b >= e) return;
+    if (b >= e) return true;
     const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
                                                                   static_cast<uint32_t>(e));
-    const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
-    if (!r.ok && !r.endedEarly) {
-      const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
-      Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, Fill(msg::kBadContainerValue, bad, written));
-    }
+    const current::MatchResult r = current::MatchValue(defs_, syntax, workText_, value);
+    if (r.ok || r.endedEarly) return true;
+    const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
+    Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError,
+        Fill(container_ ? msg::kBadContainerValue : msg::kBadMediaValue, bad, feature));
+    return false;
   }
 
   void MediaFeature(size_t record, size_t nameTok, bool range, size_t vb, size_t ve) {
@@ -1443,18 +1439,8 @@ class Pass {
       return;
     }
     if (range) return;
-    size_t b = vb, e = ve;
-    SkipBlank(b, e);
-    while (e > b && Blank(e - 1)) --e;
-    if (b >= e) return;
-    const current::SyntaxNode* syntax = defs_.MediaFeatureSyntax(feature);
-    if (!syntax) return;
-    const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
-                                                                  static_cast<uint32_t>(e));
-    const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
-    if (!r.ok && !r.endedEarly) {
-      const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
-      Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, Fill(msg::kBadMediaValue, bad, written));
+    if (const current::SyntaxNode* syntax = defs_.MediaFeatureSyntax(feature)) {
+      FeatureValue(record, *syntax, vb, ve, written);
     }
   }
 
