@@ -34,14 +34,16 @@ TContextText::TContextText(std::string_view text, const TRuleSet& rules, StartSt
   states_.emplace_back(0, 0);
 }
 
+// The characters that begin in bytes [from, to); the first byte of the text
+// always begins one.
+int TContextText::CountStarts(int from, int to) const {
+  int count = 0;
+  for (int b = from; b < to; ++b) count += !Continuation(text_[static_cast<size_t>(b)]) || b == 0;
+  return count;
+}
+
 int TContextText::Length() {
-  if (length_ < 0) {
-    const int n = static_cast<int>(text_.size());
-    int count = 0;
-    for (int b = 0; b < n; ++b) count += !Continuation(text_[b]);
-    if (n > 0 && Continuation(text_[0])) ++count;
-    length_ = count;
-  }
+  if (length_ < 0) length_ = CountStarts(0, static_cast<int>(text_.size()));
   return length_;
 }
 
@@ -70,18 +72,23 @@ int TContextText::ByteOf(int i) {
 int TContextText::PositionOfByte(int byte) {
   const int n = static_cast<int>(text_.size());
   if (byte >= n) {
-    ByteOf(Length() + 1);
-    return Length() + 1;
+    cursor_pos_ = Length() + 1;
+    cursor_byte_ = n;
+    return cursor_pos_;
   }
   if (byte <= 0) return 1;
-  while (byte > 0 && Continuation(text_[byte])) --byte;
-  if (byte < cursor_byte_ / 2) {
-    cursor_pos_ = 1;
-    cursor_byte_ = 0;
-  }
-  while (cursor_byte_ < byte) ByteOf(cursor_pos_ + 1);
-  while (cursor_byte_ > byte) ByteOf(cursor_pos_ - 1);
-  return cursor_pos_;
+  while (byte > 0 && Continuation(text_[static_cast<size_t>(byte)])) --byte;
+  // Counted from the cursor or from the start, whichever is nearer.
+  int pos;
+  if (byte < std::abs(byte - cursor_byte_))
+    pos = CountStarts(0, byte + 1);
+  else if (byte >= cursor_byte_)
+    pos = cursor_pos_ + CountStarts(cursor_byte_ + 1, byte + 1);
+  else
+    pos = cursor_pos_ - CountStarts(byte + 1, std::min(cursor_byte_ + 1, n)) - (cursor_byte_ >= n ? 1 : 0);
+  cursor_pos_ = pos;
+  cursor_byte_ = byte;
+  return pos;
 }
 
 char32_t TContextText::At(int i) {
@@ -116,7 +123,7 @@ int TContextText::LineLengthAt(int i) {
   const int end = LineEndOf(ByteOf(i));
   const int start = LineStartOf(end);
   int count = 0;
-  for (int b = start; b < end; ++b) count += !Continuation(text_[b]) || b == start;
+  for (int b = start; b < end; ++b) count += !Continuation(text_[static_cast<size_t>(b)]) || b == start;
   return count;
 }
 

@@ -66,6 +66,7 @@ class TContextText {
   };
   Line& LineAt(int byte);
   int LineStartOf(int byte) const;
+  int CountStarts(int from, int to) const;
   int LineEndOf(int byte) const;
   int StateOfLineAt(int line_start);
   int BlankToken(const Line& line, bool at_start);

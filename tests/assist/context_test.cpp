@@ -191,6 +191,9 @@ TEST(ContextText, PositionsCountCharacters) {
   EXPECT_EQ(t.PositionOfByte(4), 3);
   EXPECT_EQ(t.PositionOfByte(8), 6);
   EXPECT_EQ(t.PositionOfByte(100), 7);
+  EXPECT_EQ(t.PositionOfByte(7), 5);  // back from the end
+  EXPECT_EQ(t.PositionOfByte(5), 3);
+  EXPECT_EQ(t.PositionOfByte(0), 1);
   EXPECT_EQ(t.At(2), U'\u00E9');
   EXPECT_EQ(t.At(3), U'\u4E2D');
   EXPECT_EQ(t.At(6), U'b');
