@@ -31,6 +31,9 @@ void TZuriveDuvoR::cmdFindExecute() {
   fmFind->show();
   fmFind->raise();
   fmFind->activateWindow();
+  // Open already: its text stays, ready to be typed over.
+  fmFind->edFind->selectAll();
+  fmFind->edFind->setFocus();
 }
 
 void TZuriveDuvoR::FindNext(TFindAction action) {
@@ -61,6 +64,11 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
   if (found < 0) {
     prompter_.ShowMessage(QString::fromLatin1(msg::kCannotFind).arg(fmFind->edFind->text()).toStdString(),
                           MessageIcon::Information);
+    // The message box hands the focus to the main window; the search goes on in the dialog.
+    if (fmFind != nullptr) {
+      fmFind->activateWindow();
+      fmFind->edFind->setFocus();
+    }
     return;
   }
   const int end = found + static_cast<int>(pattern.size());
