@@ -4,6 +4,8 @@
 // block indent; and Find in both editors with its dialog.
 #include <Qsci/qsciscintilla.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtTest/QtTest>
@@ -136,6 +138,36 @@ class AssistTest : public WindowFixture {
     QCOMPARE(Assist()->ListWindow()->currentItem()->text(), QStringLiteral("color"));
     QTest::keyClick(Input(), Qt::Key_Return);
     QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}"));
+  }
+
+  void CharactersThatEndANameCloseTheList() {
+    Start();
+    for (const char c : {':', '"', '\'', '=', '>'}) {
+      SetMarked(Input(), QStringLiteral("p {\r\n  |\r\n}"));
+      window_->ActShowAutoCompleteExecute();
+      QVERIFY(Assist()->ListShown());
+      QTest::keyClicks(Input(), QStringLiteral("co") + QLatin1Char(c));
+      QVERIFY2(!Assist()->ListShown(), &c);
+      QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  co") + QLatin1Char(c) + QStringLiteral("|\r\n}"));
+    }
+  }
+
+  void NoListWithoutPropertyNames() {
+    // A program folder whose general definitions name no property.
+    QDir folder(dir_->path());
+    QVERIFY(folder.mkpath(QStringLiteral("prog/cssdefs")));
+    for (const char* sub : {"highlight", "Templates"})
+      QVERIFY(QFile::link(kData + QLatin1String(sub), folder.filePath(QStringLiteral("prog/") + QLatin1String(sub))));
+    QFile general(folder.filePath(QStringLiteral("prog/cssdefs/CSS General.ini")));
+    QVERIFY(general.open(QIODevice::WriteOnly));
+    general.write("[%properties]\r\n");
+    general.close();
+    TZuriveDuvoR& w = StartWindow(folder.filePath(QStringLiteral("prog/")), {});
+    SetMarked(w.EditorSource, QStringLiteral("p {|}"));
+    w.ActShowAutoCompleteExecute();
+    QCOMPARE(w.InputAssist->InsertForm(), 0);  // the place was found
+    QVERIFY(!w.InputAssist->ListShown());
+    QVERIFY(w.InputAssist->Items().empty());
   }
 
   void RequestsThatShowNothing() {
