@@ -37,8 +37,14 @@ TContextText::TContextText(std::string_view text, const TRuleSet& rules, StartSt
 // The characters that begin in bytes [from, to); the first byte of the text
 // always begins one.
 int TContextText::CountStarts(int from, int to) const {
+  if (from >= to) return 0;
   int count = 0;
-  for (int b = from; b < to; ++b) count += !Continuation(text_[static_cast<size_t>(b)]) || b == 0;
+  if (from == 0) {
+    count = 1;
+    from = 1;
+  }
+  const char* bytes = text_.data();
+  for (int b = from; b < to; ++b) count += (static_cast<unsigned char>(bytes[b]) & 0xC0) != 0x80;
   return count;
 }
 
