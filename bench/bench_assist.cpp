@@ -36,44 +36,12 @@
 #include "inputassist.h"
 #include "mainwindow.h"
 #include "uiprompter.h"
+#include "window_support.h"
 
 namespace {
 
 using stylora::TZuriveDuvoR;
 using Sci = QsciScintillaBase;
-
-class SilentPrompter : public stylora::UiPrompter {
- public:
-  int messages = 0;
-  void ShowMessage(const std::string& text, stylora::MessageIcon) override {
-    ++messages;
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-  }
-  stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
-  QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  void OpenUrl(const QUrl&) override {}
-  int RunDialog(QDialog&) override { return QDialog::Rejected; }
-};
-
-QByteArray ReadAll(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString Corpus() {
-  QString all;
-  const QDir dir(QStringLiteral(STYLORA_CORPUS));
-  for (const QString& name : dir.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
-    all += QString::fromUtf8(ReadAll(dir.filePath(name))) + QLatin1Char('\n');
-  return all;
-}
-
-qint64 CpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 struct Sample {
   double cpu_ms, wall_ms;
@@ -83,9 +51,9 @@ template <class Work>
 Sample Time(Work work) {
   QElapsedTimer wall;
   wall.start();
-  const qint64 cpu = CpuNs();
+  const qint64 cpu = bench::CpuNs();
   work();
-  return {static_cast<double>(CpuNs() - cpu) / 1e6, static_cast<double>(wall.nsecsElapsed()) / 1e6};
+  return {static_cast<double>(bench::CpuNs() - cpu) / 1e6, static_cast<double>(wall.nsecsElapsed()) / 1e6};
 }
 
 void Report(const char* what, std::vector<Sample> samples) {
@@ -101,7 +69,7 @@ void Report(const char* what, std::vector<Sample> samples) {
 }
 
 struct Window {
-  SilentPrompter prompter;
+  bench::SilentPrompter prompter;
   TZuriveDuvoR window{prompter, QStringLiteral(STYLORA_DATA)};
   explicit Window(const QString& file) {
     window.show();
@@ -139,7 +107,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Stylora"));
   std::printf("Editing assistance in the window, platform %s\n", qPrintable(QGuiApplication::platformName()));
 
-  const QString corpus = Corpus();
+  const QString corpus = bench::Corpus(QStringLiteral(STYLORA_CORPUS));
   if (corpus.isEmpty()) {
     std::printf("No corpus at %s\n", STYLORA_CORPUS);
     return 0;

@@ -33,45 +33,14 @@
 #include "highlighter.h"
 #include "mainwindow.h"
 #include "uiprompter.h"
+#include "window_support.h"
 
 namespace {
 
 using stylora::TRuleLexer;
 using stylora::TZuriveDuvoR;
 
-// Answers nothing: the measured steps ask no questions.
-class SilentPrompter : public stylora::UiPrompter {
- public:
-  void ShowMessage(const std::string& text, stylora::MessageIcon) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-  }
-  stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
-  QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  void OpenUrl(const QUrl&) override {}
-  int RunDialog(QDialog&) override { return QDialog::Rejected; }
-};
-
-QByteArray ReadAll(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString Corpus() {
-  QString all;
-  const QDir dir(QStringLiteral(STYLORA_CORPUS));
-  for (const QString& name : dir.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
-    all += QString::fromUtf8(ReadAll(dir.filePath(name))) + QLatin1Char('\n');
-  return all;
-}
-
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
-
-qint64 CpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // Processor time of this thread and wall-clock time since the last Restart.
 class Timer {
@@ -79,9 +48,9 @@ class Timer {
   Timer() { Restart(); }
   void Restart() {
     wall_.start();
-    cpu_ = CpuNs();
+    cpu_ = bench::CpuNs();
   }
-  double CpuMs() const { return Ms(CpuNs() - cpu_); }
+  double CpuMs() const { return Ms(bench::CpuNs() - cpu_); }
   double WallMs() const { return Ms(wall_.nsecsElapsed()); }
 
  private:
@@ -114,7 +83,7 @@ double Median(std::vector<double> v) {
 }
 
 void Run(const char* title, const QString& file, bool type_comment) {
-  SilentPrompter prompter;
+  bench::SilentPrompter prompter;
   TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
   window.show();
   QElapsedTimer wait;
@@ -205,7 +174,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Stylora"));
   std::printf("Highlighting in the window, platform %s\n", qPrintable(QGuiApplication::platformName()));
 
-  const QString corpus = Corpus();
+  const QString corpus = bench::Corpus(QStringLiteral(STYLORA_CORPUS));
   QString plain = corpus;
   plain.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
   QString sheet, bare, page = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n");
