@@ -9,6 +9,7 @@
 #include <QtWidgets/QSizeGrip>
 
 #include <algorithm>
+#include <cstring>
 
 #include "assist/completion.h"
 #include "assist/context.h"
@@ -224,16 +225,15 @@ void TInputAssist::EditorSourceBeforeInsertPopup(const QString& item) {
   if (end > start) {
     beyond = 0;
   } else {
-    start = replace_start_;
-    int typed = std::max(0, now - request_at_);
-    // Typing in virtual space made its blanks real: the name goes after them.
+    start = std::clamp(replace_start_, 0, length);
+    end = std::clamp(start + replace_bytes_ + std::max(0, now - request_at_), start, length);
+    // Typing in virtual space filled the gap (with blanks or tabs, as the
+    // editor indents): the name goes after the fill.
     if (beyond > 0 && now != request_at_) {
-      start += beyond;
-      typed = std::max(0, typed - beyond);
       beyond = 0;
+      while (start < end && start < now && std::strchr(" \t", static_cast<int>(Send(Sci::SCI_GETCHARAT, start))) != nullptr)
+        ++start;
     }
-    start = std::clamp(start, 0, length);
-    end = std::clamp(start + replace_bytes_ + typed, start, length);
   }
   const std::string inserted = std::string(static_cast<size_t>(beyond), ' ') + text;
   Send(Sci::SCI_BEGINUNDOACTION);

@@ -121,6 +121,25 @@ class AssistTest : public WindowFixture {
     }
   }
 
+  void BraceInAPageOutsideStyleStringsAndComments() {
+    TZuriveDuvoR& w = Start();
+    QVERIFY(w.CreateNewFile(QStringLiteral(".HTML")));
+    SetMarked(Input(), QStringLiteral("<p>a |b</p>"));
+    QTest::keyClick(Input(), '{');
+    QCOMPARE(Shown(Input()), QStringLiteral("<p>a {\r\n  |\r\n}\r\nb</p>"));
+    SetMarked(Input(), QStringLiteral("<style>\r\np { /* a |*/ }\r\n</style>"));
+    QTest::keyClick(Input(), '{');
+    QCOMPARE(Shown(Input()), QStringLiteral("<style>\r\np { /* a {|*/ }\r\n</style>"));
+    // The property list inside the style element, nothing in the markup.
+    SetMarked(Input(), QStringLiteral("<style>\r\np {|}\r\n</style>"));
+    w.ActShowAutoCompleteExecute();
+    QVERIFY(Assist()->ListShown());
+    Input()->SendScintilla(Sci::SCI_AUTOCCANCEL);
+    SetMarked(Input(), QStringLiteral("<p>{|}</p>"));
+    w.ActShowAutoCompleteExecute();
+    QVERIFY(!Assist()->ListShown());
+  }
+
   void ShortcutInsertsBetweenSemicolonAndBrace() {
     Start();
     SetMarked(Input(), QStringLiteral("p { color: red;|}"));
@@ -221,6 +240,18 @@ class AssistTest : public WindowFixture {
     Assist()->ListWindow()->setCurrentRow(color);
     QTest::keyClick(Input(), Qt::Key_Return);
     QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n    color: |;\r\n}"));
+
+    // Typing in virtual space makes its blanks real; the name still lands after them.
+    SetMarked(Input(), QStringLiteral("p {\r\n|\r\n}"));
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, 4);
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, 4);
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(Assist()->ListShown());
+    Choose(QStringLiteral("col"));
+    // The editor fills the gap as it indents (blanks or a tab): column 4 either way.
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETLINEINDENTATION, 1), 4L);
+    QCOMPARE(Input()->text(1), QStringLiteral("%1color: ;\r\n").arg(Input()->text(1).section(QLatin1Char('c'), 0, 0)));
+    QVERIFY(Shown(Input()).endsWith(QStringLiteral("color: |;\r\n}")));
   }
 
   void SoftTabsAndBlockIndent() {
