@@ -23,8 +23,10 @@ class SilentPrompter : public stylora::UiPrompter {
   stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
   QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
   QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  void OpenUrl(const QUrl&) override {}
-  int RunDialog(QDialog&) override { return QDialog::Rejected; }
+  bool Confirm(const QString&, const QString&) override { return false; }
+  bool OpenUrl(const QUrl&) override { return true; }
+  // The level chooser is taken as it comes: the level stored is checked.
+  int RunDialog(QDialog&) override { return QDialog::Accepted; }
 };
 
 inline QByteArray ReadAll(const QString& name) {

@@ -87,24 +87,6 @@ std::string KnownSpec(const std::vector<std::string>& specs, const Options& o) {
   throw UsageError{"unknown CSS level \"" + o.spec + "\"; the levels are:" + list};
 }
 
-// False for a data file that holds control characters other than line
-// breaks and tabs: a binary file where a text belongs. A missing file is
-// no damage here.
-bool TextFile(const std::string& path) {
-  const std::string text = TryReadFileText(path);
-  return std::none_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A;
-  });
-}
-
-// The definition file of the level when it is missing or damaged, else empty.
-std::string DamagedDataFile(const Options& o) {
-  const std::string folder = o.defs.front() == '/' ? o.defs : ProgramFolder() + o.defs;
-  const std::string file = folder + o.spec + ".ini";
-  return ::access(file.c_str(), R_OK) == 0 && TextFile(file) ? std::string() : file;
-}
-
 const char* KindName(uint8_t kind) {
   return kind == vkError ? "error" : kind == vkWarning ? "warning" : "info";
 }
@@ -138,7 +120,7 @@ int RunCheck(const std::vector<std::string>& args) {
       std::cout << kUsage;
       return 0;
     }
-    if (!TextFile(o.defs + "css.dat")) {
+    if (!IsTextDataFile(o.defs + "css.dat")) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << o.defs << "css.dat is damaged\n";
       return 2;
     }
@@ -148,7 +130,7 @@ int RunCheck(const std::vector<std::string>& args) {
       return specs.empty() ? 2 : 0;
     }
     o.spec = KnownSpec(specs, o);
-    if (const std::string damaged = DamagedDataFile(o); !damaged.empty()) {
+    if (const std::string damaged = DamagedDefinitionFile(o.defs, o.spec); !damaged.empty()) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
       return 2;
     }

@@ -11,6 +11,7 @@
 
 #include "frmCssValidator.h"
 #include "mainwindow.h"
+#include "definitions/folders.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/encoding.h"
@@ -64,9 +65,17 @@ void TZuriveDuvoR::CmdValidateExecute() {
   chooser.SelectSpec(Stored.CssSpec);
   if (prompter_.RunDialog(chooser) != QDialog::Accepted) return;
   Stored.CssSpec = chooser.SpecText();
+  // Checked against no definitions, every property would be reported.
+  if (const std::string damaged = DamagedDefinitionFile(defs.toStdString(), Stored.CssSpec.toStdString());
+      !damaged.empty()) {
+    prompter_.ShowMessage("The definitions of \"" + Stored.CssSpec.toStdString() + "\" could not be read from " +
+                              damaged + ".",
+                          MessageIcon::Error);
+    return;
+  }
 
   resultsDock->show();
-  std::string text = WideToUtf8(DocumentText(kInputPage).toStdU16String());
+  std::string text = DocumentBytes(kInputPage);
   CssCheck check;
   {
     BusyCursor busy;
@@ -146,8 +155,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
   writeSettings();
   {
     BusyCursor busy;
-    const QString input = DocumentText(kInputPage);
-    const std::string text = WideToUtf8(input.toStdU16String());  // stray bytes go back as they were
+    const std::string text = DocumentBytes(kInputPage);
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
     Bridge.SpecName = "CSS General";
@@ -155,7 +163,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
     Bridge.DefsFolder = "cssdefs/";
     const FormatResult formatted = Bridge.FormatCssText(text, ext);
     if (formatted.Ok) {
-      const bool changed = DocumentText(kOutputPage) != input;
+      const bool changed = DocumentBytes(kOutputPage) != text;
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       // The new text from its start, whatever the old one was scrolled to.
@@ -172,8 +180,14 @@ void TZuriveDuvoR::btnBeautifyClick() {
       SetStatusModified(kOutputPage, changed);
     } else {
       SetCaret(EditorSource, formatted.Pos.Y, formatted.Pos.X);
-      prompter_.ShowMessage(std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message,
-                            MessageIcon::Warning);
+      // The engine's message, then why the system refused (never where the
+      // temporary copy lay) and which file of the installation is missing.
+      std::string message = std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message;
+      if (!formatted.Cause.empty()) message += " (" + formatted.Cause + ")";
+      if (const std::string missing = Bridge.MissingPart(); !missing.empty()) {
+        message += "\r\n\r\nMissing or damaged: " + missing;
+      }
+      prompter_.ShowMessage(message, MessageIcon::Warning);
       SetPage(kInputPage);
       EditorSource->setFocus();
     }
