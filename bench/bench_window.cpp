@@ -242,14 +242,10 @@ void RunCommands(const QString& file, const QString& level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+  bench::PrepareEnvironment(home);
   QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Veldmark"));
-  QApplication::setApplicationName(QStringLiteral("Stylora"));
+  bench::NameApplication();
   std::printf("Highlighting in the window, platform %s\n", qPrintable(QGuiApplication::platformName()));
 
   const QString corpus = bench::Corpus(QStringLiteral(STYLORA_CORPUS));

@@ -4,6 +4,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
 #include <time.h>
@@ -28,6 +30,21 @@ class SilentPrompter : public stylora::UiPrompter {
   // The level chooser is taken as it comes: the level stored is checked.
   int RunDialog(QDialog&) override { return QDialog::Accepted; }
 };
+
+// Before the application object: Qt's offscreen platform when there is no
+// display, and the settings kept in `home`, so the user's own stay untouched.
+inline void PrepareEnvironment(const QTemporaryDir& home) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+}
+
+// After it: the names the settings file is found by.
+inline void NameApplication() {
+  QApplication::setOrganizationName(QStringLiteral("Veldmark"));
+  QApplication::setApplicationName(QStringLiteral("Stylora"));
+}
 
 inline QByteArray ReadAll(const QString& name) {
   QFile f(name);
