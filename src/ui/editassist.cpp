@@ -62,13 +62,13 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
   request.caret = static_cast<int>(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
   const int found = FindNextMatch(request);
   if (found < 0) {
+    // The message belongs to the dialog: shown above it, and the focus goes
+    // back to it, so the search goes on from the keyboard.
+    QWidget* parent = prompter_.Parent;
+    prompter_.Parent = fmFind;
     prompter_.ShowMessage(QString::fromLatin1(msg::kCannotFind).arg(fmFind->edFind->text()).toStdString(),
                           MessageIcon::Information);
-    // The message box hands the focus to the main window; the search goes on in the dialog.
-    if (fmFind != nullptr) {
-      fmFind->activateWindow();
-      fmFind->edFind->setFocus();
-    }
+    prompter_.Parent = parent;
     return;
   }
   const int end = found + static_cast<int>(pattern.size());

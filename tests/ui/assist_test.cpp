@@ -312,6 +312,8 @@ class AssistTest : public WindowFixture {
     QCOMPARE(prompter_.Messages.size(), 1);
     QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("Can not find \"xa\"."));
     QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Information);
+    QCOMPARE(prompter_.Messages[0].Owner, static_cast<QWidget*>(find));  // above the dialog, not under it
+    QCOMPARE(prompter_.Parent, static_cast<QWidget*>(window_.get()));
     QCOMPARE(Input()->selectedText(), QStringLiteral("Xa"));  // nothing changed
 
     find->chFindCase->setChecked(true);
