@@ -69,6 +69,10 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
     prompter_.ShowMessage(QString::fromLatin1(msg::kCannotFind).arg(fmFind->edFind->text()).toStdString(),
                           MessageIcon::Information);
     prompter_.Parent = parent;
+    if (fmFind != nullptr) {
+      fmFind->activateWindow();
+      fmFind->edFind->setFocus();
+    }
     return;
   }
   const int end = found + static_cast<int>(pattern.size());
