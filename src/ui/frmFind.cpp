@@ -54,6 +54,8 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(grid, 1);
   layout->addLayout(buttons);
+  // A dialog border: the size its controls need, not resizable.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   edFind->setMinimumWidth(200);
 
   connect(edFind, &QLineEdit::textChanged, this, [this] { edFindChange(); });
