@@ -64,8 +64,8 @@ void Report(const char* what, std::vector<Sample> samples) {
   }
   std::sort(cpu.begin(), cpu.end());
   std::sort(wall.begin(), wall.end());
-  std::printf("  %-52s cpu %8.2f ms, wall %8.2f ms (median of %zu; slowest wall %.2f ms)\n", what,
-              cpu[cpu.size() / 2], wall[wall.size() / 2], samples.size(), wall.back());
+  std::printf("  %-52s cpu %8.2f ms, wall %8.2f ms (median of %zu; slowest wall %.2f ms)\n", what, cpu[cpu.size() / 2],
+              wall[wall.size() / 2], samples.size(), wall.back());
 }
 
 struct Window {
@@ -167,8 +167,7 @@ int main(int argc, char** argv) {
         samples.push_back(Time([&] { find->btnFind->click(); }));
         if (editor->selectedText() != QStringLiteral("Zebraquill")) std::printf("  the word was NOT selected\n");
       }
-      Report(match_case ? "Find of a word only at the end, case sensitive" : "Find of a word only at the end",
-             samples);
+      Report(match_case ? "Find of a word only at the end, case sensitive" : "Find of a word only at the end", samples);
     }
   }
   return 0;

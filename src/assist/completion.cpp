@@ -18,9 +18,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 
 }  // namespace
 
-bool RequestAllowed(bool explicit_request, int key) {
-  return explicit_request || key == kKeyEnter || key == kKeySpace;
-}
+bool RequestAllowed(bool explicit_request, int key) { return explicit_request || key == kKeyEnter || key == kKeySpace; }
 
 int FindStringInPopup(const std::vector<std::string>& items, std::string_view typed) {
   std::string wanted;

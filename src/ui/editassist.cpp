@@ -49,16 +49,16 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
   const QByteArray pattern = fmFind->edFind->text().toUtf8();
   if (pattern.isEmpty()) return;
   const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
-  const char* text =
-      length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER)) : "";
+  const char* text = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
+                                : "";
   TFindRequest request;
   request.text = std::string_view(text, static_cast<size_t>(length));
   request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
   request.match_case = fmFind->chFindCase->isChecked();
   request.up = fmFind->rbFindUp->isChecked();
   request.selection_start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
-  request.selection_length =
-      static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)) - request.selection_start;
+  request.selection_length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)) -
+                             request.selection_start;
   request.caret = static_cast<int>(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
   const int found = FindNextMatch(request);
   if (found < 0) {

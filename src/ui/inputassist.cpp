@@ -91,8 +91,8 @@ bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, Work wor
   TRuleLexer* lexer = highlighters->Lexer(editor);
   if (set == nullptr || lexer == nullptr) return false;
   const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
-  const char* buffer =
-      length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER)) : "";
+  const char* buffer = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
+                                  : "";
   TContextText text(std::string_view(buffer, static_cast<size_t>(length)), set->Rules(),
                     [editor, lexer](int line_start) {
                       const int line = static_cast<int>(editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, line_start));
@@ -119,10 +119,9 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
   const int sel_end = static_cast<int>(Send(Sci::SCI_GETSELECTIONEND));
   const int line = static_cast<int>(Send(Sci::SCI_LINEFROMPOSITION, sel_start));
   const int line_start = static_cast<int>(Send(Sci::SCI_POSITIONFROMLINE, line));
-  const int virtual_space =
-      sel_end > sel_start
-          ? 0
-          : static_cast<int>(Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
+  const int virtual_space = sel_end > sel_start ? 0
+                                                : static_cast<int>(Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE,
+                                                                        Send(Sci::SCI_GETMAINSELECTION)));
   const int column = static_cast<int>(Send(Sci::SCI_COUNTCHARACTERS, line_start, sel_start)) + virtual_space;
   WithEditorText(editor_, highlighters_, [&](TContextText& text) {
     const int selected = sel_end > sel_start ? text.PositionOfByte(sel_end) - text.PositionOfByte(sel_start) : 0;
@@ -165,8 +164,8 @@ int TInputAssist::EditorSourceFindStringInPopup() const {
   const int caret = static_cast<int>(Send(Sci::SCI_GETCURRENTPOS));
   std::string typed;
   if (caret > replace_start_) {
-    const auto* range =
-        reinterpret_cast<const char*>(Send(Sci::SCI_GETRANGEPOINTER, replace_start_, caret - replace_start_));
+    const auto* range = reinterpret_cast<const char*>(
+        Send(Sci::SCI_GETRANGEPOINTER, replace_start_, caret - replace_start_));
     if (range != nullptr) typed.assign(range, static_cast<size_t>(caret - replace_start_));
   }
   return FindStringInPopup(items_, typed);
@@ -231,7 +230,8 @@ void TInputAssist::EditorSourceBeforeInsertPopup(const QString& item) {
     // editor indents): the name goes after the fill.
     if (beyond > 0 && now != request_at_) {
       beyond = 0;
-      while (start < end && start < now && std::strchr(" \t", static_cast<int>(Send(Sci::SCI_GETCHARAT, start))) != nullptr)
+      while (start < end && start < now &&
+             std::strchr(" \t", static_cast<int>(Send(Sci::SCI_GETCHARAT, start))) != nullptr)
         ++start;
     }
   }
@@ -279,8 +279,8 @@ bool TInputAssist::BraceBlock() {
   const int line = static_cast<int>(Send(Sci::SCI_LINEFROMPOSITION, caret));
   const int line_start = static_cast<int>(Send(Sci::SCI_POSITIONFROMLINE, line));
   const int line_end = static_cast<int>(Send(Sci::SCI_GETLINEENDPOSITION, line));
-  const int virtual_space =
-      static_cast<int>(Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
+  const int virtual_space = static_cast<int>(
+      Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
   std::string token;
   std::string line_text;
   WithEditorText(editor_, highlighters_, [&](TContextText& text) {
@@ -312,8 +312,8 @@ bool TInputAssist::SoftTab(bool back) {
   const int sel_start = static_cast<int>(Send(Sci::SCI_GETSELECTIONSTART));
   const int sel_end = static_cast<int>(Send(Sci::SCI_GETSELECTIONEND));
   if (sel_end > sel_start) {
-    const auto* selected =
-        reinterpret_cast<const char*>(Send(Sci::SCI_GETRANGEPOINTER, sel_start, sel_end - sel_start));
+    const auto* selected = reinterpret_cast<const char*>(
+        Send(Sci::SCI_GETRANGEPOINTER, sel_start, sel_end - sel_start));
     if (selected != nullptr && !AllBlank(std::string_view(selected, static_cast<size_t>(sel_end - sel_start)))) {
       IndentLines(back);
       return true;
@@ -322,8 +322,8 @@ bool TInputAssist::SoftTab(bool back) {
   Send(Sci::SCI_BEGINUNDOACTION);
   if (sel_end > sel_start) editor_->SendScintilla(Sci::SCI_REPLACESEL, 0UL, "");
   const int caret = static_cast<int>(Send(Sci::SCI_GETCURRENTPOS));
-  const int virtual_space =
-      static_cast<int>(Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
+  const int virtual_space = static_cast<int>(
+      Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
   const int column = static_cast<int>(Send(Sci::SCI_GETCOLUMN, caret)) + virtual_space;
   const std::string blanks(static_cast<size_t>(virtual_space + SoftTabWidth(column)), ' ');
   editor_->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(caret), blanks.c_str());
@@ -365,7 +365,8 @@ void TInputAssist::IndentLines(bool back) {
 }
 
 bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
-  if (forwarding_ || (watched != editor_ && watched != editor_->viewport())) return QObject::eventFilter(watched, event);
+  if (forwarding_ || (watched != editor_ && watched != editor_->viewport()))
+    return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);

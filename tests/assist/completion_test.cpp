@@ -20,9 +20,8 @@ TEST(FindStringInPopup, MatchesTheTypedTextWithoutCaseOrQuotes) {
     int index;
   };
   const Row rows[] = {
-      {"col", 1},       {"COL", 1},       {"colu", 2},   {" col ", 1},  {"\"co'l", 1},
-      {"coun", 3},      {"cur", 4},       {"", -1},      {"  ", -1},    {"\"'", -1},
-      {"colour", -1},   {"b", 0},         {"backgrounds", -1},
+      {"col", 1}, {"COL", 1}, {"colu", 2}, {" col ", 1},   {"\"co'l", 1}, {"coun", 3},         {"cur", 4},
+      {"", -1},   {"  ", -1}, {"\"'", -1}, {"colour", -1}, {"b", 0},      {"backgrounds", -1},
   };
   for (const Row& row : rows) EXPECT_EQ(FindStringInPopup(items, row.typed), row.index) << "[" << row.typed << "]";
   EXPECT_EQ(FindStringInPopup({}, "a"), -1);
@@ -36,9 +35,8 @@ TEST(InsertionText, FormsAndFollowUps) {
     bool follow_up;
   };
   const Row rows[] = {
-      {"color", 0, "color: ;", true},   {"color", 1, "color;", false}, {"color", 2, "color", false},
-      {"color", 3, "color: ", true},    {"#bool#hidden", 2, "hidden", false},
-      {"#bool#hidden", 0, "hidden: ;", true},
+      {"color", 0, "color: ;", true}, {"color", 1, "color;", false},        {"color", 2, "color", false},
+      {"color", 3, "color: ", true},  {"#bool#hidden", 2, "hidden", false}, {"#bool#hidden", 0, "hidden: ;", true},
   };
   for (const Row& row : rows) {
     bool follow_up = !row.follow_up;

@@ -78,8 +78,7 @@ const Case kCases[] = {
     {"a comment before the name", "p { /* note */ ^col|\r\n}", true, true, 1, 3, 0},
     {"a selected name", "p {\r\n  |^col\r\n}", true, true, 1, 3, 0, 3},
     {"beyond the end of the line", "p {\r\n  |^\r\n}\r\n", true, true, 1, 0, 0, 0, 3},
-    {"characters of several bytes before", "/* \xC3\xA9\xE4\xB8\xAD */\r\np {\r\n  ^col|\r\n}", true, true, 1,
-     3, 0},
+    {"characters of several bytes before", "/* \xC3\xA9\xE4\xB8\xAD */\r\np {\r\n  ^col|\r\n}", true, true, 1, 3, 0},
     {"blanks only", "  |  ", true, false, 0, 0, 2},
     {"at the very end of the text", "p {\r\n  col|", true, false, 0, 0, 2},
 };
@@ -142,6 +141,7 @@ TEST(ContextText, TokensAtLineBreaksAndAcrossLines) {
     int position;
     const char* token;
   };
+  // clang-format off
   const Probe probes[] = {
       {0, "tnone"},
       {-3, "tnone"},
@@ -161,6 +161,7 @@ TEST(ContextText, TokensAtLineBreaksAndAcrossLines) {
       {34, "tcssselector"},
       {35, "tcsssymbol"},  // past the end of the text
   };
+  // clang-format on
   for (const Probe& p : probes) EXPECT_EQ(t.TokenAt(p.position), p.token) << "position " << p.position;
   EXPECT_EQ(t.LineStartTokenAt(12), "tcsscomment");
   EXPECT_EQ(t.LineStartTokenAt(1), "tcsssymbol");
