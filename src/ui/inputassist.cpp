@@ -38,7 +38,11 @@ bool AllBlank(std::string_view text) {
 
 TInputAssist::TInputAssist(QsciScintilla* editor, THighlighters*& highlighters, const QString& program_folder,
                            QObject* parent)
-    : QObject(parent), editor_(editor), highlighters_(highlighters), program_folder_(program_folder) {
+    : QObject(parent),
+      editor_(editor),
+      viewport_(editor->viewport()),
+      highlighters_(highlighters),
+      program_folder_(program_folder) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, [this] {
     try {
@@ -48,7 +52,7 @@ TInputAssist::TInputAssist(QsciScintilla* editor, THighlighters*& highlighters, 
     }
   });
   editor_->installEventFilter(this);
-  editor_->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
   editor_->registerImage(0, CommandIcon("", "autocomplete").pixmap(16, 16));
   connect(editor_, qOverload<const char*, int, int, int, int>(&QsciScintillaBase::SCN_USERLISTSELECTION), this,
           [this](const char* text, int id, int ch, int method, int) { OnListChosen(text, id, ch, method); });
@@ -365,8 +369,8 @@ void TInputAssist::IndentLines(bool back) {
 }
 
 bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
-  if (forwarding_ || (watched != editor_ && watched != editor_->viewport()))
-    return QObject::eventFilter(watched, event);
+  // Compared by address only: the editor may be part way through its destruction.
+  if (forwarding_ || (watched != editor_ && watched != viewport_)) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);

@@ -73,6 +73,7 @@ class TInputAssist : public QObject {
   long Send(unsigned int message, unsigned long w = 0, long l = 0) const;
 
   QsciScintilla* editor_;
+  QObject* viewport_;
   THighlighters*& highlighters_;
   QString program_folder_;
   QTimer timer_;
