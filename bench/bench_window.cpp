@@ -38,47 +38,14 @@
 #include "highlighter.h"
 #include "mainwindow.h"
 #include "uiprompter.h"
+#include "window_support.h"
 
 namespace {
 
 using stylora::TRuleLexer;
 using stylora::TZuriveDuvoR;
 
-// Answers nothing: the measured steps ask no questions.
-class SilentPrompter : public stylora::UiPrompter {
- public:
-  void ShowMessage(const std::string& text, stylora::MessageIcon) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-  }
-  stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
-  QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  bool Confirm(const QString&, const QString&) override { return false; }
-  bool OpenUrl(const QUrl&) override { return true; }
-  // The level chooser is taken as it comes: the level stored is checked.
-  int RunDialog(QDialog&) override { return QDialog::Accepted; }
-};
-
-QByteArray ReadAll(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString Corpus() {
-  QString all;
-  const QDir dir(QStringLiteral(STYLORA_CORPUS));
-  for (const QString& name : dir.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
-    all += QString::fromUtf8(ReadAll(dir.filePath(name))) + QLatin1Char('\n');
-  return all;
-}
-
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
-
-qint64 CpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // Processor time of this thread and wall-clock time since the last Restart.
 class Timer {
@@ -86,9 +53,9 @@ class Timer {
   Timer() { Restart(); }
   void Restart() {
     wall_.start();
-    cpu_ = CpuNs();
+    cpu_ = bench::CpuNs();
   }
-  double CpuMs() const { return Ms(CpuNs() - cpu_); }
+  double CpuMs() const { return Ms(bench::CpuNs() - cpu_); }
   double WallMs() const { return Ms(wall_.nsecsElapsed()); }
 
  private:
@@ -121,7 +88,7 @@ double Median(std::vector<double> v) {
 }
 
 void Run(const char* title, const QString& file, bool type_comment) {
-  SilentPrompter prompter;
+  bench::SilentPrompter prompter;
   TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
   window.show();
   QElapsedTimer wait;
@@ -246,7 +213,7 @@ QString WithoutAtRules(const QString& text) {
 }
 
 void RunCommands(const QString& file, const QString& level) {
-  SilentPrompter prompter;
+  bench::SilentPrompter prompter;
   // The program's own folder: the engine and the definitions lie beside it.
   TZuriveDuvoR window(prompter, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   window.show();
@@ -275,17 +242,13 @@ void RunCommands(const QString& file, const QString& level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+  bench::PrepareEnvironment(home);
   QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("Veldmark"));
-  QApplication::setApplicationName(QStringLiteral("Stylora"));
+  bench::NameApplication();
   std::printf("Highlighting in the window, platform %s\n", qPrintable(QGuiApplication::platformName()));
 
-  const QString corpus = Corpus();
+  const QString corpus = bench::Corpus(QStringLiteral(STYLORA_CORPUS));
   QString plain = corpus;
   plain.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
   QString sheet, bare, page = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n");

@@ -122,6 +122,8 @@ void TZuriveDuvoR::CreateActions() {
   on("CmdFormat", [this] { CmdFormatExecute(); });
   on("cmdCompress", [this] { cmdCompressExecute(); });
   on("cmdW3CValidate", [this] { cmdW3CValidateExecute(); });
+  on("ActShowAutoComplete", [this] { ActShowAutoCompleteExecute(); });
+  on("cmdFind", [this] { cmdFindExecute(); });
 }
 
 void TZuriveDuvoR::CreateMenusAndToolBar() {

@@ -30,6 +30,7 @@
 #include "frmAdvert.h"
 #include "highlighter.h"
 #include "icons.h"
+#include "inputassist.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "texteditor.h"
@@ -109,6 +110,7 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
 
   LoadUserSettings();
   Highlighters = new THighlighters(program_folder_, EditorSource, EditorResult, this);
+  InputAssist = new TInputAssist(EditorSource, Highlighters, program_folder_, this);
   SetPage(kInputPage);
   ResetInput();
   ResetOutput();

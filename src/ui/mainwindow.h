@@ -34,6 +34,8 @@ namespace stylora {
 
 class TOptionsPanel;
 class THighlighters;
+class TInputAssist;
+class TfmFind;
 
 // Tabs 90 pixels wide at least, each painted in its own colour.
 class TColouredTabBar : public QTabBar {
@@ -172,6 +174,15 @@ class TZuriveDuvoR : public QMainWindow {
   THighlighters* Highlighters = nullptr;
   void InitHighlighter();
   void RefreshParser();
+
+  // Editing assistance: the property list and typing aids of the Input
+  // editor, and Find in the active editor (editassist.cpp).
+  TInputAssist* InputAssist = nullptr;
+  void ActShowAutoCompleteExecute();
+  TfmFind* fmFind = nullptr;  // from the first Ctrl+F until its Cancel
+  void cmdFindExecute();
+  enum class TFindAction { Search, Close };
+  void FindNext(TFindAction action);
 
  protected:
   void showEvent(QShowEvent* event) override;

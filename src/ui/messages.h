@@ -34,6 +34,8 @@ inline constexpr const char* kSiteUnreachable = "The remote web site could not b
 inline constexpr const char* kW3Connecting = "Connecting";
 inline constexpr const char* kW3ConnectingTo = "Connecting to W3 %1 Validator...\r\nPlease wait a moment.";
 
+inline constexpr const char* kCannotFind = "Can not find \"%1\".";
+
 inline constexpr const char* kMakerLinkHint = "Visit our Home Site to see other products";
 
 }  // namespace stylora::msg

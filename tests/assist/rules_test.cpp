@@ -6,33 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "shipped_rules.h"
 
 namespace stylora {
 namespace {
 
 using Spans = std::vector<std::pair<std::string, std::string>>;
 
-TRuleSet Load(const std::string& name) {
-  std::ifstream in(std::string(STYLORA_DATA_DIR) + "highlight/" + name, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return TRuleSet(SplitLines(text));
-}
-
-const TRuleSet& Css() {
-  static const TRuleSet rules = Load("css.rules");
-  return rules;
-}
-
-const TRuleSet& Html() {
-  static const TRuleSet rules = Load("html.rules");
-  return rules;
-}
+const TRuleSet& Css() { return test_data::ShippedCss(); }
+const TRuleSet& Html() { return test_data::ShippedHtml(); }
 
 std::string Show(const Spans& spans) {
   std::ostringstream out;

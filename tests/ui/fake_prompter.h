@@ -14,6 +14,7 @@ class FakePrompter : public stylora::UiPrompter {
   struct Message {
     QString Text;
     stylora::MessageIcon Icon;
+    QWidget* Owner = nullptr;  // the window the box belongs to
   };
   QList<Message> Messages;
   QStringList Questions;
@@ -26,7 +27,7 @@ class FakePrompter : public stylora::UiPrompter {
   std::function<int(QDialog&)> OnDialog;
 
   void ShowMessage(const std::string& text, stylora::MessageIcon icon) override {
-    Messages << Message{QString::fromStdString(text), icon};
+    Messages << Message{QString::fromStdString(text), icon, Parent};
   }
   stylora::Answer AskYesNoCancel(const QString& text) override {
     Questions << text;

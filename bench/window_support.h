@@ -1,0 +1,69 @@
+// What the window benchmarks share: a prompter that answers nothing, the
+// shared corpus read as one text, and the processor time of this thread.
+#pragma once
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "uiprompter.h"
+
+namespace bench {
+
+// Answers nothing: the measured steps ask no questions.
+class SilentPrompter : public stylora::UiPrompter {
+ public:
+  void ShowMessage(const std::string& text, stylora::MessageIcon) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+  }
+  stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
+  QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
+  QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
+  bool Confirm(const QString&, const QString&) override { return false; }
+  bool OpenUrl(const QUrl&) override { return true; }
+  // The level chooser is taken as it comes: the level stored is checked.
+  int RunDialog(QDialog&) override { return QDialog::Accepted; }
+};
+
+// Before the application object: Qt's offscreen platform when there is no
+// display, and the settings kept in `home`, so the user's own stay untouched.
+inline void PrepareEnvironment(const QTemporaryDir& home) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+}
+
+// After it: the names the settings file is found by.
+inline void NameApplication() {
+  QApplication::setOrganizationName(QStringLiteral("Veldmark"));
+  QApplication::setApplicationName(QStringLiteral("Stylora"));
+}
+
+inline QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every sheet of `folder`, in name order, each followed by a line break.
+inline QString Corpus(const QString& folder) {
+  QString all;
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
+    all += QString::fromUtf8(ReadAll(dir.filePath(name))) + QLatin1Char('\n');
+  return all;
+}
+
+inline qint64 CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace bench

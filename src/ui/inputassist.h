@@ -1,0 +1,95 @@
+// What the Input editor does for a person typing a style sheet: the
+// property list where a name may be written (Ctrl+Space, and after a typed
+// space or Enter), the chosen name inserted with the punctuation its place
+// needs, a typed "{" that opens an indented block, and soft tabs.
+//
+// The list is QScintilla's user list; what it offers and where its choice
+// goes is decided by the token context analysis (assist/context.h) over the
+// editor's own buffer and line states. The Output editor has none of this.
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class QListWidget;
+class QsciScintilla;
+
+namespace stylora {
+
+class THighlighters;
+
+class TInputAssist : public QObject {
+  Q_OBJECT
+ public:
+  // `program_folder` (with its trailing "/") holds cssdefs/.
+  TInputAssist(QsciScintilla* editor, THighlighters*& highlighters, const QString& program_folder,
+               QObject* parent = nullptr);
+
+  // The shortcut: a request at once, analysed as asked for explicitly.
+  void ShowAutoComplete();
+
+  // The completion request with its key code (33 the shortcut, 32 a space,
+  // the follow-up and the brace, 10 Enter, else the character typed).
+  void EditorSourceAutoComplete(int key);
+  // The item that the text typed from the replaced range's start matches, or -1.
+  int EditorSourceFindStringInPopup() const;
+  // Inserts the chosen item with its punctuation over the range it replaces.
+  void EditorSourceBeforeInsertPopup(const QString& item);
+  // Closes the list on the characters that end a name; never consumes.
+  void EditorSourceKeyPress(const QString& text);
+  // The brace block and the soft tab; true when the key was consumed.
+  bool EditorSourceKeyDown(QKeyEvent* event);
+  void EditorSourceKeyUp(int key);
+  void EditorSourceMouseUp();
+
+  // A request after the editor's delay; a newer one replaces it.
+  void ScheduleRequest(int key);
+  bool RequestPending() const { return timer_.isActive(); }
+  int RequestDelay = 300;  // milliseconds
+
+  // The list window while it is shown, else nullptr.
+  QListWidget* ListWindow() const;
+  bool ListShown() const;
+  const std::vector<std::string>& Items() const { return items_; }
+
+  // What the last request that found a context left.
+  int InsertForm() const { return insert_form_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OnListChosen(const char* text, int id, int ch, int method);
+  void SelectTypedItem();
+  void FitListWindow();
+  bool BraceBlock();
+  bool SoftTab(bool back);
+  void IndentLines(bool back);
+  long Send(unsigned int message, unsigned long w = 0, long l = 0) const;
+
+  QsciScintilla* editor_;
+  QObject* viewport_;
+  THighlighters*& highlighters_;
+  QString program_folder_;
+  QTimer timer_;
+  int pending_key_ = 0;
+  bool forwarding_ = false;
+  bool list_took_key_ = false;  // the list was open when the last key went down
+
+  bool explicit_ = false;
+  int insert_form_ = 2;
+  // The replaced range and the caret at the request, as byte offsets.
+  int replace_start_ = 0;
+  int replace_bytes_ = 0;
+  int request_at_ = 0;
+  int beyond_end_ = 0;
+  int follow_up_ = 0;
+  std::vector<std::string> items_;
+};
+
+}  // namespace stylora

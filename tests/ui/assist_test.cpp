@@ -1,0 +1,396 @@
+// Editing assistance in the window, driven by key events as a user types:
+// the brace block and the property list it opens, names inserted with their
+// punctuation, requests that must show nothing, virtual space, soft tabs and
+// block indent; and Find in both editors with its dialog.
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include "frmFind.h"
+#include "inputassist.h"
+#include "mainwindow.h"
+#include "window_fixture.h"
+
+using stylora::TZuriveDuvoR;
+
+namespace {
+
+const QString kData = QStringLiteral(STYLORA_DATA_DIR);
+using Sci = QsciScintillaBase;
+
+// Text and caret of the Input, the caret shown as "|".
+QString Shown(QsciScintilla* editor) {
+  const QByteArray text = editor->text().toUtf8();
+  const int caret = static_cast<int>(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
+  return QString::fromUtf8(text.left(caret) + "|" + text.mid(caret));
+}
+
+// Puts `marked` into the editor with the caret at its "|".
+void SetMarked(QsciScintilla* editor, const QString& marked) {
+  const QByteArray bytes = marked.toUtf8();
+  const int caret = static_cast<int>(bytes.indexOf('|'));
+  QByteArray text = bytes;
+  text.remove(caret, 1);
+  editor->setText(QString::fromUtf8(text));
+  editor->SendScintilla(Sci::SCI_GOTOPOS, caret);
+}
+
+}  // namespace
+
+class AssistTest : public WindowFixture {
+  Q_OBJECT
+
+  TZuriveDuvoR& Start() {
+    TZuriveDuvoR& w = StartWindow(kData, {});
+    w.InputAssist->RequestDelay = 10;
+    w.EditorSource->setFocus();
+    return w;
+  }
+
+  QsciScintilla* Input() const { return window_->EditorSource; }
+  stylora::TInputAssist* Assist() const { return window_->InputAssist; }
+
+  // Waits for the list the last key or command asked for.
+  bool ListOpens() {
+    QElapsedTimer waited;
+    waited.start();
+    while (Assist()->RequestPending() && waited.elapsed() < 2000) QTest::qWait(5);
+    return Assist()->ListShown();
+  }
+
+  void Choose(const QString& typed) {
+    QTest::keyClicks(Input(), typed);
+    QTest::keyClick(Input(), Qt::Key_Return);
+  }
+
+ private slots:
+  void BraceOpensABlockAndTheList() {
+    Start();
+    Input()->setText(QString());
+    QTest::keyClicks(Input(), QStringLiteral("p {"));
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  |\r\n}\r\n"));
+    QVERIFY(ListOpens());
+    QVERIFY(Assist()->ListWindow() != nullptr);
+    QCOMPARE(Assist()->ListWindow()->size(), QSize(256, 160));
+    QCOMPARE(Assist()->Items().front(), std::string("-webkit-line-clamp"));
+
+    // Typing selects the first item that begins with the text, in any case.
+    QTest::keyClicks(Input(), QStringLiteral("COL"));
+    QVERIFY(Assist()->ListShown());
+    QCOMPARE(Assist()->ListWindow()->currentItem()->text(), QStringLiteral("color"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}\r\n"));
+    // The follow-up request finds a value and shows nothing.
+    QVERIFY(!ListOpens());
+
+    // One undo takes the whole name back.
+    Input()->undo();
+    QCOMPARE(Input()->text(), QStringLiteral("p {\r\n  COL\r\n}\r\n"));
+  }
+
+  void BraceKeepsTheLinesIndentAndTheRestOfTheLine() {
+    Start();
+    SetMarked(Input(), QStringLiteral("    a |b"));
+    QTest::keyClick(Input(), '{');
+    QCOMPARE(Shown(Input()), QStringLiteral("    a {\r\n      |\r\n    }\r\nb"));
+  }
+
+  void BraceInsideACommentOrStringIsPlain() {
+    Start();
+    const QString cases[] = {
+        QStringLiteral("/* a |"),
+        QStringLiteral("/* a\r\n|b */"),
+        QStringLiteral("p { content: \"a|\" }"),
+    };
+    for (const QString& marked : cases) {
+      SetMarked(Input(), marked);
+      QTest::keyClick(Input(), '{');
+      QString expected = marked;
+      expected.replace(QLatin1Char('|'), QStringLiteral("{|"));
+      QCOMPARE(Shown(Input()), expected);
+    }
+  }
+
+  void BraceInAPageOutsideStyleStringsAndComments() {
+    TZuriveDuvoR& w = Start();
+    QVERIFY(w.CreateNewFile(QStringLiteral(".HTML")));
+    SetMarked(Input(), QStringLiteral("<p>a |b</p>"));
+    QTest::keyClick(Input(), '{');
+    QCOMPARE(Shown(Input()), QStringLiteral("<p>a {\r\n  |\r\n}\r\nb</p>"));
+    SetMarked(Input(), QStringLiteral("<style>\r\np { /* a |*/ }\r\n</style>"));
+    QTest::keyClick(Input(), '{');
+    QCOMPARE(Shown(Input()), QStringLiteral("<style>\r\np { /* a {|*/ }\r\n</style>"));
+    // The property list inside the style element, nothing in the markup.
+    SetMarked(Input(), QStringLiteral("<style>\r\np {|}\r\n</style>"));
+    w.ActShowAutoCompleteExecute();
+    QVERIFY(Assist()->ListShown());
+    Input()->SendScintilla(Sci::SCI_AUTOCCANCEL);
+    SetMarked(Input(), QStringLiteral("<p>{|}</p>"));
+    w.ActShowAutoCompleteExecute();
+    QVERIFY(!Assist()->ListShown());
+  }
+
+  void ShortcutInsertsBetweenSemicolonAndBrace() {
+    Start();
+    SetMarked(Input(), QStringLiteral("p { color: red;|}"));
+    window_->Action("ActShowAutoComplete")->trigger();
+    QVERIFY(Assist()->ListShown());
+    Choose(QStringLiteral("margin"));
+    QCOMPARE(Shown(Input()), QStringLiteral("p { color: red;margin: |;}"));
+  }
+
+  void ShortcutReplacesAPartialName() {
+    Start();
+    SetMarked(Input(), QStringLiteral("p {\r\n  col|\r\n}"));
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(Assist()->ListShown());
+    QCOMPARE(Assist()->ListWindow()->currentItem()->text(), QStringLiteral("color"));
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}"));
+  }
+
+  void CharactersThatEndANameCloseTheList() {
+    Start();
+    for (const char c : {':', '"', '\'', '=', '>'}) {
+      SetMarked(Input(), QStringLiteral("p {\r\n  |\r\n}"));
+      window_->ActShowAutoCompleteExecute();
+      QVERIFY(Assist()->ListShown());
+      QTest::keyClicks(Input(), QStringLiteral("co") + QLatin1Char(c));
+      QVERIFY2(!Assist()->ListShown(), &c);
+      QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  co") + QLatin1Char(c) + QStringLiteral("|\r\n}"));
+    }
+  }
+
+  void NoListWithoutPropertyNames() {
+    // A program folder whose general definitions name no property.
+    QDir folder(dir_->path());
+    QVERIFY(folder.mkpath(QStringLiteral("prog/cssdefs")));
+    for (const char* sub : {"highlight", "Templates"})
+      QVERIFY(QFile::link(kData + QLatin1String(sub), folder.filePath(QStringLiteral("prog/") + QLatin1String(sub))));
+    QFile general(folder.filePath(QStringLiteral("prog/cssdefs/CSS General.ini")));
+    QVERIFY(general.open(QIODevice::WriteOnly));
+    general.write("[%properties]\r\n");
+    general.close();
+    TZuriveDuvoR& w = StartWindow(folder.filePath(QStringLiteral("prog/")), {});
+    SetMarked(w.EditorSource, QStringLiteral("p {|}"));
+    w.ActShowAutoCompleteExecute();
+    QCOMPARE(w.InputAssist->InsertForm(), 0);  // the place was found
+    QVERIFY(!w.InputAssist->ListShown());
+    QVERIFY(w.InputAssist->Items().empty());
+  }
+
+  void RequestsThatShowNothing() {
+    Start();
+    // A scheduled request right after a semicolon.
+    SetMarked(Input(), QStringLiteral("p { color: red;|\r\n}"));
+    Assist()->ScheduleRequest(32);
+    QVERIFY(!ListOpens());
+    // The editor's own request after a letter.
+    SetMarked(Input(), QStringLiteral("p {\r\n  |\r\n}"));
+    Assist()->ScheduleRequest('c');
+    QVERIFY(!ListOpens());
+    // In a value, and in a selector.
+    SetMarked(Input(), QStringLiteral("p { color: r|ed }"));
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(!Assist()->ListShown());
+    SetMarked(Input(), QStringLiteral("p| {}"));
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(!Assist()->ListShown());
+    // The Output page in front: the shortcut is the Input's alone.
+    SetMarked(Input(), QStringLiteral("p {|}"));
+    window_->editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(!Assist()->ListShown());
+  }
+
+  void TypedSpaceOpensTheListBeforeALineBreak() {
+    Start();
+    SetMarked(Input(), QStringLiteral("p {|\r\n}"));
+    QTest::keyClick(Input(), Qt::Key_Space, Qt::NoModifier);
+    QVERIFY(ListOpens());
+    Input()->SendScintilla(Sci::SCI_AUTOCCANCEL);
+    // At the very end of the text the character after the caret is none.
+    SetMarked(Input(), QStringLiteral("p {|"));
+    QTest::keyClick(Input(), Qt::Key_Space, Qt::NoModifier);
+    QVERIFY(!ListOpens());
+  }
+
+  void VirtualSpaceFillsTheGapWithBlanks() {
+    Start();
+    SetMarked(Input(), QStringLiteral("p {\r\n|\r\n}"));
+    const long caret = Input()->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNCARET, 0, caret);
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNANCHOR, 0, caret);
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, 4);
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, 4);
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(Assist()->ListShown());
+    const int color = static_cast<int>(std::find(Assist()->Items().begin(), Assist()->Items().end(), "color") -
+                                       Assist()->Items().begin());
+    Assist()->ListWindow()->setCurrentRow(color);
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n    color: |;\r\n}"));
+
+    // Typing in virtual space makes its blanks real; the name still lands after them.
+    SetMarked(Input(), QStringLiteral("p {\r\n|\r\n}"));
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNCARETVIRTUALSPACE, 0, 4);
+    Input()->SendScintilla(Sci::SCI_SETSELECTIONNANCHORVIRTUALSPACE, 0, 4);
+    window_->ActShowAutoCompleteExecute();
+    QVERIFY(Assist()->ListShown());
+    Choose(QStringLiteral("col"));
+    // The editor fills the gap as it indents (blanks or a tab): column 4 either way.
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETLINEINDENTATION, 1), 4L);
+    QCOMPARE(Input()->text(1), QStringLiteral("%1color: ;\r\n").arg(Input()->text(1).section(QLatin1Char('c'), 0, 0)));
+    QVERIFY(Shown(Input()).endsWith(QStringLiteral("color: |;\r\n}")));
+  }
+
+  void SoftTabsAndBlockIndent() {
+    Start();
+    SetMarked(Input(), QStringLiteral("abcde|"));
+    QTest::keyClick(Input(), Qt::Key_Tab);
+    QCOMPARE(Shown(Input()), QStringLiteral("abcde   |"));
+    QTest::keyClick(Input(), Qt::Key_Tab);
+    QCOMPARE(Shown(Input()), QStringLiteral("abcde       |"));
+    // A blank selection is replaced like typing would.
+    SetMarked(Input(), QStringLiteral("ab|   c"));
+    Input()->SendScintilla(Sci::SCI_SETSEL, 2, 5);
+    QTest::keyClick(Input(), Qt::Key_Tab);
+    QCOMPARE(Shown(Input()), QStringLiteral("ab  |c"));
+
+    // A selection with text indents its lines, Shift+Tab takes it back.
+    Input()->setText(QStringLiteral("a {\r\n  b: c;\r\n\r\n}\r\nd"));
+    Input()->SendScintilla(Sci::SCI_SETSEL, 0, Input()->SendScintilla(Sci::SCI_POSITIONFROMLINE, 4));
+    QTest::keyClick(Input(), Qt::Key_Tab);
+    QCOMPARE(Input()->text(), QStringLiteral("    a {\r\n      b: c;\r\n\r\n    }\r\nd"));
+    QCOMPARE(Input()->selectedText(), QStringLiteral("    a {\r\n      b: c;\r\n\r\n    }\r\n"));
+    QTest::keyClick(Input(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(Input()->text(), QStringLiteral("a {\r\n  b: c;\r\n\r\n}\r\nd"));
+  }
+
+  void OutputEditorHasNoAids() {
+    TZuriveDuvoR& w = Start();
+    w.EditorResult->setEnabled(true);
+    w.EditorResult->setText(QStringLiteral("p "));
+    w.EditorResult->SendScintilla(Sci::SCI_DOCUMENTEND);
+    QTest::keyClick(w.EditorResult, '{');
+    QCOMPARE(Shown(w.EditorResult), QStringLiteral("p {|"));
+  }
+
+  // ---- Find ----
+
+  stylora::TfmFind* OpenFind(const QString& pattern, bool up, bool match_case) {
+    window_->Action("cmdFind")->trigger();
+    stylora::TfmFind* find = window_->fmFind;
+    if (find == nullptr) return nullptr;
+    find->edFind->setText(pattern);
+    (up ? find->rbFindUp : find->rbFindDown)->setChecked(true);
+    find->chFindCase->setChecked(match_case);
+    return find;
+  }
+
+  void FindDownWithoutCaseThenNothingMore() {
+    Start();
+    SetMarked(Input(), QStringLiteral("|aXa"));
+    stylora::TfmFind* find = OpenFind(QStringLiteral("xa"), false, false);
+    QVERIFY(find != nullptr);
+    QVERIFY(find->isVisible());
+    find->btnFind->click();
+    QCOMPARE(Input()->selectedText(), QStringLiteral("Xa"));
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 1L);
+    QVERIFY(prompter_.Messages.isEmpty());
+    find->btnFind->click();
+    QCOMPARE(prompter_.Messages.size(), 1);
+    QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("Can not find \"xa\"."));
+    QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Information);
+    QCOMPARE(prompter_.Messages[0].Owner, static_cast<QWidget*>(find));  // above the dialog, not under it
+    QCOMPARE(prompter_.Parent, static_cast<QWidget*>(window_.get()));
+    QCOMPARE(Input()->selectedText(), QStringLiteral("Xa"));  // nothing changed
+
+    find->chFindCase->setChecked(true);
+    Input()->SendScintilla(Sci::SCI_GOTOPOS, 0);
+    find->btnFind->click();
+    QCOMPARE(prompter_.Messages.size(), 2);
+    QVERIFY(!Input()->hasSelectedText());
+  }
+
+  void FindUp() {
+    Start();
+    SetMarked(Input(), QStringLiteral("ab ab ab|"));
+    Input()->SendScintilla(Sci::SCI_SETSEL, 6, 8);
+    stylora::TfmFind* find = OpenFind(QStringLiteral("ab"), true, false);
+    find->btnFind->click();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 3L);
+    find->btnFind->click();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
+    // The caret inside "ab": the character after it counts.
+    SetMarked(Input(), QStringLiteral("a|b"));
+    find->btnFind->click();
+    QCOMPARE(Input()->selectedText(), QStringLiteral("ab"));
+    QVERIFY(prompter_.Messages.isEmpty());
+  }
+
+  void FindSelectsExactlyAfterWideCharacters() {
+    TZuriveDuvoR& w = Start();
+    // Both editors: the Output too, when it is in front.
+    w.EditorResult->setEnabled(true);
+    for (QsciScintilla* editor : {w.EditorSource, w.EditorResult}) {
+      w.editorTabs->setCurrentIndex(editor == w.EditorSource ? TZuriveDuvoR::kInputPage : TZuriveDuvoR::kOutputPage);
+      SetMarked(editor, QStringLiteral("|\u00e9t\u00e9 \u4e2d\u6587 XY \u00e9"));
+      stylora::TfmFind* find = OpenFind(QStringLiteral("xy"), false, false);
+      find->btnFind->click();
+      QCOMPARE(editor->selectedText(), QStringLiteral("XY"));
+      find->edFind->setText(QStringLiteral("\u00e9"));
+      find->btnFind->click();
+      QCOMPARE(editor->selectedText(), QStringLiteral("\u00e9"));
+      QCOMPARE(editor->SendScintilla(Sci::SCI_GETSELECTIONEND), static_cast<long>(editor->text().toUtf8().size()));
+    }
+  }
+
+  void FindDialogTextOptionsAndClipboard() {
+    Start();
+    SetMarked(Input(), QStringLiteral("|one two"));
+    Input()->SendScintilla(Sci::SCI_SETSEL, 4, 7);
+    window_->cmdFindExecute();
+    stylora::TfmFind* find = window_->fmFind;
+    QCOMPARE(find->edFind->text(), QStringLiteral("two"));
+    QVERIFY(find->btnFind->isEnabled());
+    find->edFind->clear();
+    QVERIFY(!find->btnFind->isEnabled());
+    QVERIFY(find->rbFindDown->isChecked());
+
+    // Clipboard keys go to the search box, not to the editor's commands.
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    find->activateWindow();
+    find->edFind->setFocus();
+    QTest::keyClick(find->edFind, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(find->edFind->text(), QStringLiteral("pasted"));
+    QCOMPARE(Input()->text(), QStringLiteral("one two"));
+
+    // The title bar hides it with its options; Cancel ends it and keeps the case option.
+    find->chFindCase->setChecked(true);
+    find->close();
+    QVERIFY(window_->fmFind == find);
+    Input()->SendScintilla(Sci::SCI_SETEMPTYSELECTION, 0);
+    window_->cmdFindExecute();
+    QVERIFY(find->chFindCase->isChecked());
+    QCOMPARE(find->edFind->text(), QString());
+    find->btnCancel->click();
+    QVERIFY(window_->fmFind == nullptr);
+    QVERIFY(window_->FindMatchCase);
+    window_->cmdFindExecute();
+    QVERIFY(window_->fmFind->chFindCase->isChecked());
+  }
+};
+
+QTEST_MAIN(AssistTest)
+#include "assist_test.moc"
