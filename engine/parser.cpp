@@ -311,11 +311,11 @@ bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
   SyntaxError error;
   if (!Tokenize(text, added, error)) return false;
   if (sheet.storage.empty()) {
-    if (sheet.text.size() + text.size() > UINT32_MAX / 2) return false;
+    if (sheet.text.size() + text.size() > kMaxTextSize) return false;
     sheet.storage.reserve(sheet.text.size() + sheet.text.size() / 8 + 256);
     sheet.storage.assign(sheet.text);
   }
-  if (sheet.storage.size() + text.size() > UINT32_MAX / 2) return false;
+  if (sheet.storage.size() + text.size() > kMaxTextSize) return false;
   const auto offset = static_cast<uint32_t>(sheet.storage.size());
   sheet.storage.append(text);
   sheet.text = sheet.storage;
