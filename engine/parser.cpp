@@ -190,7 +190,17 @@ class Parser {
   uint32_t Block(Node& n, uint32_t open, bool keyframes) {
     const uint32_t close = match_[open];
     n.hasBlock = true;
-    Items(open + 1, close, false, keyframes, n.children);
+    // Blocks are many and small: each gets exactly the room it needs, its
+    // items gathered first in a list kept for its depth.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    std::vector<Node> items = std::move(scratch_[depth_]);
+    ++depth_;
+    Items(open + 1, close, false, keyframes, items);
+    --depth_;
+    n.children.reserve(items.size());
+    std::move(items.begin(), items.end(), std::back_inserter(n.children));
+    items.clear();
+    scratch_[depth_] = std::move(items);
     return close + 1;
   }
 
@@ -257,7 +267,6 @@ class Parser {
     Node n(NodeKind::AtRule);
     n.begin = i + 1;
     n.end = TrimEnd(i + 1, j);
-    n.srcBegin = t_[i].begin;
     n.verbatim = !KnownAtRule(bare);
     uint32_t next;
     if (j < end && K(j) == Tok::LeftCurly) {
@@ -289,6 +298,8 @@ class Parser {
   const std::vector<Token>& t_;
   std::string_view text_;
   const BracketPairs& match_;
+  std::vector<std::vector<Node>> scratch_;  // per block depth
+  size_t depth_ = 0;
 };
 
 }  // namespace

@@ -28,21 +28,23 @@ enum class NodeKind : uint8_t {
   Cdc,          // "-->" at the top level
 };
 
+// A large sheet holds a node per few dozen bytes, so the flags take a bit each.
 struct Node {
-  explicit Node(NodeKind k) : kind(k) {}
+  explicit Node(NodeKind k)
+      : kind(k), custom(false), verbatim(false), keyframe(false), literalName(false), hasBlock(false),
+        trailing(false) {}
   NodeKind kind;
-  bool custom = false;     // declaration of a custom property: value kept as written
-  bool verbatim = false;   // unknown at-rule: printed as its source text
-  bool keyframe = false;   // style rule inside @keyframes: its prelude is no selector
-  bool literalName = false;  // declaration whose name is the author's own (@swash { Fancy: 1 })
-  bool hasBlock = false;
-  bool trailing = false;   // comment on the same line as the item before it
+  bool custom : 1;         // declaration of a custom property: value kept as written
+  bool verbatim : 1;       // unknown at-rule: printed as its source text
+  bool keyframe : 1;       // style rule inside @keyframes: its prelude is no selector
+  bool literalName : 1;    // declaration whose name is the author's own (@swash { Fancy: 1 })
+  bool hasBlock : 1;
+  bool trailing : 1;       // comment on the same line as the item before it
   uint32_t begin = 0;      // token range of the prelude, the name, the comment or the junk
   uint32_t end = 0;
   uint32_t valueBegin = 0; // declaration value, whitespace trimmed
   uint32_t valueEnd = 0;
-  uint32_t srcBegin = 0;   // byte range of the whole item, for verbatim printing
-  uint32_t srcEnd = 0;
+  uint32_t srcEnd = 0;     // at-rules: the byte after the whole item, for verbatim printing
   std::vector<Node> children;
 };
 
