@@ -347,7 +347,7 @@ bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
   std::vector<Token> added;
   SyntaxError error;
   if (!Tokenize(text, added, error)) return false;
-  if (sheet.storage.empty()) {
+  if (sheet.text.data() != sheet.storage.data()) {
     if (sheet.text.size() + text.size() > kMaxTextSize) return false;
     sheet.storage.reserve(sheet.text.size() + sheet.text.size() / 8 + 256);
     sheet.storage.assign(sheet.text);
@@ -366,15 +366,29 @@ bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
   return true;
 }
 
-bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error) {
-  sheet.storage.clear();
-  sheet.text = text;
+namespace {
+
+bool ParseText(Sheet& sheet, SyntaxError& error) {
   sheet.items.clear();
-  if (!Tokenize(text, sheet.tokens, error)) return false;
+  if (!Tokenize(sheet.text, sheet.tokens, error)) return false;
   BracketPairs match;
   if (!MatchBrackets(sheet.tokens, match, error)) return false;
   Parser(sheet, match).Run();
   return true;
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error) {
+  sheet.storage.clear();
+  sheet.text = text;
+  return ParseText(sheet, error);
+}
+
+bool Parse(std::string&& text, Sheet& sheet, SyntaxError& error) {
+  sheet.storage = std::move(text);
+  sheet.text = sheet.storage;
+  return ParseText(sheet, error);
 }
 
 }  // namespace cssformat

@@ -49,10 +49,10 @@ struct Node {
 };
 
 struct Sheet {
-  std::string_view text;    // the source, or `storage` once text was added
+  std::string_view text;    // the source, or `storage` once it holds the source
   std::vector<Token> tokens;
   std::vector<Node> items;
-  std::string storage;      // the source followed by text the optimiser wrote
+  std::string storage;      // empty, or the source followed by text the optimiser wrote
 };
 
 // A run of tokens in `Sheet::tokens`.
@@ -64,6 +64,9 @@ struct TokenRange {
 // Tokenizes and parses `text`; false with a located error when the text does
 // not close what it opens.
 bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error);
+// As Parse, with the text moved into the sheet's storage: text appended
+// later goes into its spare room instead of a copy of the whole.
+bool Parse(std::string&& text, Sheet& sheet, SyntaxError& error);
 
 // Appends `text` to the sheet and its tokens after all others, so a node can
 // point at text the source never held. False, with nothing added, when the
