@@ -258,6 +258,9 @@ bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, J
     const bool joined = given > 0 && join.safe && TryJoin(items, i, j, drop, left, join);
     total -= given - left;
     if (!joined) {
+      // The later rule takes the earlier one's place; a join that took
+      // nothing is never met again.
+      if (join.added.empty()) joins.erase(i);
       it->second = j;
       continue;
     }
