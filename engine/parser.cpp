@@ -197,8 +197,11 @@ class Parser {
     ++depth_;
     Items(open + 1, close, false, keyframes, items);
     --depth_;
-    n.children.reserve(items.size());
-    std::move(items.begin(), items.end(), std::back_inserter(n.children));
+    if (!items.empty()) {
+      std::vector<Node>& children = n.children.Items();
+      children.reserve(items.size());
+      std::move(items.begin(), items.end(), std::back_inserter(children));
+    }
     items.clear();
     scratch_[depth_] = std::move(items);
     return close + 1;

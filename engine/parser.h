@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,44 @@ enum class NodeKind : uint8_t {
   Cdc,          // "-->" at the top level
 };
 
+struct Node;
+
+// The items of a block, read and written as a std::vector<Node>. Most nodes
+// are declarations, which hold none: an empty list is one null pointer, and
+// the vector is made when something is put in.
+class NodeList {
+ public:
+  NodeList() = default;
+  NodeList(const NodeList& other);
+  NodeList& operator=(const NodeList& other);
+  NodeList(NodeList&&) noexcept = default;
+  NodeList& operator=(NodeList&&) noexcept = default;
+  ~NodeList();
+
+  std::vector<Node>& Items();
+  const std::vector<Node>& Items() const;
+  operator std::vector<Node>&() { return Items(); }
+  operator const std::vector<Node>&() const { return Items(); }
+
+  bool empty() const;
+  size_t size() const;
+  Node& front() { return Items().front(); }
+  const Node& front() const { return Items().front(); }
+  Node& operator[](size_t k);
+  const Node& operator[](size_t k) const;
+  void push_back(Node&& n);
+  void clear();
+  void reserve(size_t n);
+  // Walking an empty list makes no vector.
+  std::vector<Node>::iterator begin();
+  std::vector<Node>::iterator end();
+  std::vector<Node>::const_iterator begin() const;
+  std::vector<Node>::const_iterator end() const;
+
+ private:
+  std::unique_ptr<std::vector<Node>> items_;
+};
+
 // A large sheet holds a node per few dozen bytes, so the flags take a bit each.
 struct Node {
   explicit Node(NodeKind k)
@@ -45,8 +84,41 @@ struct Node {
   uint32_t valueBegin = 0; // declaration value, whitespace trimmed
   uint32_t valueEnd = 0;
   uint32_t srcEnd = 0;     // at-rules: the byte after the whole item, for verbatim printing
-  std::vector<Node> children;
+  NodeList children;
 };
+
+inline NodeList::NodeList(const NodeList& other)
+    : items_(other.items_ ? std::make_unique<std::vector<Node>>(*other.items_) : nullptr) {}
+inline NodeList& NodeList::operator=(const NodeList& other) {
+  if (this != &other) items_ = other.items_ ? std::make_unique<std::vector<Node>>(*other.items_) : nullptr;
+  return *this;
+}
+inline NodeList::~NodeList() = default;
+inline std::vector<Node>& NodeList::Items() {
+  if (!items_) items_ = std::make_unique<std::vector<Node>>();
+  return *items_;
+}
+inline const std::vector<Node>& NodeList::Items() const {
+  static const std::vector<Node> kNone;
+  return items_ ? *items_ : kNone;
+}
+inline bool NodeList::empty() const { return !items_ || items_->empty(); }
+inline size_t NodeList::size() const { return items_ ? items_->size() : 0; }
+inline Node& NodeList::operator[](size_t k) { return (*items_)[k]; }
+inline const Node& NodeList::operator[](size_t k) const { return (*items_)[k]; }
+inline void NodeList::push_back(Node&& n) { Items().push_back(std::move(n)); }
+inline void NodeList::clear() {
+  if (items_) items_->clear();
+}
+inline void NodeList::reserve(size_t n) {
+  if (n > 0) Items().reserve(n);
+}
+inline std::vector<Node>::iterator NodeList::begin() {
+  return items_ ? items_->begin() : std::vector<Node>::iterator();
+}
+inline std::vector<Node>::iterator NodeList::end() { return items_ ? items_->end() : std::vector<Node>::iterator(); }
+inline std::vector<Node>::const_iterator NodeList::begin() const { return Items().begin(); }
+inline std::vector<Node>::const_iterator NodeList::end() const { return Items().end(); }
 
 struct Sheet {
   std::string_view text;    // the source, or `storage` once it holds the source
