@@ -603,7 +603,7 @@ class Printer {
     if (n % 2 == 1) out_ += nl_;
   }
 
-  static constexpr size_t kPieceSize = size_t{1} << 20;
+  static constexpr size_t kPieceSize = size_t{256} << 10;
 
   const Sheet& s_;
   const Options& options_;
