@@ -75,6 +75,12 @@ def run_once(argv, tmp):
     return wall, float(user) + float(system), int(peak_kb) * 1024
 
 
+def runs_at(size_mb, runs):
+    """More runs where a run is short, so that noise of a few milliseconds
+    does not decide the time per MB of the small sizes."""
+    return max(runs, int(16 / size_mb))
+
+
 def median_run(argv, runs, tmp):
     results = [run_once(argv, tmp) for _ in range(runs)]
     return tuple(statistics.median(r[k] for r in results) for k in range(3))
@@ -102,17 +108,17 @@ def main():
     with tempfile.TemporaryDirectory(prefix="stylora-bench-memory-", dir=args.tmp) as tmp:
         empty = Path(tmp, "empty.css")
         empty.write_bytes(b"")
-        startup = {c: median_run([cli, c, str(empty)], max(args.runs, 5), tmp) for c in COMMANDS}
+        startup = {c: median_run([cli, c, str(empty)], max(args.runs, 15), tmp) for c in COMMANDS}
         for size in sizes:
             path = Path(tmp, f"input-{size:g}MB.css")
             n = make_input(path, int(size * MB), sheets)
             for command in COMMANDS:
-                wall, cpu, peak = median_run([cli, command, str(path)], args.runs, tmp)
+                wall, cpu, peak = median_run([cli, command, str(path)], runs_at(size, args.runs), tmp)
                 rows.append((command, n, wall, cpu, peak))
                 print(f"  {command} {n / MB:.1f} MB: {wall:.3f} s, {peak / MB:.0f} MB", file=sys.stderr, flush=True)
             path.unlink()
 
-    print(f"median of {args.runs} runs; an empty sheet (start-up): "
+    print(f"median of {args.runs} runs (more below 16 MB: 16 / size); an empty sheet (start-up, 15 runs): "
           + ", ".join(f"{c} {startup[c][0] * 1000:.0f} ms wall, {startup[c][2] / MB:.1f} MB" for c in COMMANDS)
           + "\n")
     print("| command | input MB | wall s | cpu s | wall per MB vs smallest | peak RSS MB | RSS / input "
