@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tokenizer.h"
@@ -86,6 +87,8 @@ struct Node {
   uint32_t srcEnd = 0;     // at-rules: the byte after the whole item, for verbatim printing
   NodeList children;
 };
+// Growing a list of nodes moves them, never copies.
+static_assert(std::is_nothrow_move_constructible_v<Node>);
 
 inline NodeList::NodeList(const NodeList& other)
     : items_(other.items_ ? std::make_unique<std::vector<Node>>(*other.items_) : nullptr) {}
