@@ -22,11 +22,13 @@ enum class Tok : uint8_t {
 // array is the largest thing the engine builds.
 constexpr uint32_t kMaxTextSize = (uint32_t{1} << 29) - 1;
 
-struct Token {
+// Packed, the fields run on across their 32-bit units; read, the offsets are
+// plain uint32_t values.
+struct __attribute__((packed)) Token {
   Tok kind : 5;
   bool escaped : 1;       // holds a backslash escape, the only way a line break gets into a name or string
-  uint64_t begin : 29;    // byte offset of the first character
-  uint64_t end : 29;      // byte offset after the last character
+  uint32_t begin : 29;    // byte offset of the first character
+  uint32_t end : 29;      // byte offset after the last character
 };
 static_assert(sizeof(Token) == 8);
 

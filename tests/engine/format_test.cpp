@@ -343,7 +343,9 @@ TEST(FormatInPieces, JoinedPiecesAreTheWholeOutput) {
       ASSERT_TRUE(r.ok) << c.name << " / set " << k;
       EXPECT_TRUE(r.text.empty()) << c.name << " / set " << k;
       EXPECT_EQ(joined, whole.text) << c.name << " / set " << k;
-      if (c.css.size() > (size_t{2} << 20)) EXPECT_GE(pieces, 2) << c.name << " / set " << k;
+      if (c.css.size() > (size_t{2} << 20)) {
+        EXPECT_GE(pieces, 2) << c.name << " / set " << k;
+      }
     }
   }
 }

@@ -196,7 +196,7 @@ TEST_F(Bridge, TextHandedOverGivesTheSameOutcome) {
   const Case cases[] = {
       {"style sheet", "a{color:red}\r\n", ".css"},
       {"failing style sheet", "a{}\r\nb{\r\n  c: \"d\r\n}\r\n", ".css"},
-      {"failing style sheet with a mark", "\xEF\xBB\xBFa{\"b\r\n}", ".css"},
+      {"failing style sheet with a mark", "\xEF\xBB\xBF" "a{\"b\r\n}", ".css"},
       {"page", "<style>a{color:red}</style>\r\n", ".html"},
       {"failing page", "<p>\r\n<style>\r\nb{\r\n  x:(1\r\n}</style>", ".html"},
   };
@@ -207,7 +207,9 @@ TEST_F(Bridge, TextHandedOverGivesTheSameOutcome) {
     EXPECT_EQ(given.Text, lent.Text) << c.name;
     EXPECT_EQ(given.Pos, lent.Pos) << c.name;
     EXPECT_EQ(given.Message, lent.Message) << c.name;
-    if (std::string(c.name).starts_with("failing")) EXPECT_NE(given.Pos, EditorPoint{}) << c.name;
+    if (std::string(c.name).starts_with("failing")) {
+      EXPECT_NE(given.Pos, EditorPoint{}) << c.name;
+    }
     EXPECT_EQ(TempFilesLeft(), 0) << c.name;
   }
 }
