@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run bench bench-compress equivalence fuzz clean current-css-data
+.PHONY: all deps configure build test run bench bench-compress bench-memory equivalence fuzz clean current-css-data
 
 all: build
 
@@ -44,6 +44,13 @@ bench-compress: deps
 	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_DESKTOP=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS) --target stylora-cli cssformat stylora_data
 	@bash bench/compress/run.sh build-release/bin/stylora-cli
+
+# Peak memory and wall time of format and compress from 1 MB to 100 MB of
+# ../shared/corpus sheets.
+bench-memory: deps
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_DESKTOP=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS) --target stylora-cli cssformat stylora_data
+	@python3 bench/memory/bench.py build-release/bin/stylora-cli
 
 # Loads every corpus sheet and its Compress and Re-Format outputs into
 # headless Chromium and reports any rule the browser reads differently.

@@ -253,7 +253,7 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     return kIncomplete;
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
-  const FormatResult formatted = r.bridge.FormatCssText(doc.text, extension);
+  FormatResult formatted = r.bridge.FormatCssText(std::move(doc.text), extension);
   if (!formatted.Ok) {
     std::cerr << file;
     if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0)
@@ -264,7 +264,8 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     return 1;
   }
   const int style = r.eol >= 0 ? r.eol : doc.line_break_style;
-  return WriteResult(TargetOf(r, file), FileText(formatted.Text, extension == ".css", doc.encoding, style), command);
+  return WriteResult(TargetOf(r, file), FileText(std::move(formatted.Text), extension == ".css", doc.encoding, style),
+                     command);
 }
 
 }  // namespace

@@ -1,11 +1,6 @@
 // stylora-cli: the checker and the formatter for terminals, scripts and CI.
-#include <malloc.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
 
 #include <iostream>
 #include <new>
@@ -18,27 +13,6 @@
 #include "w3c_command.h"
 
 namespace {
-
-// A run copies the whole text several times (file, decoded, engine input
-// and output) and builds a token array several times its size: page faults
-// then cost more than the work. Large blocks come from one heap that is
-// kept, not returned to the system, and that heap asks for huge pages, so a
-// megabyte costs one fault instead of 256.
-void TuneHeap() {
-  constexpr size_t kPad = size_t{64} << 20;
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  mallopt(M_TOP_PAD, static_cast<int>(kPad));
-  // Growing the heap once by the pad leaves it that large (the trim
-  // threshold keeps it); the hint then covers all of it.
-  void* first = std::malloc(kPad);
-  if (first == nullptr) return;
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + kHuge - 1) & ~(kHuge - 1);
-  const auto to = reinterpret_cast<uintptr_t>(::sbrk(0));
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint; failure is fine
-  std::free(first);
-}
 
 // Ctrl-C or a kill while formatting must not leave the temporary copy of
 // the text behind: the handler removes it and dies of the same signal.
@@ -67,7 +41,6 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  TuneHeap();
   stylora::RemoveStaleTempFiles();
   InterruptsRemoveTempFiles();
   if (argc < 2) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "colors.h"
 #include "cssformat.h"
@@ -12,13 +13,16 @@
 
 namespace {
 
-bool ReadFile(const char* path, std::string& out) {
+// With `room`, space for what the optimiser may add (new values and
+// selectors) is reserved beyond the file's size: address space only, until
+// used.
+bool ReadFile(const char* path, std::string& out, bool room = false) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return false;
   out.clear();
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
-    if (size > 0) out.reserve(static_cast<size_t>(size));
+    if (size > 0) out.reserve(static_cast<size_t>(size) + (room ? static_cast<size_t>(size) / 8 + 256 : 0));
     std::rewind(f);
   }
   char buf[1 << 16];
@@ -29,13 +33,33 @@ bool ReadFile(const char* path, std::string& out) {
   return ok;
 }
 
-bool WriteFile(const char* path, const std::string& text) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  return written && closed;
-}
+// The formatted text goes out as it is made. The target is opened at the
+// first piece, so a text that does not parse leaves it as it was (it may be
+// the source).
+class TargetFile {
+ public:
+  explicit TargetFile(const char* path) : path_(path) {}
+  ~TargetFile() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+
+  bool Write(std::string_view piece) {
+    if (f_ == nullptr && (f_ = std::fopen(path_, "wb")) == nullptr) return false;
+    return std::fwrite(piece.data(), 1, piece.size(), f_) == piece.size();
+  }
+  bool Close() {
+    if (f_ == nullptr) return false;
+    const bool closed = std::fclose(f_) == 0;
+    f_ = nullptr;
+    return closed;
+  }
+
+ private:
+  const char* path_;
+  std::FILE* f_ = nullptr;
+};
 
 void PutMessage(const std::string& text, char* message, int32_t* size) {
   if (message == nullptr || size == nullptr || *size <= 0) return;
@@ -74,20 +98,25 @@ extern "C" int32_t GetFormatedCssText(
     }
     (void)definition_file;
 
+    // The source is held once, with room for what the optimiser adds, and
+    // the result is never held whole: a large sheet's memory is mostly its
+    // tokens and its tree.
     std::string source;
-    if (!ReadFile(source_file, source)) {
+    if (!ReadFile(source_file, source, true)) {
       // The files are the caller's temporary ones: the cause, not the name.
       PutMessage(std::string("Cannot read the text to format: ") + std::strerror(errno), message, message_size);
       return 0;
     }
-    const cssformat::Result r = cssformat::Format(source, o, resources);
-    if (!r.ok) {
+    TargetFile target(target_file);
+    const cssformat::Result r = cssformat::Format(std::move(source), o, resources,
+                                                  [&target](std::string_view piece) { return target.Write(piece); });
+    if (!r.ok && !r.message.empty()) {
       PutMessage(r.message, message, message_size);
       if (r.row > 0 && error_row != nullptr) *error_row = r.row;
       if (r.column > 0 && error_column != nullptr) *error_column = r.column;
       return 0;
     }
-    if (!WriteFile(target_file, r.text)) {
+    if (!r.ok || !target.Close()) {
       PutMessage(std::string("Cannot write the formatted text: ") + std::strerror(errno), message, message_size);
       return 0;
     }

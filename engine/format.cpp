@@ -21,31 +21,63 @@ void LineColumn(std::string_view text, uint32_t offset, int& row, int& column) {
   column = static_cast<int>(offset - lineStart) + 1;
 }
 
+// The parse error of `css` as the caller reports it. `shift` bytes (a byte
+// order mark) stood before `css` on its first line.
+void Locate(std::string_view css, uint32_t shift, const SyntaxError& error, Result& result) {
+  LineColumn(css, error.offset, result.row, result.column);
+  if (result.row == 1) result.column += static_cast<int>(shift);
+  result.message = "Parse error line " + std::to_string(result.row) + ":" + std::to_string(result.column) +
+                   ": " + error.detail;
+}
+
+// A byte order mark is no part of the sheet (browsers drop it before
+// reading); it goes out again as it came in. Output that now starts with
+// those bytes would lose them to the next reader unless a mark goes in front.
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool StartsWithBom(std::string_view s) { return s.substr(0, kBom.size()) == kBom; }
+
 }  // namespace
 
 Result Format(std::string_view text, const Options& options) { return Format(text, options, Resources{}); }
 
 Result Format(std::string_view text, const Options& options, const Resources& resources) {
   Result result;
-  // A byte order mark is no part of the sheet (browsers drop it before
-  // reading); it goes out again as it came in.
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  const bool bom = text.substr(0, kBom.size()) == kBom;
+  const bool bom = StartsWithBom(text);
   const std::string_view css = bom ? text.substr(kBom.size()) : text;
   Sheet sheet;
   SyntaxError error;
   if (!Parse(css, sheet, error)) {
-    LineColumn(text, error.offset + (bom ? static_cast<uint32_t>(kBom.size()) : 0), result.row, result.column);
-    result.message = "Parse error line " + std::to_string(result.row) + ":" + std::to_string(result.column) +
-                     ": " + error.detail;
+    Locate(css, bom ? static_cast<uint32_t>(kBom.size()) : 0, error, result);
     return result;
   }
   if (Optimizes(options)) Optimize(sheet, options, resources.colors);
   result.text = Print(sheet, options);
-  // Text that now starts with those bytes would lose them to the next reader
-  // unless a mark goes in front.
-  if (bom || result.text.substr(0, kBom.size()) == kBom) result.text.insert(0, kBom);
+  if (bom || StartsWithBom(result.text)) result.text.insert(0, kBom);
   result.ok = true;
+  return result;
+}
+
+Result Format(std::string&& text, const Options& options, const Resources& resources, const Writer& write) {
+  Result result;
+  const bool bom = StartsWithBom(text);
+  if (bom) text.erase(0, kBom.size());
+  Sheet sheet;
+  SyntaxError error;
+  if (!Parse(std::move(text), sheet, error)) {
+    Locate(sheet.text, bom ? static_cast<uint32_t>(kBom.size()) : 0, error, result);
+    return result;
+  }
+  if (Optimizes(options)) Optimize(sheet, options, resources.colors);
+  bool first = true;
+  const Writer put = [&](std::string_view piece) {
+    if (first) {
+      first = false;
+      if ((bom || StartsWithBom(piece)) && !write(kBom)) return false;
+    }
+    return write(piece);
+  };
+  result.ok = Print(sheet, options, put);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,5 +40,16 @@ struct Resources {
 
 Result Format(std::string_view text, const Options& options);
 Result Format(std::string_view text, const Options& options, const Resources& resources);
+
+// Where formatted text goes piece by piece; false stops the formatting.
+using Writer = std::function<bool(std::string_view)>;
+
+// As Format, for large texts: takes the text over (so it is held once, with
+// the optimiser's additions written into its spare room) and hands the
+// output to `write` in pieces as it is made instead of holding it whole;
+// Result::text stays empty. Nothing is written for a text that does not
+// parse. When `write` answers false the result is not ok and its message is
+// empty.
+Result Format(std::string&& text, const Options& options, const Resources& resources, const Writer& write);
 
 }  // namespace cssformat

@@ -80,7 +80,8 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   };
   // Most blocks name each property once: nothing to look at then.
   std::vector<std::string_view> names;
-  std::vector<std::string> buffers(items.size());
+  std::vector<std::string> buffers;  // resized, not sized at construction: GCC 12 warns falsely on that
+  buffers.resize(items.size());
   for (size_t k = 0; k < items.size(); ++k) {
     if (items[k].kind == NodeKind::Declaration) names.push_back(NameView(items[k], buffers[k]));
   }

@@ -239,16 +239,19 @@ bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, J
   // whole block: a sheet built to make every rule a candidate stays linear.
   constexpr size_t kBudget = 4000;
   size_t total = 400000;
-  std::unordered_map<std::string, size_t> seen;
+  // The latest rule of each set of declarations, by the set's hash: a sheet
+  // of rules that all differ would otherwise hold its declarations twice.
+  std::unordered_map<size_t, size_t> seen;
   bool any = false;
   for (size_t j = 0; j < items.size(); ++j) {
     Node& rule = items[j];
     if (!PlainRule(rule) || rule.children.empty()) continue;
-    std::string key = DeclarationKey(rule);
+    const std::string key = DeclarationKey(rule);
     if (key.empty()) continue;
-    const auto it = seen.find(key);
-    if (it == seen.end()) {
-      seen.emplace(std::move(key), j);
+    const auto [it, fresh] = seen.try_emplace(std::hash<std::string>{}(key), j);
+    if (fresh) continue;
+    if (DeclarationKey(items[it->second]) != key) {  // another set of the same hash
+      it->second = j;
       continue;
     }
     const size_t i = it->second;
@@ -258,6 +261,9 @@ bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, J
     const bool joined = given > 0 && join.safe && TryJoin(items, i, j, drop, left, join);
     total -= given - left;
     if (!joined) {
+      // The later rule takes the earlier one's place; a join that took
+      // nothing is never met again.
+      if (join.added.empty()) joins.erase(i);
       it->second = j;
       continue;
     }

@@ -18,13 +18,40 @@ bool IsOpener(Tok k) {
   return k == Tok::LeftCurly || k == Tok::LeftParen || k == Tok::LeftSquare || k == Tok::Function;
 }
 
+// The closing partner of each opening bracket, kept for the openers only and
+// in token order. The parser asks for them nearly in that order, so a search
+// starts where the last one ended.
+class BracketPairs {
+ public:
+  void Open(uint32_t i) { pairs_.push_back({i, kNone}); }
+  void Close(size_t pair, uint32_t i) { pairs_[pair].close = i; }
+  size_t Count() const { return pairs_.size(); }
+  uint32_t OpenerOf(size_t pair) const { return pairs_[pair].open; }
+  // The partner of opener i, or kNone when it has none.
+  uint32_t operator[](uint32_t i) const {
+    if (hint_ < pairs_.size() && pairs_[hint_].open == i) return pairs_[hint_].close;
+    if (hint_ + 1 < pairs_.size() && pairs_[hint_ + 1].open == i) return pairs_[++hint_].close;
+    const auto at = std::lower_bound(pairs_.begin(), pairs_.end(), i,
+                                     [](const Pair& p, uint32_t open) { return p.open < open; });
+    if (at == pairs_.end() || at->open != i) return kNone;
+    hint_ = static_cast<size_t>(at - pairs_.begin());
+    return at->close;
+  }
+
+ private:
+  struct Pair {
+    uint32_t open;
+    uint32_t close;
+  };
+  std::vector<Pair> pairs_;
+  mutable size_t hint_ = 0;
+};
+
 // Pairs every bracket with its partner. A ")" or "]" that closes nothing is
 // an ordinary token to a browser and stays one; a "}" that closes nothing, or
 // meets a "(" or "[" still open, is the mistake a user wants to be told about.
-bool MatchBrackets(const std::vector<Token>& toks, std::vector<uint32_t>& match,
-                   SyntaxError& error) {
-  match.assign(toks.size(), kNone);
-  std::vector<uint32_t> stack;
+bool MatchBrackets(const std::vector<Token>& toks, BracketPairs& match, SyntaxError& error) {
+  std::vector<size_t> stack;  // pairs still open
   int curlyDepth = 0;
   auto openError = [&](uint32_t i) {
     const Token& t = toks[i];
@@ -44,17 +71,17 @@ bool MatchBrackets(const std::vector<Token>& toks, std::vector<uint32_t>& match,
         error.offset = toks[i].begin;
         return false;
       }
-      stack.push_back(i);
+      stack.push_back(match.Count());
+      match.Open(i);
       continue;
     }
     if (k == Tok::RightParen || k == Tok::RightSquare) {
       if (stack.empty()) continue;
-      const Tok top = toks[stack.back()].kind;
+      const Tok top = toks[match.OpenerOf(stack.back())].kind;
       const bool pairs = k == Tok::RightParen ? (top == Tok::LeftParen || top == Tok::Function)
                                               : top == Tok::LeftSquare;
       if (pairs) {
-        match[stack.back()] = i;
-        match[i] = stack.back();
+        match.Close(stack.back(), i);
         stack.pop_back();
       }
       continue;
@@ -65,14 +92,13 @@ bool MatchBrackets(const std::vector<Token>& toks, std::vector<uint32_t>& match,
         error.offset = toks[i].begin;
         return false;
       }
-      if (toks[stack.back()].kind != Tok::LeftCurly) return openError(stack.back());
+      if (toks[match.OpenerOf(stack.back())].kind != Tok::LeftCurly) return openError(match.OpenerOf(stack.back()));
       --curlyDepth;
-      match[stack.back()] = i;
-      match[i] = stack.back();
+      match.Close(stack.back(), i);
       stack.pop_back();
     }
   }
-  if (!stack.empty()) return openError(stack.back());
+  if (!stack.empty()) return openError(match.OpenerOf(stack.back()));
   return true;
 }
 
@@ -94,7 +120,7 @@ bool KnownAtRule(std::string_view bare) {
 
 class Parser {
  public:
-  Parser(Sheet& sheet, const std::vector<uint32_t>& match)
+  Parser(Sheet& sheet, const BracketPairs& match)
       : s_(sheet), t_(sheet.tokens), text_(sheet.text), match_(match) {}
 
   void Run() { Items(0, static_cast<uint32_t>(t_.size()), true, false, s_.items); }
@@ -164,7 +190,20 @@ class Parser {
   uint32_t Block(Node& n, uint32_t open, bool keyframes) {
     const uint32_t close = match_[open];
     n.hasBlock = true;
-    Items(open + 1, close, false, keyframes, n.children);
+    // Blocks are many and small: each gets exactly the room it needs, its
+    // items gathered first in a list kept for its depth.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    std::vector<Node> items = std::move(scratch_[depth_]);
+    ++depth_;
+    Items(open + 1, close, false, keyframes, items);
+    --depth_;
+    if (!items.empty()) {
+      std::vector<Node>& children = n.children.Items();
+      children.reserve(items.size());
+      std::move(items.begin(), items.end(), std::back_inserter(children));
+    }
+    items.clear();
+    scratch_[depth_] = std::move(items);
     return close + 1;
   }
 
@@ -231,7 +270,6 @@ class Parser {
     Node n(NodeKind::AtRule);
     n.begin = i + 1;
     n.end = TrimEnd(i + 1, j);
-    n.srcBegin = t_[i].begin;
     n.verbatim = !KnownAtRule(bare);
     uint32_t next;
     if (j < end && K(j) == Tok::LeftCurly) {
@@ -262,7 +300,9 @@ class Parser {
   Sheet& s_;
   const std::vector<Token>& t_;
   std::string_view text_;
-  const std::vector<uint32_t>& match_;
+  const BracketPairs& match_;
+  std::vector<std::vector<Node>> scratch_;  // per block depth
+  size_t depth_ = 0;
 };
 
 }  // namespace
@@ -310,12 +350,12 @@ bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
   std::vector<Token> added;
   SyntaxError error;
   if (!Tokenize(text, added, error)) return false;
-  if (sheet.storage.empty()) {
-    if (sheet.text.size() + text.size() > UINT32_MAX / 2) return false;
+  if (sheet.text.data() != sheet.storage.data()) {
+    if (sheet.text.size() + text.size() > kMaxTextSize) return false;
     sheet.storage.reserve(sheet.text.size() + sheet.text.size() / 8 + 256);
     sheet.storage.assign(sheet.text);
   }
-  if (sheet.storage.size() + text.size() > UINT32_MAX / 2) return false;
+  if (sheet.storage.size() + text.size() > kMaxTextSize) return false;
   const auto offset = static_cast<uint32_t>(sheet.storage.size());
   sheet.storage.append(text);
   sheet.text = sheet.storage;
@@ -329,15 +369,29 @@ bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
   return true;
 }
 
-bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error) {
-  sheet.storage.clear();
-  sheet.text = text;
+namespace {
+
+bool ParseText(Sheet& sheet, SyntaxError& error) {
   sheet.items.clear();
-  if (!Tokenize(text, sheet.tokens, error)) return false;
-  std::vector<uint32_t> match;
+  if (!Tokenize(sheet.text, sheet.tokens, error)) return false;
+  BracketPairs match;
   if (!MatchBrackets(sheet.tokens, match, error)) return false;
   Parser(sheet, match).Run();
   return true;
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error) {
+  sheet.storage.clear();
+  sheet.text = text;
+  return ParseText(sheet, error);
+}
+
+bool Parse(std::string&& text, Sheet& sheet, SyntaxError& error) {
+  sheet.storage = std::move(text);
+  sheet.text = sheet.storage;
+  return ParseText(sheet, error);
 }
 
 }  // namespace cssformat

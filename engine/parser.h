@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tokenizer.h"
@@ -28,29 +30,104 @@ enum class NodeKind : uint8_t {
   Cdc,          // "-->" at the top level
 };
 
+struct Node;
+
+// The items of a block, read and written as a std::vector<Node>. Most nodes
+// are declarations, which hold none: an empty list is one null pointer, and
+// the vector is made when something is put in.
+class NodeList {
+ public:
+  NodeList() = default;
+  NodeList(const NodeList& other);
+  NodeList& operator=(const NodeList& other);
+  NodeList(NodeList&&) noexcept = default;
+  NodeList& operator=(NodeList&&) noexcept = default;
+  ~NodeList();
+
+  std::vector<Node>& Items();
+  const std::vector<Node>& Items() const;
+  operator std::vector<Node>&() { return Items(); }
+  operator const std::vector<Node>&() const { return Items(); }
+
+  bool empty() const;
+  size_t size() const;
+  Node& front() { return Items().front(); }
+  const Node& front() const { return Items().front(); }
+  Node& operator[](size_t k);
+  const Node& operator[](size_t k) const;
+  void push_back(Node&& n);
+  void clear();
+  void reserve(size_t n);
+  // Walking an empty list makes no vector.
+  std::vector<Node>::iterator begin();
+  std::vector<Node>::iterator end();
+  std::vector<Node>::const_iterator begin() const;
+  std::vector<Node>::const_iterator end() const;
+
+ private:
+  std::unique_ptr<std::vector<Node>> items_;
+};
+
+// A large sheet holds a node per few dozen bytes, so the flags take a bit each.
 struct Node {
-  explicit Node(NodeKind k) : kind(k) {}
+  explicit Node(NodeKind k)
+      : kind(k), custom(false), verbatim(false), keyframe(false), literalName(false), hasBlock(false),
+        trailing(false) {}
   NodeKind kind;
-  bool custom = false;     // declaration of a custom property: value kept as written
-  bool verbatim = false;   // unknown at-rule: printed as its source text
-  bool keyframe = false;   // style rule inside @keyframes: its prelude is no selector
-  bool literalName = false;  // declaration whose name is the author's own (@swash { Fancy: 1 })
-  bool hasBlock = false;
-  bool trailing = false;   // comment on the same line as the item before it
+  bool custom : 1;         // declaration of a custom property: value kept as written
+  bool verbatim : 1;       // unknown at-rule: printed as its source text
+  bool keyframe : 1;       // style rule inside @keyframes: its prelude is no selector
+  bool literalName : 1;    // declaration whose name is the author's own (@swash { Fancy: 1 })
+  bool hasBlock : 1;
+  bool trailing : 1;       // comment on the same line as the item before it
   uint32_t begin = 0;      // token range of the prelude, the name, the comment or the junk
   uint32_t end = 0;
   uint32_t valueBegin = 0; // declaration value, whitespace trimmed
   uint32_t valueEnd = 0;
-  uint32_t srcBegin = 0;   // byte range of the whole item, for verbatim printing
-  uint32_t srcEnd = 0;
-  std::vector<Node> children;
+  uint32_t srcEnd = 0;     // at-rules: the byte after the whole item, for verbatim printing
+  NodeList children;
 };
+// Growing a list of nodes moves them, never copies.
+static_assert(std::is_nothrow_move_constructible_v<Node>);
+
+inline NodeList::NodeList(const NodeList& other)
+    : items_(other.items_ ? std::make_unique<std::vector<Node>>(*other.items_) : nullptr) {}
+inline NodeList& NodeList::operator=(const NodeList& other) {
+  if (this != &other) items_ = other.items_ ? std::make_unique<std::vector<Node>>(*other.items_) : nullptr;
+  return *this;
+}
+inline NodeList::~NodeList() = default;
+inline std::vector<Node>& NodeList::Items() {
+  if (!items_) items_ = std::make_unique<std::vector<Node>>();
+  return *items_;
+}
+inline const std::vector<Node>& NodeList::Items() const {
+  static const std::vector<Node> kNone;
+  return items_ ? *items_ : kNone;
+}
+inline bool NodeList::empty() const { return !items_ || items_->empty(); }
+inline size_t NodeList::size() const { return items_ ? items_->size() : 0; }
+inline Node& NodeList::operator[](size_t k) { return (*items_)[k]; }
+inline const Node& NodeList::operator[](size_t k) const { return (*items_)[k]; }
+inline void NodeList::push_back(Node&& n) { Items().push_back(std::move(n)); }
+inline void NodeList::clear() {
+  if (items_) items_->clear();
+}
+inline void NodeList::reserve(size_t n) {
+  if (n > 0) Items().reserve(n);
+}
+inline std::vector<Node>::iterator NodeList::begin() {
+  return items_ ? items_->begin() : std::vector<Node>::iterator();
+}
+inline std::vector<Node>::iterator NodeList::end() { return items_ ? items_->end() : std::vector<Node>::iterator(); }
+inline std::vector<Node>::const_iterator NodeList::begin() const { return Items().begin(); }
+inline std::vector<Node>::const_iterator NodeList::end() const { return Items().end(); }
 
 struct Sheet {
-  std::string_view text;    // the source, or `storage` once text was added
+  std::string_view text;    // the source, or `storage` once it holds the source
   std::vector<Token> tokens;
   std::vector<Node> items;
-  std::string storage;      // the source followed by text the optimiser wrote
+  std::string storage;      // empty, or the source followed by text the optimiser wrote
 };
 
 // A run of tokens in `Sheet::tokens`.
@@ -62,6 +139,9 @@ struct TokenRange {
 // Tokenizes and parses `text`; false with a located error when the text does
 // not close what it opens.
 bool Parse(std::string_view text, Sheet& sheet, SyntaxError& error);
+// As Parse, with the text moved into the sheet's storage: text appended
+// later goes into its spare room instead of a copy of the whole.
+bool Parse(std::string&& text, Sheet& sheet, SyntaxError& error);
 
 // Appends `text` to the sheet and its tokens after all others, so a node can
 // point at text the source never held. False, with nothing added, when the

@@ -132,6 +132,15 @@ class Printer {
     return std::move(out_);
   }
 
+  bool RunTo(const Writer& write) {
+    write_ = &write;
+    out_.reserve(std::min(text_.size() + text_.size() / 4 + 64, kPieceSize + kPieceSize / 4));
+    Items(s_.items, 0);
+    if (failed_) return false;
+    if ((written_ || !out_.empty()) && !compact_) out_ += nl_;
+    return Flush();
+  }
+
  private:
   std::string_view Text(uint32_t i) const { return TokenText(text_, t_[i]); }
   std::string_view Text(const Token& t) const { return TokenText(text_, t); }
@@ -194,6 +203,14 @@ class Printer {
     return items.size();
   }
 
+  // Hands what was written so far on; false when the writer failed.
+  bool Flush() {
+    if (!(*write_)(out_)) failed_ = true;
+    written_ = written_ || !out_.empty();
+    out_.clear();
+    return !failed_;
+  }
+
   // Items of a block (or the sheet) one per line at `level`.
   void Items(const std::vector<Node>& items, int level) {
     const size_t last = LastPrinted(items);
@@ -201,6 +218,10 @@ class Printer {
     for (size_t k = 0; k < items.size(); ++k) {
       const Node& n = items[k];
       if (!Printable(n)) continue;
+      // Between top-level items nothing written refers back to what came
+      // before, but for the count of trailing backslashes, whose parity a
+      // flush keeps.
+      if (level == 0 && write_ != nullptr && out_.size() >= kPieceSize && !Flush()) return;
       if (n.kind == NodeKind::Empty && prev != nullptr) {
         out_ += ';';  // kept on the line of what it follows
         continue;
@@ -582,8 +603,13 @@ class Printer {
     if (n % 2 == 1) out_ += nl_;
   }
 
+  static constexpr size_t kPieceSize = size_t{256} << 10;
+
   const Sheet& s_;
   const Options& options_;
+  const Writer* write_ = nullptr;  // set: the output goes out in pieces
+  bool written_ = false;           // a piece that was not empty went out
+  bool failed_ = false;            // the writer refused a piece
   const std::vector<Token>& t_;
   std::string_view text_;
   std::string out_;
@@ -602,6 +628,10 @@ class Printer {
 }  // namespace
 
 std::string Print(const Sheet& sheet, const Options& options) { return Printer(sheet, options).Run(); }
+
+bool Print(const Sheet& sheet, const Options& options, const Writer& write) {
+  return Printer(sheet, options).RunTo(write);
+}
 
 bool Prints(const Sheet& sheet, const Node& n, const Options& options) {
   if (n.kind == NodeKind::Comment) return KeptComment(TokenText(sheet.text, sheet.tokens[n.begin]), options.KeepComments);

@@ -12,6 +12,10 @@
 namespace cssformat {
 
 std::string Print(const Sheet& sheet, const Options& options);
+// As Print, handing the text to `write` in pieces as it is made: a new piece
+// starts only between the sheet's top-level items, and the last piece (maybe
+// empty) is always written. False as soon as `write` answers false.
+bool Print(const Sheet& sheet, const Options& options, const Writer& write);
 
 // Whether the item goes into the output under these options: comments only
 // when kept (or marked "/*!"), lone ";" only when extra ones stay.

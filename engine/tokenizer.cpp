@@ -345,7 +345,7 @@ bool IsDelim(std::string_view text, const Token& t, char c) {
 }  // namespace
 
 bool Tokenize(std::string_view text, std::vector<Token>& out, SyntaxError& error) {
-  if (text.size() >= UINT32_MAX) {
+  if (text.size() > kMaxTextSize) {
     error.detail = "text is too large";
     error.offset = 0;
     return false;

@@ -17,12 +17,20 @@ enum class Tok : uint8_t {
   LeftSquare, RightSquare, LeftParen, RightParen, LeftCurly, RightCurly, Comment
 };
 
-struct Token {
-  Tok kind;
-  bool escaped;    // holds a backslash escape, the only way a line break gets into a name or string
-  uint32_t begin;  // byte offset of the first character
-  uint32_t end;    // byte offset after the last character
+// Texts are limited to offsets below this, so that a token packs into eight
+// bytes: a large sheet holds a token per three to four bytes, and the token
+// array is the largest thing the engine builds.
+constexpr uint32_t kMaxTextSize = (uint32_t{1} << 29) - 1;
+
+// Packed, the fields run on across their 32-bit units; read, the offsets are
+// plain uint32_t values.
+struct __attribute__((packed)) Token {
+  Tok kind : 5;
+  bool escaped : 1;       // holds a backslash escape, the only way a line break gets into a name or string
+  uint32_t begin : 29;    // byte offset of the first character
+  uint32_t end : 29;      // byte offset after the last character
 };
+static_assert(sizeof(Token) == 8);
 
 // A failure with the byte offset it concerns.
 struct SyntaxError {
@@ -30,7 +38,8 @@ struct SyntaxError {
   uint32_t offset = 0;
 };
 
-// Fills `out` and returns true, or sets `error` and returns false.
+// Fills `out` and returns true, or sets `error` and returns false (also for a
+// text longer than kMaxTextSize).
 bool Tokenize(std::string_view text, std::vector<Token>& out, SyntaxError& error);
 
 inline std::string_view TokenText(std::string_view text, const Token& t) {

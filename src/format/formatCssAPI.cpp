@@ -293,10 +293,12 @@ EngineRun FormatBridge::CallBeautifyCssDll(const std::string& temp_file) {
 }
 
 std::optional<FormatBridge::Failure> FormatBridge::FormatViaTempFile(const std::string& temp_file,
-                                                                     std::string_view text, bool style_sheet) {
+                                                                     std::string_view text, bool style_sheet,
+                                                                     std::string* owned) {
   if (!style_sheet) return FormatPageBlocks(temp_file, std::string(text));
   Failure failure;
   if (!WriteTempText(temp_file, text, failure.Message, failure.Cause)) return failure;
+  if (owned != nullptr) std::string().swap(*owned);
   EngineRun run = CallBeautifyCssDll(temp_file);
   if (run.Success) return std::nullopt;
   failure.Pos = EditorPoint{run.Column, run.Row};
@@ -354,19 +356,29 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
 }
 
 FormatResult FormatBridge::FormatCssText(std::string_view text, const std::string& extension) {
+  return FormatText(text, nullptr, extension);
+}
+
+FormatResult FormatBridge::FormatCssText(std::string&& text, const std::string& extension) {
+  return FormatText(text, &text, extension);
+}
+
+FormatResult FormatBridge::FormatText(std::string_view text, std::string* owned, const std::string& extension) {
   std::optional<Failure> failure;
   try {
     const std::string temp_file = MakeTempFileName();
     if (temp_file.empty()) return FormatResult{false, {}, {}, msg::kNoTempFile, std::strerror(errno)};
     TempFileGuard guard(temp_file);
     const bool style_sheet = LowerAscii(Trim(extension)) == ".css";
-    failure = FormatViaTempFile(temp_file, text, style_sheet);
+    failure = FormatViaTempFile(temp_file, text, style_sheet, owned);
     if (!failure && FileExists(temp_file)) return FormatResult{true, ReadResult(temp_file), {}, {}, {}};
     if (!failure) failure.emplace();  // the engine's file vanished: no message, as ever
+    // The engine leaves the file as it was when it fails.
+    if (owned != nullptr && owned->empty()) *owned = TryReadFileText(temp_file);
   } catch (...) {  // also what the engine itself throws
     return FormatResult{false, {}, {}, msg::kUnknownParse, {}};
   }
-  return LocateFailure(text, std::move(*failure));
+  return LocateFailure(owned != nullptr ? std::string_view(*owned) : text, std::move(*failure));
 }
 
 FormatResult FormatBridge::LocateFailure(std::string_view text, Failure failure) {

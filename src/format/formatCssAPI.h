@@ -108,6 +108,10 @@ class FormatBridge {
   // Formats `text` (a style sheet when `extension` is ".css" in any case,
   // else an HTML page).
   FormatResult FormatCssText(std::string_view text, const std::string& extension);
+  // As above, taking the text over: a style sheet is let go once it is in
+  // the temporary file, so a large one is not held twice while the engine
+  // runs (a failure reads it back to place the error).
+  FormatResult FormatCssText(std::string&& text, const std::string& extension);
 
   std::string PresetPath() const;
   // The first file a run needs that is missing, unreadable or (the engine
@@ -123,9 +127,12 @@ class FormatBridge {
     std::string Message;
     std::string Cause;
   };
+  FormatResult FormatText(std::string_view text, std::string* owned, const std::string& extension);
   // Formats into `temp_file` (the whole sheet, or the page with each style
-  // element formatted); nothing when that worked.
-  std::optional<Failure> FormatViaTempFile(const std::string& temp_file, std::string_view text, bool style_sheet);
+  // element formatted); nothing when that worked. `owned`, when given, holds
+  // `text` and is emptied once a sheet is in the file.
+  std::optional<Failure> FormatViaTempFile(const std::string& temp_file, std::string_view text, bool style_sheet,
+                                           std::string* owned);
   std::optional<Failure> FormatPageBlocks(const std::string& temp_file, std::string text);
   // The failure's place in the document, and its message completed with the
   // row and the token found there.

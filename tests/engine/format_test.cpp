@@ -287,3 +287,90 @@ TEST(FormatLayout, IndentationIsBoundedPerLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The large-text call hands its output over in pieces; joined, they are the
+// text the whole-text call gives, whatever stands where a piece ends.
+TEST(FormatInPieces, JoinedPiecesAreTheWholeOutput) {
+  // Several megabytes of top-level items of every kind, so that pieces end
+  // after each kind; a lone backslash ends some of them.
+  std::string block =
+      "a.b > c{color:RED;margin:0 0 0 0}/* after */\n"
+      "/* comment */\r\n"
+      "@media screen{d{e:f}}\n"
+      "@unknown x{y}\n"
+      ":root{--x: ;--y:{a:b}}\n"
+      "g h{background:url(x.png) no-repeat;font:12px/1.5 serif}\n"
+      "junk \\\n"
+      "k{}\n";
+  struct Case {
+    const char* name;
+    std::string css;
+  };
+  std::string big;
+  while (big.size() < (size_t{3} << 20)) big += block;
+  const Case cases[] = {
+      {"line feeds", big},
+      {"byte order mark", "\xEF\xBB\xBF" + big},
+      {"carriage returns", [&] {
+         std::string s = big;
+         std::replace(s.begin(), s.end(), '\n', '\r');
+         return s;
+       }()},
+      {"empty", ""},
+      {"empty with a mark", "\xEF\xBB\xBF"},
+  };
+  const Options sets[] = {
+      {},
+      {.RemBlankLines = true, .RemDupProperty = true, .CombineRules = true, .BlankLineCount = 0,
+       .RemExtraSemi = true, .RemWs = true, .KeepComments = false, .MinimizeShort = true, .ShortMargin = true,
+       .IndCharCnt = 0, .RuleFormat = cssformat::RuleFormat::SingleLine},
+      {.KeepWs = true, .BlockIndent = 20, .RuleFormat = cssformat::RuleFormat::SingleLineIfShort},
+  };
+  for (const auto& c : cases) {
+    for (size_t k = 0; k < std::size(sets); ++k) {
+      const cssformat::Result whole = Format(c.css, sets[k]);
+      ASSERT_TRUE(whole.ok) << c.name << " / set " << k << ": " << whole.message;
+      std::string joined;
+      int pieces = 0;
+      const cssformat::Result r =
+          Format(std::string(c.css), sets[k], {}, [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+            return true;
+          });
+      ASSERT_TRUE(r.ok) << c.name << " / set " << k;
+      EXPECT_TRUE(r.text.empty()) << c.name << " / set " << k;
+      EXPECT_EQ(joined, whole.text) << c.name << " / set " << k;
+      if (c.css.size() > (size_t{2} << 20)) {
+        EXPECT_GE(pieces, 2) << c.name << " / set " << k;
+      }
+    }
+  }
+}
+
+TEST(FormatInPieces, FailuresWriteNothingOrStop) {
+  // A sheet that does not parse: nothing is written, and the error is
+  // placed as the whole-text call places it, a mark included.
+  for (const std::string css : {"a{b:c}\n d{\"e\n}", "\xEF\xBB\xBF" "a{\"b\n}", "\xEF\xBB\xBF" "x\ny{"}) {
+    const cssformat::Result whole = Format(css, {});
+    bool wrote = false;
+    const cssformat::Result r = Format(std::string(css), {}, {}, [&](std::string_view) { return wrote = true; });
+    EXPECT_FALSE(r.ok) << css;
+    EXPECT_FALSE(wrote) << css;
+    EXPECT_EQ(r.message, whole.message) << css;
+    EXPECT_EQ(r.row, whole.row) << css;
+    EXPECT_EQ(r.column, whole.column) << css;
+  }
+  // A writer that refuses a piece stops the formatting: not ok, no message.
+  std::string big;
+  while (big.size() < (size_t{3} << 20)) big += "a{b:c}\n";
+  int pieces = 0;
+  const cssformat::Result r = Format(std::move(big), {}, {}, [&](std::string_view) { return ++pieces < 2; });
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.message.empty());
+  EXPECT_EQ(pieces, 2);
+}
+
+}  // namespace

@@ -129,7 +129,7 @@ class Dumper {
           break;
         case NodeKind::AtRule:
           if (n.verbatim) {
-            Line(depth, "raw " + Tokens(TokenAt(n.srcBegin), TokenAt(n.srcEnd), Where::Other, false));
+            Line(depth, "raw " + Tokens(n.begin - 1, TokenAt(n.srcEnd), Where::Other, false));
             break;
           }
           Line(depth, std::string(Text(n.begin - 1)) + " " + Tokens(n.begin, n.end, Where::Other, false) +

@@ -185,6 +185,35 @@ TEST_F(Bridge, StyleSheetsAndPages) {
   EXPECT_EQ(Format("<p>no style</p>", ".html").message, "This HTML page has no embeded CSS blocks.");
 }
 
+// A text handed over is let go while the engine runs; a failure is placed
+// as for a text that stays with the caller.
+TEST_F(Bridge, TextHandedOverGivesTheSameOutcome) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string ext;
+  };
+  const Case cases[] = {
+      {"style sheet", "a{color:red}\r\n", ".css"},
+      {"failing style sheet", "a{}\r\nb{\r\n  c: \"d\r\n}\r\n", ".css"},
+      {"failing style sheet with a mark", "\xEF\xBB\xBF" "a{\"b\r\n}", ".css"},
+      {"page", "<style>a{color:red}</style>\r\n", ".html"},
+      {"failing page", "<p>\r\n<style>\r\nb{\r\n  x:(1\r\n}</style>", ".html"},
+  };
+  for (const auto& c : cases) {
+    const FormatResult lent = bridge_.FormatCssText(std::string_view(c.text), c.ext);
+    const FormatResult given = bridge_.FormatCssText(std::string(c.text), c.ext);
+    EXPECT_EQ(given.Ok, lent.Ok) << c.name;
+    EXPECT_EQ(given.Text, lent.Text) << c.name;
+    EXPECT_EQ(given.Pos, lent.Pos) << c.name;
+    EXPECT_EQ(given.Message, lent.Message) << c.name;
+    if (std::string(c.name).starts_with("failing")) {
+      EXPECT_NE(given.Pos, EditorPoint{}) << c.name;
+    }
+    EXPECT_EQ(TempFilesLeft(), 0) << c.name;
+  }
+}
+
 TEST_F(Bridge, TheFirstFailingBlockStopsEverything) {
   const std::string page = "<style>a{color:red}</style>\r\n<style>\r\nb{\r\n  x:(1\r\n}</style>";
   const Outcome o = Format(page, ".html");
