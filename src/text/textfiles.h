@@ -16,9 +16,10 @@ namespace stylora {
 
 class Prompter;
 
-// The largest text read: positions in the logic are 32-bit and line breaks
-// may double in length on the way in.
-constexpr size_t kMaxTextBytes = size_t{1} << 30;
+// The largest text read (256 MiB): token positions hold 29 bits (512 MiB),
+// and line breaks or Windows-1252 characters may double in length on the
+// way in.
+constexpr size_t kMaxTextBytes = size_t{1} << 28;
 
 // Every byte of the file. Throws std::system_error when it cannot be read or
 // holds more than `limit` bytes (EFBIG; a regular file is refused before it

@@ -201,10 +201,10 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
 
   // Larger than any text the program takes: refused before it is read.
   const std::string huge = Write("huge.css", "");
-  ASSERT_EQ(::truncate(huge.c_str(), (off_t{1} << 30) + 1), 0);
+  ASSERT_EQ(::truncate(huge.c_str(), (off_t{1} << 28) + 1), 0);
   const Result big = Run("check --defs '" + kDefs + "' --spec Test '" + huge + "'");
   EXPECT_EQ(big.status, 2);
-  EXPECT_NE(big.err.find(": larger than the limit of 1024 MiB"), std::string::npos) << big.err;
+  EXPECT_NE(big.err.find(": larger than the limit of 256 MiB"), std::string::npos) << big.err;
 
   const Result absent = Run("check --defs '" + kDefs + "' --spec Test '" + dir_ + "nope.css'");
   EXPECT_EQ(absent.err, "stylora-cli check: cannot read " + dir_ + "nope.css: No such file or directory\n");
