@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "checker/current/baseline.h"
 #include "checker/validcss.h"
 #include "definitions/folders.h"
 #include "document.h"
@@ -22,17 +23,25 @@ namespace stylora::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stylora-cli check [--spec NAME] [--html | --css] [--format text|json] [--defs DIR] FILE...\n"
+    "usage: stylora-cli check [--spec NAME] [--baseline widely|newly|YEAR|off] [--html | --css]\n"
+    "                         [--format text|json] [--defs DIR] FILE...\n"
     "       stylora-cli check --list-specs [--defs DIR]\n"
     "  --spec NAME     the CSS level to check against (default: CSS Current; see --list-specs)\n"
+    "  --baseline T    with CSS Current, warn at each feature not in every major browser yet:\n"
+    "                  widely (not yet widely available; the default), newly (not even newly\n"
+    "                  available), a year such as 2023 (became Baseline after it), or off\n"
     "  --html, --css   read every FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --format FMT    text (one line per message) or json\n"
     "  --defs DIR      the definition folder (default: cssdefs beside the program)\n"
     "  --list-specs    print the levels the definition folder offers\n";
 
+constexpr const char* kBaselineValues = "--baseline takes widely, newly, a year such as 2023, or off";
+
 struct Options {
   std::string spec = kCurrentLevelName;
+  BaselineTarget baseline;
+  bool baseline_given = false;
   std::optional<bool> markup;  // unset: by the file's extension
   bool json = false;
   bool list_specs = false;
@@ -48,6 +57,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
     const std::string& arg = a.Current();
     if (arg == "--spec") {
       o.spec = a.Value("--spec needs a name");
+    } else if (arg == "--baseline") {
+      if (!ParseBaselineTarget(a.Value(kBaselineValues), o.baseline)) throw UsageError{kBaselineValues};
+      o.baseline_given = true;
     } else if (arg == "--defs") {
       o.defs = a.Value("--defs needs a folder");
     } else if (arg == "--format") {
@@ -98,11 +110,16 @@ bool TextFile(const std::string& path) {
   });
 }
 
-// The definition file of the level when it is missing or damaged, else empty.
+// The definition file of the level (or the Baseline table the check needs)
+// when it is missing or damaged, else empty.
 std::string DamagedDataFile(const Options& o) {
   const std::string folder = o.defs.front() == '/' ? o.defs : ProgramFolder() + o.defs;
-  const std::string file = folder + o.spec + ".ini";
-  return ::access(file.c_str(), R_OK) == 0 && TextFile(file) ? std::string() : file;
+  std::vector<std::string> files{folder + o.spec + ".ini"};
+  if (o.baseline.kind != BaselineTarget::Off) files.push_back(folder + kBaselineFileName);
+  for (const auto& file : files) {
+    if (::access(file.c_str(), R_OK) != 0 || !TextFile(file)) return file;
+  }
+  return {};
 }
 
 const char* KindName(uint8_t kind) {
@@ -114,7 +131,7 @@ FileReport CheckDocument(const std::string& name, const Document& doc, const Opt
   FileReport report;
   report.file = Printable(name);
   report.markup = o.markup.value_or(!doc.is_style_sheet);
-  const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs);
+  const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs, o.baseline);
   if (check.NoContent) ReportNoContent(report, o.json);
   const LineIndex lines(doc.text);
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
@@ -148,6 +165,13 @@ int RunCheck(const std::vector<std::string>& args) {
       return specs.empty() ? 2 : 0;
     }
     o.spec = KnownSpec(specs, o);
+    if (o.spec != kCurrentLevelName) {
+      // Only the current level knows browsers; a target asked for elsewhere would silently do nothing.
+      if (o.baseline_given && o.baseline.kind != BaselineTarget::Off) {
+        throw UsageError{"--baseline needs the level " + std::string(kCurrentLevelName)};
+      }
+      o.baseline.kind = BaselineTarget::Off;
+    }
     if (const std::string damaged = DamagedDataFile(o); !damaged.empty()) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
       return 2;

@@ -9,6 +9,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeView>
 
+#include "checker/current/baseline.h"
 #include "frmCssValidator.h"
 #include "mainwindow.h"
 #include "messages.h"
@@ -62,15 +63,19 @@ void TZuriveDuvoR::CmdValidateExecute() {
   const QString defs = program_folder_ + QStringLiteral("cssdefs/");
   TfmCssValidator chooser(defs, this);
   chooser.SelectSpec(Stored.CssSpec);
+  chooser.SelectBaseline(Stored.CssBaseline);
   if (prompter_.RunDialog(chooser) != QDialog::Accepted) return;
   Stored.CssSpec = chooser.SpecText();
+  Stored.CssBaseline = chooser.BaselineText();
+  BaselineTarget baseline;
+  ParseBaselineTarget(Stored.CssBaseline.toStdString(), baseline);
 
   resultsDock->show();
   std::string text = WideToUtf8(DocumentText(kInputPage).toStdU16String());
   CssCheck check;
   {
     BusyCursor busy;
-    check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString());
+    check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString(), baseline);
   }
   if (check.NoContent) {
     prompter_.ShowMessage(msg::kNoStyleBlocks, MessageIcon::Information);

@@ -1,0 +1,316 @@
+#include "checker/current/baseline.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "checker/validcss.h"
+#include "definitions/datafiles.h"
+
+namespace stylora {
+
+bool ParseBaselineTarget(std::string_view text, BaselineTarget& target) {
+  std::string word(text);
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  if (word == "widely" || word == "newly" || word == "off") {
+    target = BaselineTarget{word == "widely" ? BaselineTarget::Widely
+                            : word == "newly" ? BaselineTarget::Newly
+                                              : BaselineTarget::Off,
+                            0};
+    return true;
+  }
+  if (word.size() != 4 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  target = BaselineTarget{BaselineTarget::Year, std::stoi(word)};
+  return true;
+}
+
+std::string BaselineTargetText(const BaselineTarget& target) {
+  switch (target.kind) {
+    case BaselineTarget::Widely:
+      return "widely";
+    case BaselineTarget::Newly:
+      return "newly";
+    case BaselineTarget::Year:
+      return std::to_string(target.year);
+    case BaselineTarget::Off:
+      break;
+  }
+  return "off";
+}
+
+}  // namespace stylora
+
+namespace stylora::current {
+namespace {
+
+using cssformat::Tok;
+using cssformat::Token;
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return out;
+    start = tab + 1;
+  }
+}
+
+// Names in a sheet are short: lower-cased into a buffer the lookup reuses.
+std::string& Lower(std::string_view s, std::string& buffer) {
+  buffer.assign(s);
+  for (char& c : buffer) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return buffer;
+}
+
+// "2024-05-13" and "≤2020-07-28" give their year; "-" gives 0.
+int YearOf(std::string_view date) {
+  const size_t digit = date.find_first_of("0123456789");
+  if (digit == std::string_view::npos || date.size() < digit + 4) return 0;
+  int year = 0;
+  for (size_t i = digit; i < digit + 4; ++i) {
+    if (date[i] < '0' || date[i] > '9') return 0;
+    year = year * 10 + (date[i] - '0');
+  }
+  return year;
+}
+
+// The unit of a dimension token ("100dvh" gives "dvh").
+std::string_view UnitOf(std::string_view dimension) {
+  size_t i = 0;
+  if (i < dimension.size() && (dimension[i] == '+' || dimension[i] == '-')) ++i;
+  while (i < dimension.size() && ((dimension[i] >= '0' && dimension[i] <= '9') || dimension[i] == '.')) ++i;
+  // An exponent: "1e3px" is 1000px.
+  if (i + 1 < dimension.size() && (dimension[i] == 'e' || dimension[i] == 'E') &&
+      ((dimension[i + 1] >= '0' && dimension[i + 1] <= '9') ||
+       ((dimension[i + 1] == '+' || dimension[i + 1] == '-') && i + 2 < dimension.size() && dimension[i + 2] >= '0' &&
+        dimension[i + 2] <= '9'))) {
+    i += 2;
+    while (i < dimension.size() && dimension[i] >= '0' && dimension[i] <= '9') ++i;
+  }
+  return dimension.substr(i);
+}
+
+constexpr const char* kSectionNames[] = {"properties", "values", "atrules", "descriptors",
+                                         "selectors",  "functions", "media", "units"};
+
+}  // namespace
+
+bool BaselineTable::Load(const std::string& path) {
+  try {
+    TMemDataFile file(path);
+    std::vector<std::string> lines;
+    file.GetSectionLines("data", lines);
+    for (const std::string& line : lines) {
+      const auto f = Fields(line);
+      if (f.size() >= 2 && f[0] == "date") dataDate_ = std::string(f[1]);
+    }
+    for (int s = 0; s < kSections; ++s) {
+      const auto section = static_cast<Section>(s);
+      const bool twoKeys = section == Values || section == Descriptors;
+      file.GetSectionLines(kSectionNames[s], lines);
+      for (const std::string& line : lines) {
+        const auto f = Fields(line);
+        const size_t first = twoKeys ? 2 : 1;
+        if (f.size() < first + 4) continue;
+        BaselineFeature feature;
+        const std::string_view status = f[first];
+        feature.status = status == "high" ? BaselineFeature::Widely
+                         : status == "low" ? BaselineFeature::Newly
+                                           : BaselineFeature::Limited;
+        feature.year = YearOf(f[first + 1]);
+        feature.name = std::string(f[first + 3]);
+        Add(section, std::string(f[0]), twoKeys ? std::string(f[1]) : std::string(), std::move(feature));
+      }
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return entries_ > 0;
+}
+
+void BaselineTable::Add(Section section, std::string key, std::string second, BaselineFeature feature) {
+  std::string buffer;
+  if (section == Values || section == Descriptors) {
+    nested_[section][Lower(key, buffer)].emplace(Lower(second, buffer), std::move(feature));
+  } else {
+    flat_[section].emplace(Lower(key, buffer), std::move(feature));
+  }
+  ++entries_;
+}
+
+const BaselineFeature* BaselineTable::Find(Section section, std::string_view key, std::string_view second) const {
+  // Keys arrive lower case; std::string keeps short ones without allocating.
+  if (section == Values || section == Descriptors) {
+    const auto outer = nested_[section].find(std::string(key));
+    if (outer == nested_[section].end()) return nullptr;
+    const auto inner = outer->second.find(std::string(second));
+    return inner == outer->second.end() ? nullptr : &inner->second;
+  }
+  const auto it = flat_[section].find(std::string(key));
+  return it == flat_[section].end() ? nullptr : &it->second;
+}
+
+std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target) {
+  const std::string name = QuoteForMessage(feature.name);
+  if (target.kind == BaselineTarget::Off) return {};
+  if (feature.status == BaselineFeature::Limited) return name + ": limited availability";
+  const std::string since = name + ": Baseline " + std::to_string(feature.year) +
+                            (feature.status == BaselineFeature::Widely ? ", widely available" : ", newly available");
+  switch (target.kind) {
+    case BaselineTarget::Widely:
+      if (feature.status == BaselineFeature::Newly) return since + "; not yet widely available";
+      break;
+    case BaselineTarget::Year:
+      if (feature.year > target.year) return since + "; newer than Baseline " + std::to_string(target.year);
+      break;
+    case BaselineTarget::Newly:
+    case BaselineTarget::Off:
+      break;
+  }
+  return {};
+}
+
+void BaselineWatch::Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end,
+                        std::vector<BaselineHit>& hits) const {
+  if (!feature || Guarded(*feature)) return;
+  std::string text = BaselineMessage(*feature, target_);
+  if (!text.empty()) hits.push_back(BaselineHit{begin, end, std::move(text)});
+}
+
+bool BaselineWatch::Guarded(const BaselineFeature& feature) const {
+  return std::find(guards_.begin(), guards_.end(), feature.name) != guards_.end();
+}
+
+void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>& tokens, size_t nameTok, size_t vb,
+                                size_t ve, std::string_view property, bool afterFallback,
+                                std::vector<BaselineHit>& hits) const {
+  if (afterFallback || target_.kind == BaselineTarget::Off) return;
+  const Token& name = tokens[nameTok];
+  Hit(table_.Find(BaselineTable::Properties, property), name.begin, name.end, hits);
+  std::string word;
+  for (size_t i = vb; i < ve; ++i) {
+    const Token& t = tokens[i];
+    if (t.kind == Tok::Ident) {
+      Hit(table_.Find(BaselineTable::Values, property, Lower(cssformat::TokenText(text, t), word)), t.begin, t.end,
+          hits);
+    } else if (t.kind == Tok::Function) {
+      std::string_view fn = cssformat::TokenText(text, t);
+      fn.remove_suffix(1);
+      Lower(fn, word);
+      // A property's own entry for the function (left: anchor()) is the more precise.
+      const BaselineFeature* f = table_.Find(BaselineTable::Values, property, word);
+      Hit(f ? f : table_.Find(BaselineTable::Functions, word), t.begin, t.end, hits);
+    } else if (t.kind == Tok::Dimension) {
+      Hit(table_.Find(BaselineTable::Units, Lower(UnitOf(cssformat::TokenText(text, t)), word)), t.begin, t.end,
+          hits);
+    }
+  }
+}
+
+void BaselineWatch::Descriptor(const Token& name, std::string_view atRule, std::string_view descriptor,
+                               std::vector<BaselineHit>& hits) const {
+  Hit(table_.Find(BaselineTable::Descriptors, atRule, descriptor), name.begin, name.end, hits);
+}
+
+void BaselineWatch::Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function,
+                           std::vector<BaselineHit>& hits) const {
+  const BaselineFeature* f = nullptr;
+  if (function) f = table_.Find(BaselineTable::Selectors, std::string(name) + "()");
+  Hit(f ? f : table_.Find(BaselineTable::Selectors, name), begin, end, hits);
+}
+
+void BaselineWatch::Nesting(const Token& amp, std::vector<BaselineHit>& hits) const {
+  Hit(table_.Find(BaselineTable::Selectors, "&"), amp.begin, amp.end, hits);
+}
+
+void BaselineWatch::AtRule(const Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const {
+  Hit(table_.Find(BaselineTable::AtRules, lowerName), at.begin, at.end, hits);
+}
+
+void BaselineWatch::MediaFeature(const Token& name, std::string_view lowerFeature,
+                                 std::vector<BaselineHit>& hits) const {
+  Hit(table_.Find(BaselineTable::Media, lowerFeature), name.begin, name.end, hits);
+}
+
+void BaselineWatch::EnterSupports(std::string_view text, const std::vector<Token>& tokens, size_t b, size_t e) {
+  marks_.push_back(guards_.size());
+  auto guard = [this](const BaselineFeature* f) {
+    if (f) guards_.push_back(f->name);
+  };
+  std::string word;
+  std::string property;  // of the declaration being tested, lower case
+  int depth = 0;
+  int negatedBelow = -1;  // inside "not (...)": the depth it ends at, else -1
+  bool negateNext = false;
+  for (size_t i = b; i < e; ++i) {
+    const Token& t = tokens[i];
+    const std::string_view written = cssformat::TokenText(text, t);
+    if (t.kind == Tok::LeftParen || t.kind == Tok::Function) {
+      if (negateNext && negatedBelow < 0) negatedBelow = depth;
+      negateNext = false;
+      ++depth;
+      if (t.kind != Tok::Function || negatedBelow >= 0) continue;
+      Lower(written.substr(0, written.size() - 1), word);
+      if (!property.empty()) {
+        const BaselineFeature* f = table_.Find(BaselineTable::Values, property, word);
+        guard(f ? f : table_.Find(BaselineTable::Functions, word));
+      }
+      continue;
+    }
+    if (t.kind == Tok::RightParen) {
+      --depth;
+      if (depth == negatedBelow) negatedBelow = -1;
+      property.clear();
+      continue;
+    }
+    if (t.kind == Tok::Ident && Lower(written, word) == "not") {
+      negateNext = true;
+      continue;
+    }
+    if (negatedBelow >= 0) continue;
+    if (t.kind == Tok::Ident) {
+      size_t next = i + 1;
+      while (next < e && (tokens[next].kind == Tok::Whitespace || tokens[next].kind == Tok::Comment)) ++next;
+      if (next < e && tokens[next].kind == Tok::Colon) {
+        property = word;
+        guard(table_.Find(BaselineTable::Properties, property));
+        i = next;
+      } else if (!property.empty()) {
+        guard(table_.Find(BaselineTable::Values, property, word));
+      }
+    } else if (t.kind == Tok::Colon) {
+      // selector(:has(a)) and selector(::marker): the pseudo after the colons.
+      size_t n = i + 1;
+      if (n < e && tokens[n].kind == Tok::Colon) ++n;
+      if (n < e && (tokens[n].kind == Tok::Ident || tokens[n].kind == Tok::Function)) {
+        std::string_view name = cssformat::TokenText(text, tokens[n]);
+        const bool function = tokens[n].kind == Tok::Function;
+        if (function) name.remove_suffix(1);
+        Lower(name, word);
+        const BaselineFeature* f = function ? table_.Find(BaselineTable::Selectors, word + "()") : nullptr;
+        guard(f ? f : table_.Find(BaselineTable::Selectors, word));
+      }
+    } else if (t.kind == Tok::Delim && written == "&") {
+      guard(table_.Find(BaselineTable::Selectors, "&"));
+    } else if (t.kind == Tok::AtKeyword) {
+      guard(table_.Find(BaselineTable::AtRules, Lower(written, word)));
+    } else if (t.kind == Tok::Dimension) {
+      guard(table_.Find(BaselineTable::Units, Lower(UnitOf(written), word)));
+    }
+  }
+}
+
+void BaselineWatch::LeaveSupports() {
+  if (marks_.empty()) return;
+  guards_.resize(marks_.back());
+  marks_.pop_back();
+}
+
+}  // namespace stylora::current

@@ -1,0 +1,125 @@
+// Baseline: whether every major browser supports a CSS feature yet, read
+// from the generated "baseline.ini" (web-features). The current level warns at
+// each use of a feature that falls short of the target the user chose, unless
+// the sheet guards it (inside @supports of that feature, or after a fallback
+// declaration of the same property in the same rule).
+//
+// A feature's status is the data's own, as of the data's date: results never
+// depend on the machine's clock, so they change only with a newer table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tokenizer.h"
+
+namespace stylora {
+
+// What the sheet is held to: widely available (the default), newly
+// available, Baseline in a given year or before, or no Baseline warnings.
+struct BaselineTarget {
+  enum Kind : uint8_t { Widely, Newly, Year, Off };
+  Kind kind = Widely;
+  int year = 0;  // for Year
+  bool operator==(const BaselineTarget&) const = default;
+};
+
+// Reads "widely", "newly", "off" or a year of four digits ("2023"), in any
+// case; false for anything else, and `target` is left as it was.
+bool ParseBaselineTarget(std::string_view text, BaselineTarget& target);
+// The text ParseBaselineTarget reads back.
+std::string BaselineTargetText(const BaselineTarget& target);
+
+// The table's file in a definition folder (ending in "/").
+inline constexpr const char* kBaselineFileName = "baseline.ini";
+
+}  // namespace stylora
+
+namespace stylora::current {
+
+struct BaselineFeature {
+  enum Status : uint8_t { Limited, Newly, Widely };
+  Status status = Limited;
+  int year = 0;          // the year it became newly available; 0 for none
+  std::string name;      // the feature's name in web-features: "text-wrap: balance"
+};
+
+class BaselineTable {
+ public:
+  enum Section : uint8_t { Properties, Values, AtRules, Descriptors, Selectors, Functions, Media, Units, kSections };
+
+  // Reads the file; false when it is missing or unreadable or holds no entry.
+  bool Load(const std::string& path);
+  // For tests: one entry. `key` is the entry's first field, `second` the
+  // value of a property or the descriptor of an at-rule.
+  void Add(Section section, std::string key, std::string second, BaselineFeature feature);
+
+  // Lookups by lower-case name; null when the table does not name it.
+  // A selector is looked up without colons, "name()" for a functional one.
+  const BaselineFeature* Find(Section section, std::string_view key, std::string_view second = {}) const;
+
+  const std::string& DataDate() const { return dataDate_; }
+  bool Empty() const { return entries_ == 0; }
+
+ private:
+  using Names = std::unordered_map<std::string, BaselineFeature>;
+  Names flat_[kSections];
+  std::unordered_map<std::string, Names> nested_[kSections];  // Values and Descriptors
+  std::string dataDate_;
+  size_t entries_ = 0;
+};
+
+// The warning for a use of `feature` under `target`; empty when it meets it.
+//   "text-wrap: balance": Baseline 2024, newly available; not yet widely available
+//   "@scope": limited availability
+std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target);
+
+// One warning found: a byte range of the text and its message.
+struct BaselineHit {
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  std::string text;
+};
+
+// Looks at the uses the checking pass shows it, in the order of the sheet,
+// and keeps the @supports guards of the blocks it is inside.
+class BaselineWatch {
+ public:
+  BaselineWatch(const BaselineTable& table, BaselineTarget target) : table_(table), target_(target) {}
+
+  // A declaration of `property` (lower case) with its value tokens [vb, ve).
+  // After a fallback declaration of the same property it is guarded whole.
+  void Declaration(std::string_view text, const std::vector<cssformat::Token>& tokens, size_t nameTok, size_t vb,
+                   size_t ve, std::string_view property, bool afterFallback, std::vector<BaselineHit>& hits) const;
+  // A descriptor of an at-rule ("@font-face", "font-display").
+  void Descriptor(const cssformat::Token& name, std::string_view atRule, std::string_view descriptor,
+                  std::vector<BaselineHit>& hits) const;
+  // A pseudo-class or -element from its first colon to the end of its name;
+  // `name` is lower case without colons and "(".
+  void Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function,
+              std::vector<BaselineHit>& hits) const;
+  // The nesting selector "&".
+  void Nesting(const cssformat::Token& amp, std::vector<BaselineHit>& hits) const;
+  void AtRule(const cssformat::Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const;
+  void MediaFeature(const cssformat::Token& name, std::string_view lowerFeature, std::vector<BaselineHit>& hits) const;
+
+  // The prelude tokens [b, e) of an @supports whose block is read next; its
+  // features count as guarded until the matching LeaveSupports. A test under
+  // "not" guards nothing.
+  void EnterSupports(std::string_view text, const std::vector<cssformat::Token>& tokens, size_t b, size_t e);
+  void LeaveSupports();
+
+ private:
+  void Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end, std::vector<BaselineHit>& hits) const;
+  bool Guarded(const BaselineFeature& feature) const;
+
+  const BaselineTable& table_;
+  BaselineTarget target_;
+  std::vector<std::string> guards_;  // feature names tested by the enclosing @supports
+  std::vector<size_t> marks_;        // guards_ size at each EnterSupports
+};
+
+}  // namespace stylora::current
