@@ -181,37 +181,79 @@ void BaselineWatch::Hit(const BaselineFeature* feature, uint32_t begin, uint32_t
                         std::vector<BaselineHit>& hits) const {
   if (!feature || Guarded(*feature)) return;
   std::string text = BaselineMessage(*feature, target_);
-  if (!text.empty()) hits.push_back(BaselineHit{begin, end, std::move(text)});
+  if (!text.empty()) hits.push_back(BaselineHit{begin, end, std::move(text), feature->name});
 }
 
 bool BaselineWatch::Guarded(const BaselineFeature& feature) const {
   return std::find(guards_.begin(), guards_.end(), feature.name) != guards_.end();
 }
 
+namespace {
+
+// True when the block holding the declaration at `nameTok` declares a
+// vendor-prefixed form of `property` before it (-webkit-user-select, then
+// user-select): the browsers that lack the standard name read that one.
+bool AfterPrefixedFallback(std::string_view text, const std::vector<Token>& tokens, size_t nameTok,
+                           std::string_view property) {
+  auto blank = [&](size_t i) { return tokens[i].kind == Tok::Whitespace || tokens[i].kind == Tok::Comment; };
+  std::string word;
+  int depth = 0;
+  for (size_t i = nameTok; i-- > 0;) {
+    const Tok k = tokens[i].kind;
+    if (k == Tok::RightCurly || k == Tok::RightParen || k == Tok::RightSquare) {
+      ++depth;
+    } else if (k == Tok::LeftCurly || k == Tok::LeftParen || k == Tok::LeftSquare || k == Tok::Function) {
+      if (depth-- == 0) return false;  // the block's own "{"
+    } else if (depth == 0 && k == Tok::Ident) {
+      size_t next = i + 1;
+      while (next < nameTok && blank(next)) ++next;
+      if (next >= nameTok || tokens[next].kind != Tok::Colon) continue;
+      const std::string_view name = Lower(cssformat::TokenText(text, tokens[i]), word);
+      if (name.size() > property.size() + 2 && name[0] == '-' && name.ends_with(property) &&
+          name[name.size() - property.size() - 1] == '-' && name.find('-', 1) == name.size() - property.size() - 1) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>& tokens, size_t nameTok, size_t vb,
                                 size_t ve, std::string_view property, bool afterFallback,
                                 std::vector<BaselineHit>& hits) const {
   if (afterFallback || target_.kind == BaselineTarget::Off) return;
+  const size_t first = hits.size();
   const Token& name = tokens[nameTok];
-  Hit(table_.Find(BaselineTable::Properties, property), name.begin, name.end, hits);
+  // One declaration is one use: a feature its property already names is not
+  // named again at its value (user-select: none).
+  auto hit = [&](const BaselineFeature* f, uint32_t begin, uint32_t end) {
+    if (!f) return;
+    for (size_t i = first; i < hits.size(); ++i) {
+      if (hits[i].feature == f->name) return;
+    }
+    Hit(f, begin, end, hits);
+  };
+  hit(table_.Find(BaselineTable::Properties, property), name.begin, name.end);
   std::string word;
   for (size_t i = vb; i < ve; ++i) {
     const Token& t = tokens[i];
     if (t.kind == Tok::Ident) {
-      Hit(table_.Find(BaselineTable::Values, property, Lower(cssformat::TokenText(text, t), word)), t.begin, t.end,
-          hits);
+      hit(table_.Find(BaselineTable::Values, property, Lower(cssformat::TokenText(text, t), word)), t.begin, t.end);
     } else if (t.kind == Tok::Function) {
       std::string_view fn = cssformat::TokenText(text, t);
       fn.remove_suffix(1);
       Lower(fn, word);
       // A property's own entry for the function (left: anchor()) is the more precise.
       const BaselineFeature* f = table_.Find(BaselineTable::Values, property, word);
-      Hit(f ? f : table_.Find(BaselineTable::Functions, word), t.begin, t.end, hits);
+      hit(f ? f : table_.Find(BaselineTable::Functions, word), t.begin, t.end);
     } else if (t.kind == Tok::Dimension) {
-      Hit(table_.Find(BaselineTable::Units, Lower(UnitOf(cssformat::TokenText(text, t)), word)), t.begin, t.end,
-          hits);
+      hit(table_.Find(BaselineTable::Units, Lower(UnitOf(cssformat::TokenText(text, t)), word)), t.begin, t.end);
     }
   }
+  // Looked for only once there is something to warn about: most declarations have nothing.
+  if (hits.size() > first && AfterPrefixedFallback(text, tokens, nameTok, property)) hits.resize(first);
 }
 
 void BaselineWatch::Descriptor(const Token& name, std::string_view atRule, std::string_view descriptor,

@@ -82,6 +82,7 @@ struct BaselineHit {
   uint32_t begin = 0;
   uint32_t end = 0;
   std::string text;
+  std::string_view feature;  // the feature's name, as the table holds it
 };
 
 // Looks at the uses the checking pass shows it, in the order of the sheet,

@@ -36,6 +36,8 @@ const BaselineTable& Table() {
     t.Add(BaselineTable::Values, "text-wrap", "balance", {BaselineFeature::Newly, 2024, "text-wrap: balance"});
     t.Add(BaselineTable::Values, "text-wrap", "pretty", {BaselineFeature::Limited, 0, "text-wrap: pretty"});
     t.Add(BaselineTable::Properties, "backdrop-filter", "", {BaselineFeature::Newly, 2024, "backdrop-filter"});
+    t.Add(BaselineTable::Properties, "user-select", "", {BaselineFeature::Limited, 0, "user-select"});
+    t.Add(BaselineTable::Values, "user-select", "none", {BaselineFeature::Limited, 0, "user-select"});
     t.Add(BaselineTable::AtRules, "@scope", "", {BaselineFeature::Limited, 0, "@scope"});
     t.Add(BaselineTable::AtRules, "@media", "", {BaselineFeature::Widely, 2015, "@media"});
     t.Add(BaselineTable::Selectors, "has", "", {BaselineFeature::Widely, 2023, ":has()"});
@@ -131,6 +133,8 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
         {vkWarning, 2, 2, "Vendor-prefixed pseudo-class or pseudo-element \"::-webkit-scrollbar\""}}},
       {"vendor-prefixed at-rule", "@-webkit-keyframes spin { to { color: red } }",
        {{vkWarning, 1, 1, "Vendor-prefixed at-rule \"@-webkit-keyframes\"; the standard at-rule is \"@keyframes\""}}},
+      {"one declaration is one use of a feature", "a { user-select: none }",
+       {{vkWarning, 1, 5, "\"user-select\": limited availability"}}},
       {"invalid value keeps its error beside the warning", "h1 { text-wrap: balance banana }",
        {{vkWarning, 1, 17, "\"text-wrap: balance\": Baseline 2024, newly available; not yet widely available"},
         {vkError, 1, 25, "\"banana\" is not a valid value for \"text-wrap\""}}},
@@ -163,13 +167,19 @@ TEST(Baseline, GuardsOfTheSheet) {
       {"fallback declaration after it", "h1 { text-wrap: balance; text-wrap: wrap }", 1},
       {"fallback of the same property in another rule", "h1 { text-wrap: wrap }\nh1 { text-wrap: balance }", 1},
       {"declaration of another property before it", "h1 { white-space: normal; text-wrap: balance }", 1},
+      {"vendor-prefixed form before it", "h1 { -webkit-text-wrap: balance; text-wrap: balance }", 0},
+      {"vendor-prefixed form in a nested rule before it",
+       "h1 { a { -webkit-text-wrap: balance } text-wrap: balance }", 1},
+      {"vendor-prefixed form of a longer name", "h1 { -webkit-x-text-wrap: balance; text-wrap: balance }", 1},
   };
   for (const auto& c : cases) {
     const auto found = Messages(c.css, kWidely);
     const auto n = std::count_if(found.begin(), found.end(), [&](const Found& f) { return f.text == balance ||
                                                                                    f.text.starts_with("\":host()\""); });
     EXPECT_EQ(n, c.warnings) << c.name;
-    EXPECT_EQ(found.size(), static_cast<size_t>(n)) << c.name << ": nothing but the Baseline warnings";
+    const auto vendor = std::count_if(found.begin(), found.end(),
+                                      [](const Found& f) { return f.text.starts_with("Vendor-prefixed property"); });
+    EXPECT_EQ(found.size(), static_cast<size_t>(n + vendor)) << c.name << ": nothing but the Baseline warnings";
   }
 }
 
