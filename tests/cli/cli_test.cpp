@@ -77,18 +77,19 @@ TEST_F(Cli, TodaysCssIsTheDefaultLevel) {
 // its place; --baseline moves the line, and only that level knows browsers.
 TEST_F(Cli, BaselineTargets) {
   const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
-  const std::string file = Write("new.css", "h1 {\n  text-wrap: balance;\n}\n@scope (.card) {\n  img { color: red }\n}\n");
+  const std::string file = Write("new.css", "h1 {\n  text-wrap: balance;\n}\nx-a:has-slotted { color: red }\n");
   const std::string balance = file + ":2:14: warning: \"text-wrap: balance\": Baseline 2024, newly available; ";
-  const std::string scope = file + ":4:1: warning: \"@scope\": limited availability  [@scope (.card)]\n";
+  const std::string slotted = file + ":4:4: warning: \":has-slotted\": limited availability  [x-a:has-slotted]\n";
   struct Case {
     const char* option;
     std::string out;
   };
   const Case cases[] = {
-      {"", balance + "not yet widely available  [h1]\n" + scope},
-      {"--baseline widely", balance + "not yet widely available  [h1]\n" + scope},
-      {"--baseline newly", scope},
-      {"--baseline 2023", balance + "newer than Baseline 2023  [h1]\n" + scope},
+      {"", balance + "not yet widely available  [h1]\n" + slotted},
+      {"--baseline widely", balance + "not yet widely available  [h1]\n" + slotted},
+      {"--baseline newly", slotted},
+      {"--baseline 2023", file + ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1]\n" +
+                              balance + "newer than Baseline 2023  [h1]\n" + slotted},
       {"--baseline off", file + ": info: 0 errors, 0 warnings\n"},
   };
   for (const auto& c : cases) {

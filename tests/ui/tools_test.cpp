@@ -107,7 +107,7 @@ class ToolsTest : public WindowFixture {
   // Under the level the chooser offers the Baseline target, only for today's
   // CSS; the choice is kept for the next check.
   void chooserOffersTheBaselineTarget() {
-    TZuriveDuvoR& w = Start(Write(QStringLiteral("new.css"), "h1 { text-wrap: balance }\r\n@scope (.a) { b { color: red } }\r\n"));
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("new.css"), "h1 { text-wrap: balance }\r\nx-a:has-slotted { color: red }\r\n"));
     QString offered;
     bool enabledForCurrent = false, enabledForClassic = true, offersYears = false;
     auto answer = [&](const QString& choice) {
@@ -133,8 +133,8 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(w.Stored.CssBaseline, QStringLiteral("newly"));
     auto lines = Lines();
     QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines[0].message, QStringLiteral("\"@scope\": limited availability"));
-    QCOMPARE(lines[0].place, QStringLiteral("2;1"));
+    QCOMPARE(lines[0].message, QStringLiteral("\":has-slotted\": limited availability"));
+    QCOMPARE(lines[0].place, QStringLiteral("2;4"));
 
     answer(QStringLiteral("widely"));
     w.CmdValidateExecute();

@@ -258,7 +258,11 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
 
 void BaselineWatch::Descriptor(const Token& name, std::string_view atRule, std::string_view descriptor,
                                std::vector<BaselineHit>& hits) const {
-  Hit(table_.Find(BaselineTable::Descriptors, atRule, descriptor), name.begin, name.end, hits);
+  const BaselineFeature* f = table_.Find(BaselineTable::Descriptors, atRule, descriptor);
+  // @function's result is named once, at @function.
+  const BaselineFeature* rule = table_.Find(BaselineTable::AtRules, atRule);
+  if (f && rule && rule->name == f->name) return;
+  Hit(f, name.begin, name.end, hits);
 }
 
 void BaselineWatch::Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function,

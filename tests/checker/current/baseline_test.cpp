@@ -47,6 +47,8 @@ const BaselineTable& Table() {
     t.Add(BaselineTable::Functions, "light-dark", "", {BaselineFeature::Newly, 2024, "light-dark()"});
     t.Add(BaselineTable::Units, "rcap", "", {BaselineFeature::Newly, 2026, "Root font units"});
     t.Add(BaselineTable::Media, "prefers-reduced-data", "", {BaselineFeature::Limited, 0, "prefers-reduced-data"});
+    t.Add(BaselineTable::AtRules, "@property", "", {BaselineFeature::Newly, 2024, "@property"});
+    t.Add(BaselineTable::Descriptors, "@property", "syntax", {BaselineFeature::Newly, 2024, "@property"});
     t.Add(BaselineTable::Descriptors, "@font-face", "size-adjust",
           {BaselineFeature::Newly, 2024, "Font metric overrides"});
     return t;
@@ -120,6 +122,9 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
        {{vkWarning, 1, 9, "\"prefers-reduced-data\": limited availability"}}},
       {"descriptor", "@font-face { font-family: X; src: url(x.woff2); size-adjust: 90% }",
        {{vkWarning, 1, 49, "\"Font metric overrides\": Baseline 2024, newly available; not yet widely available"}}},
+      {"descriptor of the at-rule's own feature is part of its use",
+       "@property --x { syntax: \"<length>\"; inherits: false; initial-value: 0px }",
+       {{vkWarning, 1, 1, "\"@property\": Baseline 2024, newly available; not yet widely available"}}},
       {"property of a nested rule",
        ".a { & .b { backdrop-filter: blur(2px) } }",
        {{vkWarning, 1, 13, "\"backdrop-filter\": Baseline 2024, newly available; not yet widely available"}}},
