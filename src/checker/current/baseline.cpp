@@ -1,10 +1,9 @@
 #include "checker/current/baseline.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "checker/validcss.h"
-#include "definitions/datafiles.h"
+#include "text/textfiles.h"
 
 namespace stylora {
 
@@ -102,43 +101,80 @@ constexpr const char* kSectionNames[] = {"properties", "values", "atrules", "des
 
 }  // namespace
 
+// Read straight from the text: the table is read for every check, and a
+// general section reader costs more than the check of a small sheet.
 bool BaselineTable::Load(const std::string& path) {
-  try {
-    TMemDataFile file(path);
-    std::vector<std::string> lines;
-    file.GetSectionLines("data", lines);
-    for (const std::string& line : lines) {
-      const auto f = Fields(line);
-      if (f.size() >= 2 && f[0] == "date") dataDate_ = std::string(f[1]);
-    }
-    for (int s = 0; s < kSections; ++s) {
-      const auto section = static_cast<Section>(s);
-      const bool twoKeys = section == Values || section == Descriptors;
-      file.GetSectionLines(kSectionNames[s], lines);
-      for (const std::string& line : lines) {
-        const auto f = Fields(line);
-        const size_t first = twoKeys ? 2 : 1;
-        if (f.size() < first + 4) continue;
-        BaselineFeature feature;
-        const std::string_view status = f[first];
-        feature.status = status == "high" ? BaselineFeature::Widely
-                         : status == "low" ? BaselineFeature::Newly
-                                           : BaselineFeature::Limited;
-        feature.year = YearOf(f[first + 1]);
-        feature.name = std::string(f[first + 3]);
-        Add(section, std::string(f[0]), twoKeys ? std::string(f[1]) : std::string(), std::move(feature));
+  const std::string raw = TryReadFileText(path);
+  std::string_view rest = raw;
+  int section = -1;  // kSections for [data], -1 for one this reader does not know
+  while (!rest.empty()) {
+    const size_t eol = rest.find('\n');
+    std::string_view line = rest.substr(0, eol);
+    rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const std::string_view name = line.substr(1, line.find(']') - 1);
+      section = name == "data" ? kSections : -1;
+      for (int s = 0; s < kSections; ++s) {
+        if (name == kSectionNames[s]) section = s;
       }
+      continue;
     }
-  } catch (const std::exception&) {
-    return false;
+    if (section < 0) continue;
+    const auto f = Fields(line);
+    if (section == kSections) {
+      if (f.size() >= 2 && f[0] == "date") dataDate_ = std::string(f[1]);
+      continue;
+    }
+    const bool twoKeys = section == Values || section == Descriptors;
+    const size_t first = twoKeys ? 2 : 1;
+    if (f.size() < first + 4) continue;
+    BaselineFeature feature;
+    const std::string_view status = f[first];
+    feature.status = status == "high"  ? BaselineFeature::Widely
+                     : status == "low" ? BaselineFeature::Newly
+                                       : BaselineFeature::Limited;
+    feature.year = YearOf(f[first + 1]);
+    feature.name = std::string(f[first + 3]);
+    Add(static_cast<Section>(section), std::string(f[0]), twoKeys ? std::string(f[1]) : std::string(),
+        std::move(feature));
   }
   return entries_ > 0;
 }
 
 void BaselineTable::Add(Section section, std::string key, std::string second, BaselineFeature feature) {
   std::string buffer;
-  if (section == Values || section == Descriptors) {
-    nested_[section][Lower(key, buffer)].emplace(Lower(second, buffer), std::move(feature));
+  // Signs for the two fixed targets; a year's are made by its watch.
+  for (const auto& [signs, target] : {std::pair{&notWidely_, BaselineTarget{BaselineTarget::Widely, 0}},
+                                      std::pair{&notNewly_, BaselineTarget{BaselineTarget::Newly, 0}}}) {
+    if (!FallsShort(feature, target)) continue;
+    switch (section) {
+      case Values:
+        signs->Set(second, BaselineSigns::kValue);
+        [[fallthrough]];
+      case Properties:
+        signs->Set(key, BaselineSigns::kProperty);
+        break;
+      case Functions:
+        signs->Set(key, BaselineSigns::kFunction);
+        break;
+      case Units:
+        signs->Set(key, BaselineSigns::kUnit);
+        break;
+      default:
+        break;
+    }
+  }
+  if (section == Properties) {
+    PropertyEntry& entry = properties_[Lower(key, buffer)];
+    if (entry.named) return;
+    entry.named = true;
+    entry.feature = std::move(feature);
+  } else if (section == Values) {
+    properties_[Lower(key, buffer)].values.emplace(Lower(second, buffer), std::move(feature));
+  } else if (section == Descriptors) {
+    descriptors_[Lower(key, buffer)].emplace(Lower(second, buffer), std::move(feature));
   } else {
     flat_[section].emplace(Lower(key, buffer), std::move(feature));
   }
@@ -146,42 +182,93 @@ void BaselineTable::Add(Section section, std::string key, std::string second, Ba
 }
 
 const BaselineFeature* BaselineTable::Find(Section section, std::string_view key, std::string_view second) const {
-  // Keys arrive lower case; std::string keeps short ones without allocating.
-  if (section == Values || section == Descriptors) {
-    const auto outer = nested_[section].find(std::string(key));
-    if (outer == nested_[section].end()) return nullptr;
-    const auto inner = outer->second.find(std::string(second));
-    return inner == outer->second.end() ? nullptr : &inner->second;
+  if (section == Properties || section == Values) {
+    const PropertyEntry* entry = Property(key);
+    if (!entry) return nullptr;
+    if (section == Values) return Find(&entry->values, second);
+    return entry->named ? &entry->feature : nullptr;
   }
-  const auto it = flat_[section].find(std::string(key));
-  return it == flat_[section].end() ? nullptr : &it->second;
+  if (section == Descriptors) {
+    const auto it = descriptors_.find(key);
+    return it == descriptors_.end() ? nullptr : Find(&it->second, second);
+  }
+  return Find(&flat_[section], key);
 }
 
-std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target) {
-  const std::string name = QuoteForMessage(feature.name);
-  if (target.kind == BaselineTarget::Off) return {};
-  if (feature.status == BaselineFeature::Limited) return name + ": limited availability";
-  const std::string since = name + ": Baseline " + std::to_string(feature.year) +
-                            (feature.status == BaselineFeature::Widely ? ", widely available" : ", newly available");
+const BaselineTable::PropertyEntry* BaselineTable::Property(std::string_view lowerName) const {
+  const auto it = properties_.find(lowerName);
+  return it == properties_.end() ? nullptr : &it->second;
+}
+
+const BaselineFeature* BaselineTable::Find(const Names* names, std::string_view key) {
+  if (!names) return nullptr;
+  const auto it = names->find(key);
+  return it == names->end() ? nullptr : &it->second;
+}
+
+bool FallsShort(const BaselineFeature& feature, const BaselineTarget& target) {
   switch (target.kind) {
     case BaselineTarget::Widely:
-      if (feature.status == BaselineFeature::Newly) return since + "; not yet widely available";
-      break;
-    case BaselineTarget::Year:
-      if (feature.year > target.year) return since + "; newer than Baseline " + std::to_string(target.year);
-      break;
+      return feature.status != BaselineFeature::Widely;
     case BaselineTarget::Newly:
+      return feature.status == BaselineFeature::Limited;
+    case BaselineTarget::Year:
+      return feature.status == BaselineFeature::Limited || feature.year > target.year;
     case BaselineTarget::Off:
       break;
   }
-  return {};
+  return false;
+}
+
+std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target) {
+  if (!FallsShort(feature, target)) return {};
+  const std::string name = QuoteForMessage(feature.name);
+  if (feature.status == BaselineFeature::Limited) return name + ": limited availability";
+  const std::string since = name + ": Baseline " + std::to_string(feature.year) +
+                            (feature.status == BaselineFeature::Widely ? ", widely available" : ", newly available");
+  return since + (target.kind == BaselineTarget::Year ? "; newer than Baseline " + std::to_string(target.year)
+                                                      : std::string("; not yet widely available"));
+}
+
+BaselineWatch::BaselineWatch(const BaselineTable& table, BaselineTarget target)
+    : table_(table),
+      target_(target),
+      signs_(target.kind == BaselineTarget::Newly ? &table.NotNewly() : &table.NotWidely()) {
+  if (target.kind != BaselineTarget::Year) return;
+  yearSigns_ = std::make_unique<BaselineSigns>();
+  signs_ = yearSigns_.get();
+  for (const auto& [name, entry] : table.AllProperties()) {
+    bool short_ = entry.named && FallsShort(entry.feature, target);
+    for (const auto& [value, feature] : entry.values) {
+      if (!FallsShort(feature, target)) continue;
+      short_ = true;
+      yearSigns_->Set(value, BaselineSigns::kValue);
+    }
+    if (short_) yearSigns_->Set(name, BaselineSigns::kProperty);
+  }
+  for (const auto& [name, feature] : table.Entries(BaselineTable::Functions)) {
+    if (FallsShort(feature, target)) yearSigns_->Set(name, BaselineSigns::kFunction);
+  }
+  for (const auto& [name, feature] : table.Entries(BaselineTable::Units)) {
+    if (FallsShort(feature, target)) yearSigns_->Set(name, BaselineSigns::kUnit);
+  }
+}
+
+size_t BaselineSigns::Sign(std::string_view s, Kind kind) {
+  if (s.empty()) return kind;
+  // Case folded here, so a name is signed before it is lowered.
+  const auto c = [&](size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    return static_cast<size_t>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+  };
+  return (s.size() * 0x9E3 + c(0) * 0x2F + c(s.size() / 2) * 0x61 + c(s.size() - 1) * 0x3B1 + kind * 0x5555) & 0xFFFF;
 }
 
 void BaselineWatch::Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end,
                         std::vector<BaselineHit>& hits) const {
-  if (!feature || Guarded(*feature)) return;
-  std::string text = BaselineMessage(*feature, target_);
-  if (!text.empty()) hits.push_back(BaselineHit{begin, end, std::move(text), feature->name});
+  // Most features a sheet uses meet the target: their message is never made.
+  if (!feature || !FallsShort(*feature, target_) || Guarded(*feature)) return;
+  hits.push_back(BaselineHit{begin, end, BaselineMessage(*feature, target_), feature->name});
 }
 
 bool BaselineWatch::Guarded(const BaselineFeature& feature) const {
@@ -235,21 +322,28 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
     }
     Hit(f, begin, end, hits);
   };
-  hit(table_.Find(BaselineTable::Properties, property), name.begin, name.end);
+  const BaselineTable::PropertyEntry* entry = MayFallShort(property, BaselineSigns::kProperty) ? table_.Property(property) : nullptr;
+  if (entry && entry->named) hit(&entry->feature, name.begin, name.end);
+  const BaselineTable::Names* values = entry && !entry->values.empty() ? &entry->values : nullptr;
   std::string word;
   for (size_t i = vb; i < ve; ++i) {
     const Token& t = tokens[i];
     if (t.kind == Tok::Ident) {
-      hit(table_.Find(BaselineTable::Values, property, Lower(cssformat::TokenText(text, t), word)), t.begin, t.end);
+      const std::string_view v = cssformat::TokenText(text, t);
+      if (values && MayFallShort(v, BaselineSigns::kValue)) hit(BaselineTable::Find(values, Lower(v, word)), t.begin, t.end);
     } else if (t.kind == Tok::Function) {
       std::string_view fn = cssformat::TokenText(text, t);
       fn.remove_suffix(1);
+      const bool value = values && MayFallShort(fn, BaselineSigns::kValue);
+      if (!value && !MayFallShort(fn, BaselineSigns::kFunction)) continue;
       Lower(fn, word);
       // A property's own entry for the function (left: anchor()) is the more precise.
-      const BaselineFeature* f = table_.Find(BaselineTable::Values, property, word);
-      hit(f ? f : table_.Find(BaselineTable::Functions, word), t.begin, t.end);
+      const BaselineFeature* f = value ? BaselineTable::Find(values, word) : nullptr;
+      if (!f) f = table_.Find(BaselineTable::Functions, word);
+      hit(f, t.begin, t.end);
     } else if (t.kind == Tok::Dimension) {
-      hit(table_.Find(BaselineTable::Units, Lower(UnitOf(cssformat::TokenText(text, t)), word)), t.begin, t.end);
+      const std::string_view unit = UnitOf(cssformat::TokenText(text, t));
+      if (MayFallShort(unit, BaselineSigns::kUnit)) hit(table_.Find(BaselineTable::Units, Lower(unit, word)), t.begin, t.end);
     }
   }
   // Looked for only once there is something to warn about: most declarations have nothing.

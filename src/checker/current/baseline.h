@@ -8,7 +8,10 @@
 // depend on the machine's clock, so they change only with a newer table.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +43,20 @@ inline constexpr const char* kBaselineFileName = "baseline.ini";
 
 namespace stylora::current {
 
+// Quick signs of names, case folded: a name is looked up only when its sign
+// is among those of the entries that fall short of the target. Most names of
+// a sheet have none, and a check pays for the lookups of those that might.
+class BaselineSigns {
+ public:
+  enum Kind : uint8_t { kProperty, kValue, kFunction, kUnit };
+  void Set(std::string_view name, Kind kind) { bits_.set(Sign(name, kind)); }
+  bool Has(std::string_view name, Kind kind) const { return bits_.test(Sign(name, kind)); }
+
+ private:
+  static size_t Sign(std::string_view name, Kind kind);
+  std::bitset<1 << 16> bits_;
+};
+
 struct BaselineFeature {
   enum Status : uint8_t { Limited, Newly, Widely };
   Status status = Limited;
@@ -48,7 +65,14 @@ struct BaselineFeature {
 };
 
 class BaselineTable {
+  // Looked up by string_view: a check makes no string per token.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
  public:
+  using Names = std::unordered_map<std::string, BaselineFeature, Hash, std::equal_to<>>;
   enum Section : uint8_t { Properties, Values, AtRules, Descriptors, Selectors, Functions, Media, Units, kSections };
 
   // Reads the file; false when it is missing or unreadable or holds no entry.
@@ -60,17 +84,39 @@ class BaselineTable {
   // Lookups by lower-case name; null when the table does not name it.
   // A selector is looked up without colons, "name()" for a functional one.
   const BaselineFeature* Find(Section section, std::string_view key, std::string_view second = {}) const;
+  // A property with its values, found once for a declaration; null when
+  // the table names neither.
+  struct PropertyEntry {
+    bool named = false;  // the property itself has an entry
+    BaselineFeature feature;
+    Names values;
+  };
+  const PropertyEntry* Property(std::string_view lowerName) const;
+  static const BaselineFeature* Find(const Names* names, std::string_view key);
+  // Every property entry, and every entry of a section without a second key.
+  const std::unordered_map<std::string, PropertyEntry, Hash, std::equal_to<>>& AllProperties() const {
+    return properties_;
+  }
+  const Names& Entries(Section section) const { return flat_[section]; }
+  // The signs of the entries not widely available, or not newly available.
+  const BaselineSigns& NotWidely() const { return notWidely_; }
+  const BaselineSigns& NotNewly() const { return notNewly_; }
 
   const std::string& DataDate() const { return dataDate_; }
   bool Empty() const { return entries_ == 0; }
 
  private:
-  using Names = std::unordered_map<std::string, BaselineFeature>;
   Names flat_[kSections];
-  std::unordered_map<std::string, Names> nested_[kSections];  // Values and Descriptors
+  std::unordered_map<std::string, PropertyEntry, Hash, std::equal_to<>> properties_;  // Properties and Values
+  std::unordered_map<std::string, Names, Hash, std::equal_to<>> descriptors_;
+  BaselineSigns notWidely_;
+  BaselineSigns notNewly_;
   std::string dataDate_;
   size_t entries_ = 0;
 };
+
+// True when `feature` does not meet `target`.
+bool FallsShort(const BaselineFeature& feature, const BaselineTarget& target);
 
 // The warning for a use of `feature` under `target`; empty when it meets it.
 //   "text-wrap: balance": Baseline 2024, newly available; not yet widely available
@@ -89,7 +135,7 @@ struct BaselineHit {
 // and keeps the @supports guards of the blocks it is inside.
 class BaselineWatch {
  public:
-  BaselineWatch(const BaselineTable& table, BaselineTarget target) : table_(table), target_(target) {}
+  BaselineWatch(const BaselineTable& table, BaselineTarget target);
 
   // A declaration of `property` (lower case) with its value tokens [vb, ve).
   // After a fallback declaration of the same property it is guarded whole.
@@ -117,8 +163,12 @@ class BaselineWatch {
   void Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end, std::vector<BaselineHit>& hits) const;
   bool Guarded(const BaselineFeature& feature) const;
 
+  bool MayFallShort(std::string_view name, BaselineSigns::Kind kind) const { return signs_->Has(name, kind); }
+
   const BaselineTable& table_;
   BaselineTarget target_;
+  const BaselineSigns* signs_;
+  std::unique_ptr<BaselineSigns> yearSigns_;  // a year's own, made for the watch
   std::vector<std::string> guards_;  // feature names tested by the enclosing @supports
   std::vector<size_t> marks_;        // guards_ size at each EnterSupports
 };
