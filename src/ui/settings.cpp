@@ -65,7 +65,8 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
     values.OpenPageIndex = ReadInt(s, "OpenPageIndex", values.OpenPageIndex);
     values.CssSpec = ReadString(s, "CssSpec", values.CssSpec);
     // Newer than the others: a value it cannot read keeps the default and stops nothing.
-    if (BaselineTarget target; ParseBaselineTarget(s.value(QLatin1String("CssBaseline")).toString().toStdString(), target)) {
+    if (BaselineTarget target;
+        ParseBaselineTarget(s.value(QLatin1String("CssBaseline")).toString().toStdString(), target)) {
       values.CssBaseline = QString::fromStdString(BaselineTargetText(target));
     }
     values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);

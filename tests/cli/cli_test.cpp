@@ -88,8 +88,9 @@ TEST_F(Cli, BaselineTargets) {
       {"", balance + "not yet widely available  [h1]\n" + slotted},
       {"--baseline widely", balance + "not yet widely available  [h1]\n" + slotted},
       {"--baseline newly", slotted},
-      {"--baseline 2023", file + ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1]\n" +
-                              balance + "newer than Baseline 2023  [h1]\n" + slotted},
+      {"--baseline 2023",
+       file + ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1]\n" +
+           balance + "newer than Baseline 2023  [h1]\n" + slotted},
       {"--baseline off", file + ": info: 0 errors, 0 warnings\n"},
   };
   for (const auto& c : cases) {

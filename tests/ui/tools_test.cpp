@@ -107,7 +107,8 @@ class ToolsTest : public WindowFixture {
   // Under the level the chooser offers the Baseline target, only for today's
   // CSS; the choice is kept for the next check.
   void chooserOffersTheBaselineTarget() {
-    TZuriveDuvoR& w = Start(Write(QStringLiteral("new.css"), "h1 { text-wrap: balance }\r\nx-a:has-slotted { color: red }\r\n"));
+    TZuriveDuvoR& w = Start(
+        Write(QStringLiteral("new.css"), "h1 { text-wrap: balance }\r\nx-a:has-slotted { color: red }\r\n"));
     QString offered;
     bool enabledForCurrent = false, enabledForClassic = true, offersYears = false;
     auto answer = [&](const QString& choice) {

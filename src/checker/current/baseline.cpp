@@ -13,7 +13,7 @@ bool ParseBaselineTarget(std::string_view text, BaselineTarget& target) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
   if (word == "widely" || word == "newly" || word == "off") {
-    target = BaselineTarget{word == "widely" ? BaselineTarget::Widely
+    target = BaselineTarget{word == "widely"  ? BaselineTarget::Widely
                             : word == "newly" ? BaselineTarget::Newly
                                               : BaselineTarget::Off,
                             0};
@@ -96,8 +96,8 @@ std::string_view UnitOf(std::string_view dimension) {
   return dimension.substr(i);
 }
 
-constexpr const char* kSectionNames[] = {"properties", "values", "atrules", "descriptors",
-                                         "selectors",  "functions", "media", "units"};
+constexpr const char* kSectionNames[] = {"properties", "values",    "atrules", "descriptors",
+                                         "selectors",  "functions", "media",   "units"};
 
 }  // namespace
 
@@ -322,7 +322,9 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
     }
     Hit(f, begin, end, hits);
   };
-  const BaselineTable::PropertyEntry* entry = MayFallShort(property, BaselineSigns::kProperty) ? table_.Property(property) : nullptr;
+  const BaselineTable::PropertyEntry* entry = MayFallShort(property, BaselineSigns::kProperty)
+                                                  ? table_.Property(property)
+                                                  : nullptr;
   if (entry && entry->named) hit(&entry->feature, name.begin, name.end);
   const BaselineTable::Names* values = entry && !entry->values.empty() ? &entry->values : nullptr;
   std::string word;
@@ -330,7 +332,8 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
     const Token& t = tokens[i];
     if (t.kind == Tok::Ident) {
       const std::string_view v = cssformat::TokenText(text, t);
-      if (values && MayFallShort(v, BaselineSigns::kValue)) hit(BaselineTable::Find(values, Lower(v, word)), t.begin, t.end);
+      if (values && MayFallShort(v, BaselineSigns::kValue))
+        hit(BaselineTable::Find(values, Lower(v, word)), t.begin, t.end);
     } else if (t.kind == Tok::Function) {
       std::string_view fn = cssformat::TokenText(text, t);
       fn.remove_suffix(1);
@@ -343,7 +346,8 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
       hit(f, t.begin, t.end);
     } else if (t.kind == Tok::Dimension) {
       const std::string_view unit = UnitOf(cssformat::TokenText(text, t));
-      if (MayFallShort(unit, BaselineSigns::kUnit)) hit(table_.Find(BaselineTable::Units, Lower(unit, word)), t.begin, t.end);
+      if (MayFallShort(unit, BaselineSigns::kUnit))
+        hit(table_.Find(BaselineTable::Units, Lower(unit, word)), t.begin, t.end);
     }
   }
   // Looked for only once there is something to warn about: most declarations have nothing.

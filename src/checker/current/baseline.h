@@ -60,8 +60,8 @@ class BaselineSigns {
 struct BaselineFeature {
   enum Status : uint8_t { Limited, Newly, Widely };
   Status status = Limited;
-  int year = 0;          // the year it became newly available; 0 for none
-  std::string name;      // the feature's name in web-features: "text-wrap: balance"
+  int year = 0;      // the year it became newly available; 0 for none
+  std::string name;  // the feature's name in web-features: "text-wrap: balance"
 };
 
 class BaselineTable {
@@ -103,7 +103,6 @@ class BaselineTable {
   const BaselineSigns& NotNewly() const { return notNewly_; }
 
   const std::string& DataDate() const { return dataDate_; }
-  bool Empty() const { return entries_ == 0; }
 
  private:
   Names flat_[kSections];
@@ -146,8 +145,7 @@ class BaselineWatch {
                   std::vector<BaselineHit>& hits) const;
   // A pseudo-class or -element from its first colon to the end of its name;
   // `name` is lower case without colons and "(".
-  void Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function,
-              std::vector<BaselineHit>& hits) const;
+  void Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function, std::vector<BaselineHit>& hits) const;
   // The nesting selector "&".
   void Nesting(const cssformat::Token& amp, std::vector<BaselineHit>& hits) const;
   void AtRule(const cssformat::Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const;
@@ -169,8 +167,8 @@ class BaselineWatch {
   BaselineTarget target_;
   const BaselineSigns* signs_;
   std::unique_ptr<BaselineSigns> yearSigns_;  // a year's own, made for the watch
-  std::vector<std::string> guards_;  // feature names tested by the enclosing @supports
-  std::vector<size_t> marks_;        // guards_ size at each EnterSupports
+  std::vector<std::string> guards_;           // feature names tested by the enclosing @supports
+  std::vector<size_t> marks_;                 // guards_ size at each EnterSupports
 };
 
 }  // namespace stylora::current
