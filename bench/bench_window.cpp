@@ -5,6 +5,10 @@
 // comments (there "/*" on the first line turns the whole rest into one), and
 // a page wrapping the corpus ten times in style elements.
 //
+// Then the commands a user waits for on that sheet, Check at two levels,
+// Re-Format and Compress, in the window and, side by side, by the command
+// line as a whole process on the same file.
+//
 // Run it under a display (xvfb-run build-bench/bin/bench_window); without
 // one it uses Qt's offscreen platform. Keys are real key events sent to the
 // editor; "drawn" means the editor's viewport repainted synchronously. Every
@@ -16,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
@@ -48,8 +53,10 @@ class SilentPrompter : public stylora::UiPrompter {
   stylora::Answer AskYesNoCancel(const QString&) override { return stylora::Answer::No; }
   QString OpenFileName(const stylora::FileDialogRequest&) override { return QString(); }
   QString SaveFileName(const stylora::FileDialogRequest&) override { return QString(); }
-  void OpenUrl(const QUrl&) override {}
-  int RunDialog(QDialog&) override { return QDialog::Rejected; }
+  bool Confirm(const QString&, const QString&) override { return false; }
+  bool OpenUrl(const QUrl&) override { return true; }
+  // The level chooser is taken as it comes: the level stored is checked.
+  int RunDialog(QDialog&) override { return QDialog::Accepted; }
 };
 
 QByteArray ReadAll(const QString& name) {
@@ -192,6 +199,79 @@ void Run(const char* title, const QString& file, bool type_comment) {
   window.close();
 }
 
+// The median wall-clock time of three whole runs of the command line.
+double CliMs(const QStringList& args) {
+  const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/stylora-cli");
+  std::vector<double> wall;
+  for (int i = 0; i < 3; ++i) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    Timer timer;
+    process.start(cli, args);
+    process.waitForFinished(-1);
+    wall.push_back(timer.WallMs());
+  }
+  return Median(wall);
+}
+
+// The median of three runs of a window command, up to the window drawn again.
+template <typename Command>
+double WindowMs(TZuriveDuvoR& window, Command command) {
+  std::vector<double> wall;
+  for (int i = 0; i < 3; ++i) {
+    Timer timer;
+    command();
+    window.repaint();
+    QApplication::processEvents();
+    wall.push_back(timer.WallMs());
+  }
+  return Median(wall);
+}
+
+// The text without its top-level at-rules (a comment-free text): the classic
+// levels stop at the first of them, and without them they report every rule.
+QString WithoutAtRules(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  int depth = 0;
+  bool skipping = false;
+  for (const QChar c : text) {
+    if (depth == 0 && !skipping && c == QLatin1Char('@')) skipping = true;
+    if (!skipping) out += c;
+    if (c == QLatin1Char('{')) ++depth;
+    if (c == QLatin1Char('}') && depth > 0) --depth;
+    if (skipping && depth == 0 && (c == QLatin1Char('}') || c == QLatin1Char(';'))) skipping = false;
+  }
+  return out;
+}
+
+void RunCommands(const QString& file, const QString& level) {
+  SilentPrompter prompter;
+  // The program's own folder: the engine and the definitions lie beside it.
+  TZuriveDuvoR window(prompter, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+  window.show();
+  QApplication::processEvents();
+  window.Openfile(file);
+  std::printf("commands on %s, %.1f MB: median wall time of 3, window against the command line\n",
+              qPrintable(QFileInfo(file).fileName()), static_cast<double>(QFileInfo(file).size()) / (1 << 20));
+  const auto line = [](const QString& what, double in_window, double cli) {
+    std::printf("  %-46s window %8.1f ms, command line %8.1f ms, ratio %.2f\n", qPrintable(what), in_window, cli,
+                in_window / cli);
+  };
+  window.Stored.CssSpec = level;
+  const double in_window = WindowMs(window, [&window] { window.CmdValidateExecute(); });
+  line(QStringLiteral("Check, ") + level + QStringLiteral(", %1 results").arg(window.ResultsList->rowCount()),
+       in_window, CliMs({QStringLiteral("check"), QStringLiteral("--spec"), level, file}));
+  window.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
+  line(QStringLiteral("Re-Format"), WindowMs(window, [&window] { window.CmdFormatExecute(); }),
+       CliMs({QStringLiteral("format"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file}));
+  line(QStringLiteral("Compress"), WindowMs(window, [&window] { window.cmdCompressExecute(); }),
+       CliMs({QStringLiteral("compress"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file}));
+  window.EditorSource->setModified(false);
+  window.EditorResult->setModified(false);
+  window.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,8 +300,15 @@ int main(int argc, char** argv) {
     if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
     return f.fileName();
   };
-  Run("the corpus ten times", write(QStringLiteral("corpus10.css"), sheet), true);
-  Run("the same without comments", write(QStringLiteral("corpus10-bare.css"), bare), true);
-  Run("a page, the corpus ten times in style elements", write(QStringLiteral("corpus10.html"), page), true);
+  // "commands" as the argument runs the commands only.
+  const bool commands_only = argc > 1 && QByteArray(argv[1]) == "commands";
+  const QString sheet_file = write(QStringLiteral("corpus10.css"), sheet);
+  if (!commands_only) {
+    Run("the corpus ten times", sheet_file, true);
+    Run("the same without comments", write(QStringLiteral("corpus10-bare.css"), bare), true);
+    Run("a page, the corpus ten times in style elements", write(QStringLiteral("corpus10.html"), page), true);
+  }
+  RunCommands(sheet_file, QStringLiteral("CSS Current"));
+  RunCommands(write(QStringLiteral("corpus10-rules.css"), WithoutAtRules(bare)), QStringLiteral("CSS General"));
   return 0;
 }

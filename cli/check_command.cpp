@@ -99,29 +99,6 @@ std::string KnownSpec(const std::vector<std::string>& specs, const Options& o) {
   throw UsageError{"unknown CSS level \"" + o.spec + "\"; the levels are:" + list};
 }
 
-// False for a data file that holds control characters other than line
-// breaks and tabs: a binary file where a text belongs. A missing file is
-// no damage here.
-bool TextFile(const std::string& path) {
-  const std::string text = TryReadFileText(path);
-  return std::none_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A;
-  });
-}
-
-// The definition file of the level (or the Baseline table the check needs)
-// when it is missing or damaged, else empty.
-std::string DamagedDataFile(const Options& o) {
-  const std::string folder = o.defs.front() == '/' ? o.defs : ProgramFolder() + o.defs;
-  std::vector<std::string> files{folder + o.spec + ".ini"};
-  if (o.baseline.kind != BaselineTarget::Off) files.push_back(folder + kBaselineFileName);
-  for (const auto& file : files) {
-    if (::access(file.c_str(), R_OK) != 0 || !TextFile(file)) return file;
-  }
-  return {};
-}
-
 const char* KindName(uint8_t kind) {
   return kind == vkError ? "error" : kind == vkWarning ? "warning" : "info";
 }
@@ -155,7 +132,7 @@ int RunCheck(const std::vector<std::string>& args) {
       std::cout << kUsage;
       return 0;
     }
-    if (!TextFile(o.defs + "css.dat")) {
+    if (!IsTextDataFile(o.defs + "css.dat")) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << o.defs << "css.dat is damaged\n";
       return 2;
     }
@@ -172,7 +149,11 @@ int RunCheck(const std::vector<std::string>& args) {
       }
       o.baseline.kind = BaselineTarget::Off;
     }
-    if (const std::string damaged = DamagedDataFile(o); !damaged.empty()) {
+    std::string damaged = DamagedDefinitionFile(o.defs, o.spec);
+    if (damaged.empty() && o.baseline.kind != BaselineTarget::Off) {
+      damaged = DamagedDefinitionFile(o.defs, kBaselineTableName);
+    }
+    if (!damaged.empty()) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
       return 2;
     }

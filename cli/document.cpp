@@ -24,14 +24,13 @@ Document ReadDocument(const std::string& name) {
     text = DecodeToUtf8(raw, doc.encoding);
     raw.clear();
     raw.shrink_to_fit();
+    // The line breaks of the file are those of its text: in UTF-16 a CR is two bytes.
+    doc.line_break_style = LineBreakStyleOf(text);
     text += "\r\n";  // the added line break, once in UTF-8
   } else {
+    doc.line_break_style = LineBreakStyleOf(raw);
     raw += "\r\n";
     text = DecodeToUtf8(raw, doc.encoding);
-  }
-  // The line breaks of the file are those of its text: in UTF-16 a CR is two bytes.
-  if (const size_t brk = text.find_first_of("\r\n"); brk != std::string::npos && brk + 2 < text.size()) {
-    doc.line_break_style = text[brk] == '\n' ? 1 : text[brk + 1] == '\n' ? 0 : 2;
   }
   doc.text = NormalizeLineBreaks(text);
   const size_t dot = name.rfind('.');

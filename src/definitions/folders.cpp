@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "text/ascii.h"
@@ -31,6 +32,20 @@ std::vector<std::string> ReadSpecList(const std::string& defs_folder) {
     from = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return names;
+}
+
+bool IsTextDataFile(const std::string& path) {
+  const std::string text = TryReadFileText(path);
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != 0x1A;
+  });
+}
+
+std::string DamagedDefinitionFile(const std::string& defs_folder, const std::string& spec) {
+  const std::string folder = defs_folder.starts_with('/') ? defs_folder : ProgramFolder() + defs_folder;
+  const std::string file = folder + spec + ".ini";
+  return ::access(file.c_str(), R_OK) == 0 && IsTextDataFile(file) ? std::string() : file;
 }
 
 }  // namespace stylora

@@ -303,31 +303,60 @@ std::u16string AnsiToWide(std::string_view ansi) {
   return out;
 }
 
+namespace {
+
+// The Windows-1252 byte of `u`, if the code page has one.
+bool AnsiByte(char16_t u, char& byte) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+    byte = static_cast<char>(u);
+    return true;
+  }
+  if (IsEscapedByte(u)) {
+    byte = static_cast<char>(u - kEscapeBase);
+    return true;
+  }
+  for (size_t k = 0; k < kCp1252High.size(); ++k) {
+    if (kCp1252High[k] == u) {
+      byte = static_cast<char>(0x80 + k);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsSurrogatePair(std::u16string_view wide, size_t i) {
+  return wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+         wide[i + 1] <= 0xDFFF;
+}
+
+}  // namespace
+
 std::string WideToAnsi(std::u16string_view wide) {
   std::string out;
   out.reserve(wide.size());
   for (size_t i = 0; i < wide.size(); ++i) {
-    const char16_t u = wide[i];
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      out += static_cast<char>(u);
-      continue;
-    }
-    if (IsEscapedByte(u)) {
-      out += static_cast<char>(u - kEscapeBase);
-      continue;
-    }
     char byte = '?';
-    for (size_t k = 0; k < kCp1252High.size(); ++k) {
-      if (kCp1252High[k] == u) byte = static_cast<char>(0x80 + k);
-    }
-    // A surrogate pair is one character and gets one "?".
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
-      ++i;
-    }
+    if (!AnsiByte(wide[i], byte) && IsSurrogatePair(wide, i)) ++i;  // one character, one "?"
     out += byte;
   }
   return out;
+}
+
+size_t FirstUnencodable(std::u16string_view text, TextEncoding encoding) {
+  switch (encoding) {
+    case encUtf8Bom:
+    case encUtf8:
+    case encUtf16Le:
+    case encUtf16Be:
+      return std::u16string_view::npos;
+    default:
+      break;  // Windows-1252, as EncodeText writes it
+  }
+  char byte;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!AnsiByte(text[i], byte)) return i;
+  }
+  return std::u16string_view::npos;
 }
 
 }  // namespace stylora

@@ -59,4 +59,8 @@ std::string WideToUtf8(std::u16string_view wide);
 std::u16string AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::u16string_view wide);
 
+// The index of the first character that `encoding` cannot write (EncodeText
+// would put "?" in its place), or npos when it can write them all.
+size_t FirstUnencodable(std::u16string_view text, TextEncoding encoding);
+
 }  // namespace stylora

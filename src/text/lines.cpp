@@ -29,7 +29,19 @@ Text Normalize(std::basic_string_view<typename Text::value_type> text) {
   return out;
 }
 
+template <typename Char>
+LineBreakStyle StyleOf(std::basic_string_view<Char> text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == Char('\n')) return lbLf;
+    if (text[i] == Char('\r')) return i + 1 < text.size() && text[i + 1] == Char('\n') ? lbCrLf : lbCr;
+  }
+  return lbLf;
+}
+
 }  // namespace
+
+LineBreakStyle LineBreakStyleOf(std::u16string_view text) { return StyleOf(text); }
+LineBreakStyle LineBreakStyleOf(std::string_view text) { return StyleOf(text); }
 
 std::u16string NormalizeLineBreaks(std::u16string_view text) { return Normalize<std::u16string>(text); }
 std::string NormalizeLineBreaks(std::string_view text) {

@@ -12,6 +12,13 @@ namespace stylora {
 std::u16string NormalizeLineBreaks(std::u16string_view text);
 std::string NormalizeLineBreaks(std::string_view text);
 
+// How a file writes its line breaks, as ConvertLineBreaks takes it.
+enum LineBreakStyle : int { lbCrLf = 0, lbLf = 1, lbCr = 2 };
+// The style of the text's first line break; LF, the convention here, for a
+// text without one.
+LineBreakStyle LineBreakStyleOf(std::u16string_view text);
+LineBreakStyle LineBreakStyleOf(std::string_view text);
+
 class LineIndex {
  public:
   explicit LineIndex(std::string_view utf8);

@@ -278,12 +278,7 @@ bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncodi
     message.replace(message.find("%s"), 2, DisplayFileName(file_name));
     prompter.ShowMessage(message, MessageIcon::Error);
   }
-  if (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF")) {
-    text = DecodeText(raw, encoding) + u"\r\n";  // the added line break in UTF-16 units
-  } else {
-    raw += "\r\n";
-    text = DecodeText(raw, encoding);
-  }
+  text = DecodeText(raw, encoding);
   return ok;
 }
 

@@ -37,10 +37,10 @@ bool IsReadOnlyFile(const std::string& file_name);
 // (EACCES). A pipe or a device is written directly.
 bool WriteFileText(std::string_view raw, const std::string& file_name) noexcept;
 
-// Reads and decodes a document, which always ends with one added CR LF. When
+// Reads and decodes a document, its line breaks as the file has them. When
 // the file cannot be read, or holds no text DecodesWhole can carry back
-// unchanged, tells the user "File %s could not be opened.", gives the text
-// CR LF and answers false.
+// unchanged, tells the user "File %s could not be opened.", gives an empty
+// text and answers false.
 bool ReadTextFile(const std::string& file_name, std::u16string& text, TextEncoding& encoding,
                   Prompter& prompter);
 

@@ -113,10 +113,10 @@ void TZuriveDuvoR::CreateActions() {
   on("CmdPaste", [this] { GetEditor()->paste(); });
   on("CmdUndo", [this] { CmdUndoExecute(); });
   on("CmdRedo", [this] { CmdRedoExecute(); });
-  on("CmdHelp", [this] { prompter_.OpenUrl(Sites.Maker.isEmpty() ? HelpPage() : MakerPage("/stylora/help.php")); });
-  on("CmdMarketing", [this] { prompter_.OpenUrl(MakerPage("/sheetsmith/")); });
-  on("CmdHelpLevel2", [this] { prompter_.OpenUrl(QUrl(Sites.W3C + QStringLiteral("/TR/REC-CSS2/"))); });
-  on("CmdHelpTutorial", [this] { prompter_.OpenUrl(QUrl(Sites.W3Schools + QStringLiteral("/css/default.asp"))); });
+  on("CmdHelp", [this] { OpenInBrowser(prompter_, Sites.Maker.isEmpty() ? HelpPage() : MakerPage("/stylora/help.php")); });
+  on("CmdMarketing", [this] { OpenInBrowser(prompter_, MakerPage("/sheetsmith/")); });
+  on("CmdHelpLevel2", [this] { OpenInBrowser(prompter_, QUrl(Sites.W3C + QStringLiteral("/TR/REC-CSS2/"))); });
+  on("CmdHelpTutorial", [this] { OpenInBrowser(prompter_, QUrl(Sites.W3Schools + QStringLiteral("/css/default.asp"))); });
   on("CmdAbout", [this] { CmdAboutExecute(); });
   on("CmdValidate", [this] { CmdValidateExecute(); });
   on("CmdFormat", [this] { CmdFormatExecute(); });

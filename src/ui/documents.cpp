@@ -7,6 +7,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
 
+#include <algorithm>
+
 #include "mainwindow.h"
 #include "messages.h"
 #include "text/encoding.h"
@@ -43,19 +45,66 @@ void TZuriveDuvoR::InitDocType() {
   InitHighlighter();
 }
 
-QString TZuriveDuvoR::DocumentText(int page) const {
-  // The editor's bytes, not its QString: a byte of the file that is no UTF-8
-  // stays apart (Utf8ToWide) instead of becoming U+FFFD.
-  QsciScintilla* editor = EditorOf(page);
+namespace {
+
+// The editor's bytes, not its QString: a byte of the file that is no UTF-8
+// stays as it is (and apart in Utf8ToWide) instead of becoming U+FFFD. The
+// editors keep CR LF; what was pasted in may still carry other breaks.
+std::string EditorBytes(QsciScintilla* editor) {
   const auto length = static_cast<unsigned long>(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
   std::string bytes(length + 1, '\0');
   editor->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, bytes.data());
   bytes.resize(length);
-  // The editors keep CR LF; what was pasted in may still carry other breaks.
-  const std::u16string normal = NormalizeLineBreaks(Utf8ToWide(bytes));
-  QString text = QString::fromStdU16String(normal);
-  if (!text.isEmpty() && !text.endsWith(QLatin1String("\r\n"))) text += QStringLiteral("\r\n");
+  return NormalizeLineBreaks(bytes);
+}
+
+std::u16string EditorText(QsciScintilla* editor) { return Utf8ToWide(EditorBytes(editor)); }
+
+bool EndsWithBreak(std::u16string_view text) { return text.ends_with(u"\r\n"); }
+
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
+// The question before a save would put "?" for characters the document's
+// encoding lacks; `at` is the first of them in `text` (CR LF breaks).
+QString LossQuestion(const QString& file, std::u16string_view text, size_t at) {
+  const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n') + 1;
+  const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF;
+  const QString character = QString::fromStdU16String(std::u16string(text.substr(at, pair ? 2 : 1)));
+  return QStringLiteral(
+             "%1 is in the Windows-1252 encoding, which has no \"%2\" (line %3) and perhaps other characters "
+             "of the text. Saving it in that encoding would write \"?\" in their place.\r\n\r\n"
+             "Save the file as UTF-8 instead?")
+      .arg(file, character)
+      .arg(line);
+}
+
+}  // namespace
+
+std::string TZuriveDuvoR::DocumentBytes(int page) const {
+  std::string text = EditorBytes(EditorOf(page));
+  if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
   return text;
+}
+
+QString TZuriveDuvoR::DocumentText(int page) const {
+  return QString::fromStdU16String(Utf8ToWide(DocumentBytes(page)));
+}
+
+std::u16string TZuriveDuvoR::FileText(int page) const {
+  std::u16string text = EditorText(EditorOf(page));
+  LineBreakStyle style = lbLf;
+  bool final_break = true;
+  if (page == kInputPage) {
+    style = InputLineBreaks;
+    final_break = InputFinalBreak;
+  } else if (EndsWithBreak(text)) {
+    text.resize(text.size() - 2);  // the one final line break is added below
+  }
+  if (final_break && !text.empty()) text += u"\r\n";
+  text += u"\r\n";  // ConvertLineBreaks takes one final line break away
+  return ConvertLineBreaks(text, style);
 }
 
 void TZuriveDuvoR::ResetInput() {
@@ -64,6 +113,8 @@ void TZuriveDuvoR::ResetInput() {
   EditorSource->setModified(false);
   ClearUndo(EditorSource);
   ColourEditor(EditorSource);
+  InputLineBreaks = lbLf;
+  InputFinalBreak = true;
   InputFileName.clear();
   SaveAsFileName.clear();
   NewDocExt.clear();
@@ -95,8 +146,12 @@ void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding
   ClearCheckResults();
   InputFileName = file_name;
   DocEncoding = encoding;
-  const std::u16string normal = NormalizeLineBreaks(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+  // The file's lines are shown as they are; its line-break style and final
+  // line break return when it is saved.
+  InputLineBreaks = LineBreakStyleOf(View(text));
+  std::u16string normal = NormalizeLineBreaks(View(text));
+  InputFinalBreak = EndsWithBreak(normal);
+  if (InputFinalBreak) normal.resize(normal.size() - 2);
   // As bytes: a byte of the file that is no UTF-8 is kept as it is.
   EditorSource->SendScintilla(QsciScintillaBase::SCI_SETTEXT, WideToUtf8(normal).c_str());
   // The loaded text is where undo starts: undoing past it would empty the page.
@@ -114,8 +169,11 @@ bool TZuriveDuvoR::CreateNewFile(const QString& extension) {
   if (!CloseInput()) return false;
   ResetInput();
   NewDocExt = extension;
-  // The system's own code page here is UTF-8: a new document holds any character.
+  // The system's own code page here is UTF-8: a new document holds any
+  // character, and its lines end as text files here end them.
   DocEncoding = encUtf8;
+  InputLineBreaks = lbLf;
+  InputFinalBreak = true;
   EditorSource->setEnabled(true);
   ColourEditor(EditorSource);
   InitDocType();
@@ -124,8 +182,8 @@ bool TZuriveDuvoR::CreateNewFile(const QString& extension) {
   QFile templ(program_folder_ + QStringLiteral("Templates/template") + extension);
   if (templ.open(QIODevice::ReadOnly)) {
     const QString text = QString::fromUtf8(templ.readAll());
-    const std::u16string normal = NormalizeLineBreaks(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    std::u16string normal = NormalizeLineBreaks(View(text));
+    if (EndsWithBreak(normal)) normal.resize(normal.size() - 2);  // saving adds it again
     EditorSource->setText(QString::fromStdU16String(normal));
     ClearUndo(EditorSource);
   }
@@ -174,13 +232,17 @@ bool TZuriveDuvoR::SaveFile(int page) {
   const QString target = fromDialog ? SaveAsFileName : own;
   SaveAsFileName.clear();
 
-  const QString text = DocumentText(page);
-  // The final line break goes before encoding: in UTF-16 it is no CR LF byte pair.
-  const std::string bytes = EncodeText(
-      ConvertLineBreaks(
-          std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())), 0),
-      DocEncoding);
-  if (!WriteFileText(bytes, Local(target))) {
+  const std::u16string text = FileText(page);
+  TextEncoding encoding = DocEncoding;
+  if (FirstUnencodable(text, encoding) != std::u16string::npos) {
+    // Nothing is written unless the user takes UTF-8 instead.
+    const std::u16string shown = EditorText(editor);
+    const QString question = LossQuestion(QString::fromStdString(DisplayFileName(Local(target))), shown,
+                                          FirstUnencodable(shown, encoding));
+    if (!prompter_.Confirm(question, tr("Save as UTF-8"))) return false;
+    encoding = encUtf8;
+  }
+  if (!WriteFileText(EncodeText(text, encoding), Local(target))) {
     const QString message = QString::fromLatin1(msg::kCannotSave)
                                 .arg(QString::fromStdString(DisplayFileName(Local(target))));
     prompter_.ShowMessage(message.toStdString(), MessageIcon::Error);
@@ -188,10 +250,12 @@ bool TZuriveDuvoR::SaveFile(int page) {
   }
   editor->setModified(false);
   SetStatusModified(page, editor->isModified());
-  if (page == kInputPage)
+  if (page == kInputPage) {
     InputFileName = target;
-  else if (fromDialog)
+    DocEncoding = encoding;  // UTF-8 from now on when the user took it
+  } else if (fromDialog) {
     OutputFileName = target;
+  }
   ManageStatus();
   ManageActns();
   return true;

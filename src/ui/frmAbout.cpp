@@ -81,7 +81,7 @@ TfmAbout::TfmAbout(const SiteAddresses& sites, const QUrl& help_page, UiPrompter
     const QString shown = url.isLocalFile() ? tr("Stylora help page") : url.toString();
     link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString().toHtmlEscaped(), shown.toHtmlEscaped()));
     link->setCursor(Qt::PointingHandCursor);
-    connect(link, &QLabel::linkActivated, this, [&prompter](const QString& target) { prompter.OpenUrl(QUrl(target)); });
+    connect(link, &QLabel::linkActivated, this, [&prompter](const QString& target) { OpenInBrowser(prompter, QUrl(target)); });
     links->addWidget(link, r, 1);
     return link;
   };

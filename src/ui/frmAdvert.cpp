@@ -157,7 +157,7 @@ TfmAdvert::TfmAdvert(const QUrl& referral, UiPrompter& prompter, QWidget* parent
     if (spec.hint) area->setToolTip(tr("Click to learn more about Sheetsmith"));
     const bool advertises = spec.advertises;
     connect(area, &QAbstractButton::clicked, this, [this, advertises, referral, &prompter] {
-      if (advertises) prompter.OpenUrl(referral);
+      if (advertises) OpenInBrowser(prompter, referral);
       accept();
     });
     Areas.push_back(area);

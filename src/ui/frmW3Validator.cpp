@@ -122,7 +122,7 @@ void TfmW3Validator::AttemptDone(const UploadResult& result) {
                                            AnswerReplacement(job_.DocumentPath.toStdString()),
                                            job_.MarkupValidator.toStdString());
     WriteFileText(page, answer_file);
-    prompter_.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(answer_file)));
+    OpenInBrowser(prompter_, QUrl::fromLocalFile(QString::fromStdString(answer_file)));
     Finish(QDialog::Accepted);
   } else if (attempts_ > 2) {
     Finish(QDialog::Rejected);

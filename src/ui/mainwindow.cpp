@@ -32,6 +32,7 @@
 #include "icons.h"
 #include "messages.h"
 #include "optionspanel.h"
+#include "texteditor.h"
 
 namespace stylora {
 
@@ -61,6 +62,9 @@ void TColouredTabBar::paintEvent(QPaintEvent*) {
       option.palette.setColor(QPalette::Button, colour);
     }
     painter.drawControl(QStyle::CE_TabBarTabShape, option);
+    // The style shades the tab by selection; the face inside its frame shows
+    // the tab's own colour, selected or not.
+    if (colour.isValid()) painter.fillRect(option.rect.adjusted(2, 2, -2, -2), colour);
     painter.drawControl(QStyle::CE_TabBarTabLabel, option);
   }
 }
@@ -169,7 +173,7 @@ void TZuriveDuvoR::CreateEditors() {
   inputArea->setWindowFlags(Qt::Widget);
   TabEditorSource = inputArea;
   TabEditorSource->setObjectName(QStringLiteral("TabEditorSource"));
-  EditorSource = new QsciScintilla;
+  EditorSource = new TTextEditor;
   EditorSource->setObjectName(QStringLiteral("EditorSource"));
   ConfigureEditor(EditorSource, 4);
   inputArea->setCentralWidget(EditorSource);
@@ -203,7 +207,7 @@ void TZuriveDuvoR::CreateEditors() {
   TabEditorResult->setObjectName(QStringLiteral("TabEditorResult"));
   auto* resultLayout = new QVBoxLayout(TabEditorResult);
   resultLayout->setContentsMargins(0, 0, 0, 0);
-  EditorResult = new QsciScintilla;
+  EditorResult = new TTextEditor;
   EditorResult->setObjectName(QStringLiteral("EditorResult"));
   ConfigureEditor(EditorResult, 1);
   resultLayout->addWidget(EditorResult);
@@ -320,7 +324,7 @@ QUrl TZuriveDuvoR::MakerPage(const QString& path) const {
 void TZuriveDuvoR::OpenLink(const QString& link) {
   // Only real addresses leave the program; anything else in a label is text.
   if (link.contains(QLatin1String("://")) || link.contains(QLatin1String("mailto:")))
-    prompter_.OpenUrl(QUrl(link));
+    OpenInBrowser(prompter_, QUrl(link));
 }
 
 void TZuriveDuvoR::Guarded(const std::function<void()>& work) {

@@ -19,6 +19,7 @@
 #include "resultsmodel.h"
 #include "settings.h"
 #include "text/encoding.h"
+#include "text/lines.h"
 #include "uiprompter.h"
 
 class QsciScintilla;
@@ -91,8 +92,15 @@ class TZuriveDuvoR : public QMainWindow {
   bool SaveFileAs(int page);
   QString GetFileExtension() const;
   void InitDocType();
-  // The document text as it is written: every line followed by CR LF.
+  // The document text as the checker and the engine take it: every line
+  // followed by CR LF.
   QString DocumentText(int page) const;
+  // The same in UTF-8, where a byte of the file that is no UTF-8 stays as it is.
+  std::string DocumentBytes(int page) const;
+  // What saving the page writes, before encoding: the Input's lines in the
+  // line-break style it was loaded with and with the final line break it had;
+  // the Output's with LF and one final line break.
+  std::u16string FileText(int page) const;
 
   // The stored settings: read from and written to the user's settings file;
   // writeSettings takes the options panel's state into Stored.
@@ -116,6 +124,10 @@ class TZuriveDuvoR : public QMainWindow {
   int OutputUntitledNo = 0;
   TDocType DocType = dtHTML;
   TextEncoding DocEncoding = encAnsi;
+  // How the Input's file writes line breaks (a new document: LF), and whether
+  // it ends with one, which the editor does not show as a line of its own.
+  LineBreakStyle InputLineBreaks = lbLf;
+  bool InputFinalBreak = true;
   QString InputSaveDir;
   QString OutputSaveDir;
   // The Open and Save dialogs' starting folders.

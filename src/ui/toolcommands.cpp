@@ -12,6 +12,7 @@
 #include "checker/current/baseline.h"
 #include "frmCssValidator.h"
 #include "mainwindow.h"
+#include "definitions/folders.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/encoding.h"
@@ -69,9 +70,21 @@ void TZuriveDuvoR::CmdValidateExecute() {
   Stored.CssBaseline = chooser.BaselineText();
   BaselineTarget baseline;
   ParseBaselineTarget(Stored.CssBaseline.toStdString(), baseline);
+  if (Stored.CssSpec != QLatin1String(kCurrentLevelName)) baseline.kind = BaselineTarget::Off;
+  // Checked against no definitions, every property would be reported.
+  std::string damaged = DamagedDefinitionFile(defs.toStdString(), Stored.CssSpec.toStdString());
+  if (damaged.empty() && baseline.kind != BaselineTarget::Off) {
+    damaged = DamagedDefinitionFile(defs.toStdString(), kBaselineTableName);
+  }
+  if (!damaged.empty()) {
+    prompter_.ShowMessage("The definitions of \"" + Stored.CssSpec.toStdString() + "\" could not be read from " +
+                              damaged + ".",
+                          MessageIcon::Error);
+    return;
+  }
 
   resultsDock->show();
-  std::string text = WideToUtf8(DocumentText(kInputPage).toStdU16String());
+  std::string text = DocumentBytes(kInputPage);
   CssCheck check;
   {
     BusyCursor busy;
@@ -151,8 +164,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
   writeSettings();
   {
     BusyCursor busy;
-    const QString input = DocumentText(kInputPage);
-    const std::string text = WideToUtf8(input.toStdU16String());  // stray bytes go back as they were
+    const std::string text = DocumentBytes(kInputPage);
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
     Bridge.SpecName = "CSS General";
@@ -160,7 +172,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
     Bridge.DefsFolder = "cssdefs/";
     const FormatResult formatted = Bridge.FormatCssText(text, ext);
     if (formatted.Ok) {
-      const bool changed = DocumentText(kOutputPage) != input;
+      const bool changed = DocumentBytes(kOutputPage) != text;
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       // The new text from its start, whatever the old one was scrolled to.
@@ -177,8 +189,14 @@ void TZuriveDuvoR::btnBeautifyClick() {
       SetStatusModified(kOutputPage, changed);
     } else {
       SetCaret(EditorSource, formatted.Pos.Y, formatted.Pos.X);
-      prompter_.ShowMessage(std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message,
-                            MessageIcon::Warning);
+      // The engine's message, then why the system refused (never where the
+      // temporary copy lay) and which file of the installation is missing.
+      std::string message = std::string(msg::kOperationFailed) + "\r\n\r\n" + formatted.Message;
+      if (!formatted.Cause.empty()) message += " (" + formatted.Cause + ")";
+      if (const std::string missing = Bridge.MissingPart(); !missing.empty()) {
+        message += "\r\n\r\nMissing or damaged: " + missing;
+      }
+      prompter_.ShowMessage(message, MessageIcon::Warning);
       SetPage(kInputPage);
       EditorSource->setFocus();
     }

@@ -6,6 +6,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 namespace stylora {
 
@@ -98,7 +99,23 @@ QString QtPrompter::SaveFileName(const FileDialogRequest& request) {
   return dialog.selectedFiles().constFirst();
 }
 
-void QtPrompter::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+bool QtPrompter::Confirm(const QString& text, const QString& accept) {
+  QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::NoButton, Parent);
+  QPushButton* yes = box.addButton(accept, QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(yes);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+bool QtPrompter::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void OpenInBrowser(UiPrompter& prompter, const QUrl& url) {
+  if (prompter.OpenUrl(url)) return;
+  const QString where = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+  prompter.ShowMessage(QStringLiteral("No web browser could be started to show %1.").arg(where).toStdString(),
+                       MessageIcon::Warning);
+}
 
 int QtPrompter::RunDialog(QDialog& dialog) { return dialog.exec(); }
 

@@ -39,8 +39,12 @@ class UiPrompter : public Prompter {
   // takes one existing file; the save dialog asks before replacing one.
   virtual QString OpenFileName(const FileDialogRequest& request) = 0;
   virtual QString SaveFileName(const FileDialogRequest& request) = 0;
-  // Opens a web page or file in the desktop's handler; no result is looked at.
-  virtual void OpenUrl(const QUrl& url) = 0;
+  // Caption: the application title; icon: warning; buttons `accept` and
+  // Cancel. True for `accept`.
+  virtual bool Confirm(const QString& text, const QString& accept) = 0;
+  // Opens a web page or file in the desktop's handler; false when none could
+  // be started.
+  virtual bool OpenUrl(const QUrl& url) = 0;
   // Shows a dialog modally and returns its result.
   virtual int RunDialog(QDialog& dialog) = 0;
 
@@ -55,9 +59,14 @@ class QtPrompter : public UiPrompter {
   Answer AskYesNoCancel(const QString& text) override;
   QString OpenFileName(const FileDialogRequest& request) override;
   QString SaveFileName(const FileDialogRequest& request) override;
-  void OpenUrl(const QUrl& url) override;
+  bool Confirm(const QString& text, const QString& accept) override;
+  bool OpenUrl(const QUrl& url) override;
   int RunDialog(QDialog& dialog) override;
 };
+
+// Opens `url` in the desktop's browser; when none can be started, tells the
+// user which address it was.
+void OpenInBrowser(UiPrompter& prompter, const QUrl& url);
 
 // The caption of every message box and the base of the window caption.
 QString ApplicationTitle();

@@ -242,3 +242,32 @@ TEST(DecodesWhole, RefusesWhatItCannotCarryBack) {
 
 }  // namespace
 }  // namespace stylora
+
+namespace stylora {
+namespace {
+
+TEST(Encodings, FirstCharacterAnEncodingCannotWrite) {
+  constexpr size_t kAll = std::u16string_view::npos;
+  struct Case {
+    const char* name;
+    std::u16string text;
+    TextEncoding encoding;
+    size_t first;
+  };
+  const Case cases[] = {
+      {"Windows-1252 letters and its high block", u"caf\u00E9 \u20AC \u2122 \u0081", encAnsi, kAll},
+      {"a kept stray byte", Utf8ToWide("a\xFF"), encAnsi, kAll},
+      {"a CJK character", u"caf\u00E9 \u4E2D", encAnsi, 5},
+      {"a character past the BMP", u"x\U0001F600", encAnsi, 1},
+      {"an unknown encoding number writes Windows-1252", u"\u4E2D", static_cast<TextEncoding>(9), 0},
+      {"UTF-8 holds everything", u"\u4E2D\U0001F600", encUtf8, kAll},
+      {"UTF-8 with mark", u"\u4E2D", encUtf8Bom, kAll},
+      {"UTF-16", u"\u4E2D", encUtf16Be, kAll},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstUnencodable(c.text, c.encoding), c.first) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace stylora

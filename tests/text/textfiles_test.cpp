@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "text/prompter.h"
+#include "text/lines.h"
 
 namespace stylora {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(TextFiles, FailedWriteLeavesTargetAndFolderUntouched) {
   EXPECT_EQ(std::system(listing.c_str()), 0) << "a temporary file was left behind";
 }
 
-TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
+TEST_F(TextFiles, ReadTextFileGivesTheFileAsItIs) {
   struct Case {
     const char* name;
     std::string raw;
@@ -123,14 +124,13 @@ TEST_F(TextFiles, ReadTextFileAddsALineBreak) {
     TextEncoding enc;
   };
   const Case cases[] = {
-      {"empty file", "", u"\r\n", encAnsi},
-      {"mark", "\xEF\xBB\xBF" "a", u"a\r\n", encUtf8Bom},
-      {"UTF-8", "\xC3\xA9", u"\u00E9\r\n", encUtf8},
-      // The added line break follows the cut-short sequence, so its bytes
-      // are kept apart instead of swallowing the break.
-      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\xDCE2\xDC82\r\n", encUtf8},
-      {"UTF-16 LE: the line break in units", std::string("\xFF\xFE" "a\0\n\0", 6), u"a\n\r\n", encUtf16Le},
-      {"UTF-16 BE", std::string("\xFE\xFF" "\0a", 4), u"a\r\n", encUtf16Be},
+      {"empty file", "", u"", encAnsi},
+      {"mark", "\xEF\xBB\xBF" "a", u"a", encUtf8Bom},
+      {"UTF-8, LF kept", "\xC3\xA9\n", u"\u00E9\n", encUtf8},
+      {"cut-short sequence at the end of the file", "\xC3\xA9\xE2\x82", u"\u00E9\xDCE2\xDC82", encUtf8},
+      {"UTF-16 LE: the line break in units", std::string("\xFF\xFE" "a\0\n\0", 6), u"a\n", encUtf16Le},
+      {"UTF-16 BE", std::string("\xFE\xFF" "\0a", 4), u"a", encUtf16Be},
+      {"Windows-1252, CR", "\xE9\r", u"\u00E9\r", encAnsi},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteFileText(c.raw, Path("doc.css")));
@@ -154,7 +154,7 @@ TEST_F(TextFiles, ReadTextFileTellsTheUserWhatFailed) {
     std::u16string text = u"previous";
     TextEncoding enc = encUtf8;
     EXPECT_FALSE(ReadTextFile(Path(name), text, enc, prompter)) << name;
-    EXPECT_EQ(text, u"\r\n") << name;
+    EXPECT_EQ(text, u"") << name;
     EXPECT_EQ(enc, encAnsi) << name;
     ASSERT_EQ(prompter.messages.size(), 1u) << name;
     EXPECT_EQ(prompter.messages[0], "File " + name + " could not be opened.");
@@ -184,6 +184,27 @@ TEST(ConvertLineBreaks, Styles) {
     EXPECT_EQ(ConvertLineBreaks(c.text, c.style), c.out) << c.name;
     // The 8-bit form treats the same ASCII text the same way.
     EXPECT_EQ(Utf8ToWide(ConvertLineBreaks(WideToUtf8(c.text), c.style)), c.out) << c.name;
+  }
+}
+
+TEST(LineBreakStyleOf, TheFirstBreakDecides) {
+  struct Case {
+    const char* name;
+    std::string text;
+    LineBreakStyle style;
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\r\n", lbLf},
+      {"CR LF", "a\r\nb\n", lbCrLf},
+      {"CR", "a\rb\r\n", lbCr},
+      {"CR at the very end", "a\r", lbCr},
+      {"CR LF at the very end", "a\r\n", lbCrLf},
+      {"no break at all", "a", lbLf},
+      {"empty", "", lbLf},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LineBreakStyleOf(c.text), c.style) << c.name;
+    EXPECT_EQ(LineBreakStyleOf(Utf8ToWide(c.text)), c.style) << c.name;
   }
 }
 

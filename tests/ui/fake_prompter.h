@@ -52,7 +52,22 @@ class FakePrompter : public stylora::UiPrompter {
     }
     return SaveAnswers.takeFirst();
   }
-  void OpenUrl(const QUrl& url) override { Urls << url; }
+  // Scripted answers of Confirm: true for its accept button.
+  QList<bool> Confirms;
+  bool Confirm(const QString& text, const QString& accept) override {
+    Questions << text + QStringLiteral(" [") + accept + QStringLiteral("]");
+    if (Confirms.isEmpty()) {
+      Unexpected << text;
+      return false;
+    }
+    return Confirms.takeFirst();
+  }
+  // False makes every browser fail to start.
+  bool BrowserStarts = true;
+  bool OpenUrl(const QUrl& url) override {
+    Urls << url;
+    return BrowserStarts;
+  }
   int RunDialog(QDialog& dialog) override {
     Dialogs << dialog.objectName();
     return OnDialog ? OnDialog(dialog) : QDialog::Rejected;

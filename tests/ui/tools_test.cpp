@@ -364,11 +364,55 @@ class ToolsTest : public WindowFixture {
       QVERIFY(w.SaveFileAs(TZuriveDuvoR::kOutputPage));
       QFile file(saved);
       QVERIFY(file.open(QIODevice::ReadOnly));
-      QCOMPARE(QString::fromUtf8(file.readAll()), compressed);
+      QString written = compressed;
+      written.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      if (!written.endsWith(QLatin1Char('\n'))) written += QLatin1Char('\n');
+      QCOMPARE(QString::fromUtf8(file.readAll()), written);
       w.EditorResult->setModified(false);
       QVERIFY2(prompter_.Messages.isEmpty(), qPrintable(LastMessage()));
       window_.reset();
     }
+  }
+
+  // A program folder with a part taken away: the check and the engine's
+  // message name the file instead of answering wrongly or vaguely.
+  void damagedInstallationIsNamed_data() {
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<bool>("format");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("level's definitions, check")
+        << "cssdefs/CSS Level 2.1.ini" << false
+        << "The definitions of \"CSS Level 2.1\" could not be read from %1cssdefs/CSS Level 2.1.ini.";
+    QTest::newRow("colour list, format")
+        << "cssdefs/colors.ini" << true
+        << "The operation could not be performed due to following error:\r\n\r\nIncomplete parameters in "
+           "CallBeautifyCssDll.\r\n\r\nMissing or damaged: %1cssdefs/colors.ini";
+    QTest::newRow("engine, format") << "libcssformat.so" << true
+                                    << "The operation could not be performed due to following error:\r\n\r\nError: "
+                                       "could not find required DLL in parsing routine\r\n\r\nMissing or damaged: "
+                                       "%1libcssformat.so";
+  }
+  void damagedInstallationIsNamed() {
+    QFETCH(QString, removed);
+    QFETCH(bool, format);
+    QFETCH(QString, message);
+    const QString folder = File(QStringLiteral("program/"));
+    const QString own = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("cssdefs")));
+    for (const QString& name : QDir(own + QStringLiteral("cssdefs")).entryList(QDir::Files))
+      QVERIFY(QFile::copy(own + QStringLiteral("cssdefs/") + name, folder + QStringLiteral("cssdefs/") + name));
+    QVERIFY(QFile::copy(own + QStringLiteral("libcssformat.so"), folder + QStringLiteral("libcssformat.so")));
+    QVERIFY(QFile::remove(folder + removed));
+    TZuriveDuvoR& w = StartWindow(folder, {Write(QStringLiteral("a.css"), "a { color: red }\n")});
+    if (format) {
+      w.CmdFormatExecute();
+      QVERIFY(!w.EditorResult->isEnabled());
+    } else {
+      ChooseSpec(QStringLiteral("CSS Level 2.1"));
+      w.CmdValidateExecute();
+      QCOMPARE(w.lvOutput->model()->rowCount(), 0);
+    }
+    QCOMPARE(LastMessage(), message.arg(folder));
   }
 
   void noDocumentOpen() {

@@ -149,9 +149,18 @@ class UiTest : public WindowFixture {
     w.SetStatusModified(TZuriveDuvoR::kOutputPage, true);
     QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output *"));
     QCOMPARE(w.editorTabs->Tabs()->TabColour(1), QColor(Qt::white));
+    // The colour is painted whether the tab is in front or not.
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kInputPage);
+    const auto painted = [&w](int tab) {
+      const QRect r = w.editorTabs->Tabs()->tabRect(tab);
+      return w.editorTabs->Tabs()->grab().toImage().pixelColor(r.left() + 5, r.center().y());
+    };
+    QCOMPARE(painted(1), QColor(Qt::white));
+    QVERIFY(painted(0) != QColor(Qt::white));
     w.SetStatusModified(TZuriveDuvoR::kOutputPage, false);
     QCOMPARE(w.editorTabs->tabText(1), QStringLiteral("Output"));
     QCOMPARE(w.editorTabs->Tabs()->TabColour(1), face);
+    QVERIFY(painted(1) != QColor(Qt::white));
 
     // A named, modified Input: the tab carries the marker, the caption does not.
     WriteBytes(File("site.css"), "a {}\r\n");
@@ -265,11 +274,13 @@ class UiTest : public WindowFixture {
     w.Action("CmdNewCSS")->trigger();
     QCOMPARE(w.InputUntitledNo, 6);
 
-    // A new document is UTF-8: every character typed is saved as it is.
-    w.EditorSource->setText(QStringLiteral("p::after { content: \"caf\u00e9 \u4e2d \u20ac\" }"));
+    // A new document is UTF-8 with LF line breaks: every character typed is
+    // saved as it is, and the file ends with a line break.
+    w.EditorSource->setText(QStringLiteral("p::after { content: \"caf\u00e9 \u4e2d \u20ac\" }\r\nb {}"));
     prompter_.SaveAnswers = {File("new.css")};
     QVERIFY(w.SaveFileAs(TZuriveDuvoR::kInputPage));
-    QCOMPARE(ReadBytes(File("new.css")), QByteArray("p::after { content: \"caf\xC3\xA9 \xE4\xB8\xAD \xE2\x82\xAC\" }"));
+    QCOMPARE(ReadBytes(File("new.css")),
+             QByteArray("p::after { content: \"caf\xC3\xA9 \xE4\xB8\xAD \xE2\x82\xAC\" }\nb {}\n"));
   }
 
   void newFromTemplate() {
@@ -320,7 +331,10 @@ class UiTest : public WindowFixture {
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("no final break") << QByteArray("a {}\r\nb {}") << QByteArray("a {}\r\nb {}");
     QTest::newRow("final break") << QByteArray("a {}\r\nb {}\r\n") << QByteArray("a {}\r\nb {}\r\n");
-    QTest::newRow("LF only") << QByteArray("a {}\nb {}\n") << QByteArray("a {}\r\nb {}\r\n");
+    QTest::newRow("LF") << QByteArray("a {}\nb {}\n") << QByteArray("a {}\nb {}\n");
+    QTest::newRow("CR, no final break") << QByteArray("a {}\rb {}") << QByteArray("a {}\rb {}");
+    QTest::newRow("the first break decides") << QByteArray("a {}\nb {}\r\nc {}\r") << QByteArray("a {}\nb {}\nc {}\n");
+    QTest::newRow("empty lines at the end") << QByteArray("a {}\n\n\n") << QByteArray("a {}\n\n\n");
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBFp:after { content: \"\xC3\xA9\" }\r\n")
                                      << QByteArray("\xEF\xBB\xBFp:after { content: \"\xC3\xA9\" }\r\n");
     QTest::newRow("Windows-1252") << QByteArray("p:after { content: \"\xE9\" }") << QByteArray("p:after { content: \"\xE9\" }");
@@ -330,7 +344,7 @@ class UiTest : public WindowFixture {
     QTest::newRow("UTF-16 LE with mark") << QByteArray("\xFF\xFEp\0{\0}\0\r\0\n\0\xE9\0", 14)
                                          << QByteArray("\xFF\xFEp\0{\0}\0\r\0\n\0\xE9\0", 14);
     QTest::newRow("UTF-16 BE with mark, LF") << QByteArray("\xFE\xFF\0p\0\n", 6)
-                                             << QByteArray("\xFE\xFF\0p\0\r\0\n", 8);
+                                             << QByteArray("\xFE\xFF\0p\0\n", 6);
   }
   void saveKeepsTheFile() {
     QFETCH(QByteArray, bytes);
@@ -354,7 +368,8 @@ class UiTest : public WindowFixture {
     QCOMPARE(r.Title, QStringLiteral("Save [Output]  As"));
     QCOMPARE(r.ProposedName, File("site.css"));
     QCOMPARE(r.FilterIndex, 1);
-    QCOMPARE(ReadBytes(File("out.html")), QByteArray("a{}"));
+    // The Output ends with one line break, LF, as the command line writes it.
+    QCOMPARE(ReadBytes(File("out.html")), QByteArray("a{}\n"));
     QCOMPARE(w.OutputFileName, File("out.html"));
     // The document type follows the Input only.
     QCOMPARE(int(w.DocType), int(TZuriveDuvoR::dtCSS));
@@ -362,12 +377,12 @@ class UiTest : public WindowFixture {
 
     // Later, the Input question at closing writes the Input to its own file.
     w.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
-    w.EditorSource->setText(QStringLiteral("b {}\r\n"));
+    w.EditorSource->setText(QStringLiteral("b {}"));
     w.EditorSource->setModified(true);
     prompter_.Answers = {Answer::Yes};
     QVERIFY(Close());
-    QCOMPARE(ReadBytes(File("site.css")), QByteArray("b {}"));
-    QCOMPARE(ReadBytes(File("out.html")), QByteArray("a{}"));
+    QCOMPARE(ReadBytes(File("site.css")), QByteArray("b {}\r\n"));
+    QCOMPARE(ReadBytes(File("out.html")), QByteArray("a{}\n"));
   }
 
   void saveAsFilterAndProposal_data() {
@@ -481,7 +496,7 @@ class UiTest : public WindowFixture {
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(answer, result);
     QCOMPARE(prompter_.Questions.size(), 1);
-    QCOMPARE(ReadBytes(file) == "new", written);
+    QCOMPARE(ReadBytes(file).startsWith("new"), written);
     QCOMPARE(w.editorTabs->currentIndex(), front);
     const bool failed = !target.isEmpty();
     QCOMPARE(prompter_.Messages.size(), failed ? 1 : 0);
@@ -801,6 +816,96 @@ class UiTest : public WindowFixture {
     w.Action(command.toLatin1().constData())->trigger();
     QCOMPARE(prompter_.Urls.size(), 1);
     QCOMPARE(prompter_.Urls[0].toString(), url);
+    QVERIFY(prompter_.Messages.isEmpty());
+
+    // Without a browser the user learns which page it was.
+    prompter_.BrowserStarts = false;
+    w.Action(command.toLatin1().constData())->trigger();
+    QCOMPARE(prompter_.Messages.size(), 1);
+    const QString shown = url.startsWith(QLatin1String("file:")) ? QUrl(url).toLocalFile() : url;
+    QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("No web browser could be started to show %1.").arg(shown));
+  }
+
+  // What the user sees of a file is its lines, no more; typing after the last
+  // of them continues it, and the file keeps its final line break.
+  void editorShowsTheFilesLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("LF, final break") << QByteArray("a {}\nb {}\n") << 2 << QByteArray("a {}\nb {}X\n");
+    QTest::newRow("CR LF, no final break") << QByteArray("a {}\r\nb {}") << 2 << QByteArray("a {}\r\nb {}X");
+    QTest::newRow("an empty last line") << QByteArray("a {}\n\n") << 2 << QByteArray("a {}\nX\n");
+    QTest::newRow("CR") << QByteArray("a {}\r") << 1 << QByteArray("a {}X\r");
+  }
+  void editorShowsTheFilesLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    QFETCH(QByteArray, written);
+    WriteBytes(File("k.css"), bytes);
+    TZuriveDuvoR& w = Start({File("k.css")});
+    QCOMPARE(w.EditorSource->lines(), lines);
+    w.EditorSource->setFocus();
+    QTest::keyClick(w.EditorSource, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w.EditorSource, QStringLiteral("X"));
+    QVERIFY(w.EditorSource->isModified());
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(ReadBytes(File("k.css")), written);
+  }
+
+  void copiedTextHasLfBreaks() {
+    WriteBytes(File("k.css"), "a {}\r\nb {}\r\n");
+    TZuriveDuvoR& w = Start({File("k.css")});
+    w.EditorSource->selectAll();
+    w.Action("CmdCopy")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a {}\nb {}"));
+    // Pasted back, the text takes the editor's own breaks and the file its style.
+    w.EditorSource->setCursorPosition(1, 4);
+    w.Action("CmdPaste")->trigger();
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(ReadBytes(File("k.css")), QByteArray("a {}\r\nb {}a {}\r\nb {}\r\n"));
+  }
+
+  // A Windows-1252 file cannot hold every character typed into it: the user
+  // chooses UTF-8 or keeps the file as it was.
+  void charactersTheEncodingLacks() {
+    WriteBytes(File("w.css"), "p:after { content: \"\xE9\" }\n");
+    TZuriveDuvoR& w = Start({File("w.css")});
+    QCOMPARE(int(w.DocEncoding), int(stylora::encAnsi));
+    w.EditorSource->setCursorPosition(0, 21);
+    w.EditorSource->insert(QStringLiteral("\u4e2d"));
+    w.EditorSource->setModified(true);
+    const QString question = QStringLiteral(
+        "w.css is in the Windows-1252 encoding, which has no \"\u4e2d\" (line 1) and perhaps other characters of "
+        "the text. Saving it in that encoding would write \"?\" in their place.\r\n\r\nSave the file as UTF-8 "
+        "instead? [Save as UTF-8]");
+
+    prompter_.Confirms = {false};
+    QVERIFY(!w.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(prompter_.Questions, QStringList{question});
+    QCOMPARE(ReadBytes(File("w.css")), QByteArray("p:after { content: \"\xE9\" }\n"));
+    QVERIFY(w.EditorSource->isModified());
+    QCOMPARE(int(w.DocEncoding), int(stylora::encAnsi));
+
+    prompter_.Confirms = {true};
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(ReadBytes(File("w.css")), QByteArray("p:after { content: \"\xC3\xA9\xE4\xB8\xAD\" }\n"));
+    QVERIFY(!w.EditorSource->isModified());
+    QCOMPARE(int(w.DocEncoding), int(stylora::encUtf8));
+
+    // From now on the file is UTF-8, and no question is asked.
+    w.EditorSource->insert(QStringLiteral("\u20ac"));
+    w.EditorSource->setModified(true);
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(prompter_.Questions.size(), 2);
+
+    // Characters Windows-1252 has need no question.
+    WriteBytes(File("w2.css"), "p {}\n");
+    window_.reset();
+    TZuriveDuvoR& again = Start({File("w2.css")});
+    again.EditorSource->insert(QStringLiteral("\u20ac\u00e9 "));
+    again.EditorSource->setModified(true);
+    QVERIFY(again.SaveFile(TZuriveDuvoR::kInputPage));
+    QCOMPARE(ReadBytes(File("w2.css")), QByteArray("\x80\xE9 p {}\n"));
   }
 
   void aboutDialog() {

@@ -138,9 +138,8 @@ class W3cTest : public WindowFixture {
                             "\r\nContent-Disposition: form-data; name=\"submit\"\r\n\r\nCheck\r\n"));
     QVERIFY(body.contains("name=\"usermedium\"\r\n\r\nall\r\n"));
     QVERIFY(body.contains("name=\"file\"; filename=\"" + Temp(QStringLiteral("w3test.css")).toUtf8() + "\"\r\n"));
-    // The Input's whole text (the loader's closing line break included), in
-    // UTF-8 with CR LF: nothing becomes "?".
-    QCOMPARE(UploadedFile(request), QByteArray("p { content: \"\xC4\x8D \xE2\x80\x94\" }\r\n\r\n"));
+    // The Input's whole text, in UTF-8 with CR LF: nothing becomes "?".
+    QCOMPARE(UploadedFile(request), QByteArray("p { content: \"\xC4\x8D \xE2\x80\x94\" }\r\n"));
   }
 
   void retryAfterOneFailure() {

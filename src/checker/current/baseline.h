@@ -36,8 +36,10 @@ bool ParseBaselineTarget(std::string_view text, BaselineTarget& target);
 // The text ParseBaselineTarget reads back.
 std::string BaselineTargetText(const BaselineTarget& target);
 
-// The table's file in a definition folder (ending in "/").
+// The table's file in a definition folder (ending in "/"), and its name as a
+// definition file's.
 inline constexpr const char* kBaselineFileName = "baseline.ini";
+inline constexpr const char* kBaselineTableName = "baseline";
 
 }  // namespace stylora
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/current/baseline.h"
@@ -48,10 +49,18 @@ constexpr const char* kBadNth = "X is not a valid An+B expression";
 constexpr const char* kUnknownAtRule = "Unknown at-rule X";
 constexpr const char* kVendorAtRule = "Vendor-prefixed at-rule X";
 constexpr const char* kUnknownMediaFeature = "Unknown media feature X";
+constexpr const char* kUnknownContainerFeature = "Unknown container feature X";
+constexpr const char* kBadContainerValue = "X is not a valid value for the container feature Y";
 constexpr const char* kBadMediaValue = "X is not a valid value for the media feature Y";
 constexpr const char* kUnknownDescriptor = "Unknown descriptor X in Y";
 constexpr const char* kLateImport = "X after other rules is ignored";
 constexpr const char* kBadKeyframe = "X is not a keyframe selector";
+constexpr const char* kBadCondition = "X is not valid in the condition of Y";
+constexpr const char* kBadLayerName = "X is not a valid layer name";
+constexpr const char* kCharsetNotFirst = "X is ignored unless it opens the style sheet";
+constexpr const char* kUndeclaredPrefix = "Undeclared namespace prefix X";
+constexpr const char* kSelectorEnds = "The selector ends with X";
+constexpr const char* kEmptySelector = "Empty selector before X";
 constexpr const char* kSummary = "0 errors, 0 warnings";
 }  // namespace msg
 
@@ -146,8 +155,9 @@ struct Declared {
 
 class Pass {
  public:
-  Pass(std::string_view text, const Definitions& defs, current::BaselineWatch* baseline = nullptr)
-      : text_(text), defs_(defs), baseline_(baseline) {}
+  // `whole`: the text is a style sheet of its own, not a page's style element.
+  Pass(std::string_view text, const Definitions& defs, bool whole, current::BaselineWatch* baseline = nullptr)
+      : text_(text), defs_(defs), baseline_(baseline), whole_(whole) {}
 
   void Run() {
     sheet_ = NewRecord(0, 0, 0, 0);
@@ -174,16 +184,34 @@ class Pass {
   // browser does: the broken string up to the line break (or the open
   // string, comment or url to the end) counts as blank.
   void Tokenize() {
+    // Most sheets tokenize whole at once, and are read where they lie.
+    cssformat::SyntaxError first;
+    if (cssformat::Tokenize(text_, tokens_, first)) {
+      workText_ = text_;
+      return;
+    }
+    // Otherwise fault by fault: the tokens before a fault stay as they are,
+    // and reading goes on from the fault, so that many faults cost no more
+    // than one pass over the text.
     std::string work(text_);
-    for (int round = 0; round < 10000; ++round) {
+    tokens_.clear();
+    std::vector<Token> part;
+    for (uint32_t base = 0;;) {
       cssformat::SyntaxError error;
-      tokens_.clear();
-      if (cssformat::Tokenize(work, tokens_, error)) break;
-      const uint32_t at = error.offset;
+      part.clear();
+      const bool whole = cssformat::Tokenize(std::string_view(work).substr(base), part, error);
+      const uint32_t at = whole ? static_cast<uint32_t>(work.size()) : base + error.offset;
+      for (Token t : part) {
+        t.begin += base;
+        t.end += base;
+        if (t.end > at) break;
+        tokens_.push_back(t);
+      }
+      if (whole) break;
       uint32_t stop = static_cast<uint32_t>(work.size());
       std::string message;
       if (error.detail.find("line break") != std::string::npos) {
-        stop = static_cast<uint32_t>(work.find_first_of("\r\n\f", at));
+        stop = static_cast<uint32_t>(std::min(work.find_first_of("\r\n\f", at), work.size()));
         message = "The string is broken by a line break";
       } else if (error.detail.find("comment") != std::string::npos) {
         message = "The comment is not closed";
@@ -195,9 +223,11 @@ class Pass {
       Add(sheet_, at, stop - at, vkError, message);
       blanked_.push_back({at, stop});
       for (uint32_t k = at; k < stop; ++k) work[k] = ' ';
-      if (at == stop) break;
+      if (at == stop || at < base) break;  // nothing blanked: no way on
+      base = at;
     }
-    workText_ = std::move(work);
+    ownText_ = std::move(work);
+    workText_ = ownText_;
   }
 
   // match_[i]: for an opener, the index of its closer (or the token count
@@ -380,7 +410,8 @@ class Pass {
     if (kind == BlockKind::Keyframes) {
       KeyframeSelector(record, start, k);
     } else {
-      SelectorList(record, start, k, false);
+      // A nested rule may start with a combinator: it is relative to its parent.
+      SelectorList(record, start, k, kind == BlockKind::Style ? kRelative : 0);
     }
     size_t b = k + 1;
     const size_t blockEnd = std::min(close, tokens_.size());
@@ -468,9 +499,13 @@ class Pass {
     const uint32_t valueStart = vb < ve ? tokens_[vb].begin : tokens_[nameTok].end;
     const uint32_t valueEnd = vb < ve ? tokens_[ve - 1].end : valueStart;
     const std::string_view rawValue = std::string_view(workText_).substr(valueStart, valueEnd - valueStart);
-    for (const auto& [b, e] : blanked_) {
-      if (b < valueEnd + 1 && e > tokens_[nameTok].begin) return;  // reported where the text broke
-    }
+    // A declaration a broken string or comment ran into was reported where
+    // the text broke. The blanked ranges lie in text order.
+    const uint32_t declarationEnd =
+        std::max(valueEnd + 1, stop < tokens_.size() ? tokens_[stop].begin : static_cast<uint32_t>(workText_.size()));
+    const auto broken = std::upper_bound(blanked_.begin(), blanked_.end(), tokens_[nameTok].begin,
+                                         [](uint32_t at, const std::pair<uint32_t, uint32_t>& r) { return at < r.second; });
+    if (broken != blanked_.end() && broken->first < declarationEnd) return;
 
     // Internet Explorer hacks: browsers other than IE drop them silently.
     const std::string lowerValue = LowerAscii(rawValue);
@@ -513,7 +548,11 @@ class Pass {
       }
       Baseline(record, [&](auto& w, auto& hits) { w.Descriptor(tokens_[nameTok], atRule, name, hits); });
       const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
-      if (!r.ok) ReportValue(record, nameTok, written, r);
+      if (!r.ok) {
+        ReportValue(record, nameTok, written, r);
+      } else if (atRule == "@property" && name == "syntax" && ve == vb + 1 && !IsPropertySyntax(Text(vb))) {
+        AddAt(record, vb, vkError, Fill(msg::kInvalidValue, Text(vb), written));
+      }
       return;
     }
 
@@ -559,6 +598,54 @@ class Pass {
     Baseline(record, [&](auto& w, auto& hits) {
       w.Declaration(workText_, tokens_, nameTok, vb, ve, name, afterFallback, hits);
     });
+  }
+
+  // The string of @property's "syntax": "*", or components such as
+  // "<length>+", "<color>#" or a keyword, joined by "|".
+  static bool IsPropertySyntax(std::string_view quoted) {
+    static const std::unordered_set<std::string_view> kTypes = {
+        "angle",  "color",      "custom-ident", "image", "integer", "length",         "length-percentage",
+        "number", "percentage", "resolution",   "string", "time",   "transform-function", "url"};
+    if (quoted.size() < 2) return false;
+    const std::string_view text = Trim(quoted.substr(1, quoted.size() - 2));
+    if (text == "*") return true;
+    size_t i = 0;
+    const auto blanks = [&] {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    };
+    const auto identChar = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+             static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (;;) {
+      blanks();
+      if (i < text.size() && text[i] == '<') {
+        const size_t close = text.find('>', i);
+        if (close == std::string_view::npos) return false;
+        const std::string_view type = text.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (type == "transform-list") {
+          // A list already: no multiplier after it.
+        } else if (!kTypes.count(type)) {
+          return false;
+        } else if (i < text.size() && (text[i] == '+' || text[i] == '#')) {
+          ++i;
+        }
+      } else {
+        const size_t from = i;
+        while (i < text.size() && identChar(text[i])) ++i;
+        const std::string word = LowerAscii(text.substr(from, i - from));
+        if (word.empty() || (word[0] >= '0' && word[0] <= '9') || current::IsCssWideKeyword(word) ||
+            word == "default") {
+          return false;
+        }
+        if (i < text.size() && (text[i] == '+' || text[i] == '#')) ++i;
+      }
+      blanks();
+      if (i == text.size()) return true;
+      if (text[i] != '|') return false;
+      ++i;
+    }
   }
 
   // The first vendor-prefixed keyword or function of a value, at any depth.
@@ -640,24 +727,77 @@ class Pass {
 
   // A selector list from b to e; `relative` lets a selector start with a
   // combinator (:has(), nested rules).
-  void SelectorList(size_t record, size_t b, size_t e, bool relative) {
-    (void)relative;
+  // How a selector list may be written: its selectors starting with a
+  // combinator (nested rules, :has()), or with empty ones left out (:is(),
+  // :where(), which forgive what they cannot read).
+  static constexpr int kRelative = 1;
+  static constexpr int kForgiving = 2;
+
+  void SelectorList(size_t record, size_t b, size_t e, int form) {
+    // Between two combinators, and between a comma and a combinator, a
+    // compound selector must stand.
+    bool compound = false;
+    size_t combinator = SIZE_MAX;  // the explicit combinator still waiting for its compound
+    // After a vendor's pseudo-element (::-webkit-scrollbar-button) its own
+    // pseudo-classes follow (:vertical, :decrement): that browser's business.
+    bool vendorElement = false;
+    const auto startCompound = [&] {
+      compound = true;
+      combinator = SIZE_MAX;
+    };
     for (size_t i = b; i < e;) {
       const Token& t = tokens_[i];
       switch (t.kind) {
         case Tok::Whitespace:
+          vendorElement = false;
+          ++i;
+          break;
         case Tok::Comment:
+          ++i;
+          break;
         case Tok::Comma:
+          vendorElement = false;
+          if (combinator != SIZE_MAX) {
+            AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+            return;
+          }
+          if (!compound && !(form & kForgiving)) {
+            AddAt(record, i, vkError, Fill(msg::kEmptySelector, ",", ""));
+            return;
+          }
+          compound = false;
+          ++i;
+          break;
         case Tok::Ident:
+          // "svg|a": the prefix must have been declared.
+          if (i + 1 < e && tokens_[i + 1].kind == Tok::Delim && Text(i + 1) == "|" &&
+              !namespaces_.count(std::string(Text(i)))) {
+            AddAt(record, i, vkError, Fill(msg::kUndeclaredPrefix, Text(i), ""));
+            return;
+          }
+          startCompound();
+          ++i;
+          break;
         case Tok::Hash:
+          startCompound();
           ++i;
           break;
         case Tok::Delim: {
           const std::string_view d = Text(i);
           if (d == "." && i + 1 < e && tokens_[i + 1].kind == Tok::Ident) {
+            startCompound();
             i += 2;
-          } else if (d == "*" || d == ">" || d == "+" || d == "~" || d == "&" || d == "|") {
+          } else if (d == "*" || d == "&" || d == "|") {
             if (d == "&") Baseline(record, [&](auto& w, auto& hits) { w.Nesting(tokens_[i], hits); });
+            startCompound();
+            ++i;
+          } else if (d == ">" || d == "+" || d == "~") {
+            if (combinator != SIZE_MAX || (!compound && !(form & kRelative))) {
+              AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+              return;
+            }
+            combinator = i;
+            compound = false;
             ++i;
           } else {
             AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
@@ -666,6 +806,7 @@ class Pass {
           break;
         }
         case Tok::LeftSquare:
+          startCompound();
           Attribute(record, i);
           i = After(i);
           break;
@@ -676,13 +817,25 @@ class Pass {
             AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
             return;
           }
-          Pseudo(record, n, element);
+          startCompound();
+          Pseudo(record, n, element, vendorElement);
+          if (element && IsVendorPrefixed(LowerAscii(Text(n)))) vendorElement = true;
           i = After(n);
           break;
         }
         default:
           AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
           return;
+      }
+    }
+    if (combinator != SIZE_MAX) {
+      AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+    } else if (!compound && !(form & kForgiving)) {
+      // A list that ends with its comma; an empty list is its own fault elsewhere.
+      size_t last = e;
+      while (last > b && Blank(last - 1)) --last;
+      if (last > b && tokens_[last - 1].kind == Tok::Comma) {
+        AddAt(record, last - 1, vkError, Fill(msg::kSelectorEnds, ",", ""));
       }
     }
   }
@@ -725,7 +878,7 @@ class Pass {
     if (i < close) AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
   }
 
-  void Pseudo(size_t record, size_t n, bool element) {
+  void Pseudo(size_t record, size_t n, bool element, bool afterVendorElement) {
     const bool function = tokens_[n].kind == Tok::Function;
     std::string name = LowerAscii(Text(n));
     if (function) name.pop_back();
@@ -744,6 +897,7 @@ class Pass {
           Fill(msg::kVendorPseudo, key.substr(0, key.size() - (function ? 2 : 0)), ""));
       return;
     }
+    if (!found && afterVendorElement && !element) return;
     if (!found) {
       std::string text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
                               (element ? "::" : ":") + name, "");
@@ -770,9 +924,44 @@ class Pass {
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
         name == "slotted" || name == "cue" || name == "matches") {
-      SelectorList(record, n + 1, close, name == "has");
+      SelectorList(record, n + 1, close,
+                   name == "has" ? kRelative : (name == "is" || name == "where") ? kForgiving : 0);
     } else if (name.starts_with("nth-")) {
       Nth(record, n + 1, close);
+    } else if (name == "current") {
+      SelectorList(record, n + 1, close, 0);
+    } else if (name == "dir" || name == "state" || name == "highlight") {
+      Names(record, n, close, false, false);  // one name
+    } else if (name == "part") {
+      Names(record, n, close, true, false);  // names apart by blanks
+    } else if (name == "lang") {
+      Names(record, n, close, true, true);  // names or strings apart by commas
+    }
+  }
+
+  // The arguments of a pseudo-class or pseudo-element that names things:
+  // one identifier, several (`list`: apart by blanks, or by commas where
+  // `strings` also allows quoted ranges such as "*-CH").
+  void Names(size_t record, size_t open, size_t close, bool list, bool strings) {
+    size_t i = open + 1;
+    int names = 0;
+    bool comma = false;  // a comma stands before the next name
+    for (SkipBlank(i, close); i < close; SkipBlank(i, close)) {
+      const Tok k = tokens_[i].kind;
+      const bool name = k == Tok::Ident || (strings && k == Tok::String);
+      if (name && (names == 0 || (list && (!strings || comma)))) {
+        ++names;
+        comma = false;
+      } else if (k == Tok::Comma && strings && names > 0 && !comma) {
+        comma = true;
+      } else {
+        AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+        return;
+      }
+      ++i;
+    }
+    if (names == 0 || comma) {
+      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
     }
   }
 
@@ -784,7 +973,7 @@ class Pass {
     for (size_t i = b; i < of; ++i) {
       if (!Blank(i)) expr += LowerAscii(Text(i));
     }
-    if (of < e) SelectorList(record, of + 1, e, false);
+    if (of < e) SelectorList(record, of + 1, e, 0);
     auto digits = [](std::string_view s) {
       return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -847,10 +1036,39 @@ class Pass {
       Baseline(record, [&](auto& w, auto& hits) { w.AtRule(tokens_[at], name, hits); });
     }
     if (bare == "@import") {
-      if (seenRule_ || parent != BlockKind::RuleList) AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+      if (seenRule_ || seenNamespace_ || parent != BlockKind::RuleList) {
+        AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+      } else {
+        MediaQueryList(record, at + 1, k);  // layer() and supports() are functions, not queries
+      }
       return;
     }
-    if (bare == "@charset" || bare == "@namespace") return;
+    if (bare == "@charset") {
+      // Only the very first bytes of a file name its encoding; a style
+      // element's encoding is the page's.
+      if (whole_ && (tokens_[at].begin != 0 || parent != BlockKind::RuleList)) {
+        AddAt(record, at, vkError, Fill(msg::kCharsetNotFirst, written, ""));
+      }
+      return;
+    }
+    if (bare == "@namespace") {
+      if (seenRule_ || parent != BlockKind::RuleList) {
+        AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
+        return;
+      }
+      seenNamespace_ = true;
+      size_t p = at + 1;
+      SkipBlank(p, k);
+      if (p < k && tokens_[p].kind == Tok::Ident) namespaces_.insert(std::string(Text(p)));
+      return;
+    }
+    if (bare == "@supports") SupportsCondition(record, at, at + 1, k);
+    if (bare == "@container") {
+      container_ = true;
+      MediaQueryList(record, at + 1, k);
+      container_ = false;
+    }
+    if (bare == "@layer") LayerNames(record, at, at + 1, k, block);
     // Only @charset, @import, @namespace and @layer statements may stand
     // before an @import.
     if (block || bare != "@layer") seenRule_ = true;
@@ -878,16 +1096,7 @@ class Pass {
     } else if (bare == "@page") {
       Declarations(record, b, close, BlockKind::Page, "@page");
     } else if (bare == "@font-feature-values") {
-      // Its blocks (@swash, @styleset, ...) name feature values freely.
-      while (b < close) {
-        if (tokens_[b].kind == Tok::AtKeyword) {
-          size_t s = b + 1;
-          while (s < close && tokens_[s].kind != Tok::LeftCurly && tokens_[s].kind != Tok::Semicolon) s = After(s);
-          b = s < close && tokens_[s].kind == Tok::LeftCurly ? std::min(match_[s] + 1, tokens_.size()) : s + 1;
-        } else {
-          ++b;
-        }
-      }
+      FeatureValueBlocks(record, b, close);
     } else if (parent == BlockKind::Page || defs_.HasDescriptors(bare) || bare == "@position-try") {
       Declarations(record, b, close, parent == BlockKind::Page ? BlockKind::Page : BlockKind::Descriptors,
                    parent == BlockKind::Page ? "@page" : bare);
@@ -895,6 +1104,154 @@ class Pass {
       Declarations(record, b, close, BlockKind::Style, "");
     }
     if (guards) baseline_->LeaveSupports();
+  }
+
+  // The blocks of @font-feature-values (@swash, @styleset, ...) name
+  // feature values freely, each one or more integers from 0 up; beside them
+  // stands its one descriptor, font-display.
+  void FeatureValueBlocks(size_t record, size_t b, size_t close) {
+    static const std::unordered_set<std::string_view> kBlocks = {
+        "@stylistic", "@historical-forms", "@styleset", "@character-variant", "@swash", "@ornaments", "@annotation"};
+    while (b < close) {
+      if (Blank(b) || tokens_[b].kind == Tok::Semicolon) {
+        ++b;
+        continue;
+      }
+      size_t s = b;
+      while (s < close && tokens_[s].kind != Tok::LeftCurly && tokens_[s].kind != Tok::Semicolon) s = After(s);
+      s = std::min(s, close);
+      const bool hasBlock = s < close && tokens_[s].kind == Tok::LeftCurly;
+      const size_t next = hasBlock ? std::min(match_[s] + 1, tokens_.size()) : s + 1;
+      if (tokens_[b].kind == Tok::AtKeyword && hasBlock) {
+        if (!kBlocks.count(LowerAscii(Text(b)))) {
+          AddAt(record, b, vkError, Fill(msg::kUnknownAtRule, Text(b), ""));
+        } else {
+          FeatureValues(record, s + 1, std::min(match_[s], close));
+        }
+      } else {
+        size_t d = b;
+        Declarations(record, d, s, BlockKind::Descriptors, "@font-feature-values");
+      }
+      b = next;
+    }
+  }
+
+  void FeatureValues(size_t record, size_t b, size_t e) {
+    while (b < e) {
+      if (Blank(b) || tokens_[b].kind == Tok::Semicolon) {
+        ++b;
+        continue;
+      }
+      size_t stop = b;
+      while (stop < e && tokens_[stop].kind != Tok::Semicolon) stop = After(stop);
+      size_t colon = b + 1;
+      SkipBlank(colon, stop);
+      if (tokens_[b].kind != Tok::Ident || colon >= stop || tokens_[colon].kind != Tok::Colon) {
+        AddAt(record, b, vkError, Fill(msg::kBadDeclaration, TrimmedSource(b, stop), ""));
+      } else {
+        int values = 0;
+        for (size_t v = colon + 1; v < stop; ++v) {
+          if (Blank(v)) continue;
+          const std::string_view number = Text(v);
+          const bool integer = tokens_[v].kind == Tok::Number && !number.empty() &&
+                               std::all_of(number.begin() + (number[0] == '+' ? 1 : 0), number.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; });
+          if (!integer) {
+            AddAt(record, v, vkError, Fill(msg::kInvalidValue, number, Text(b)));
+            values = -1;
+            break;
+          }
+          ++values;
+        }
+        if (values == 0) AddAt(record, b, vkError, Fill(msg::kEmptyValue, Text(b), ""));
+      }
+      b = stop;
+    }
+  }
+
+  // "not (a)", "(a) and (b) and ...", "(a) or (b) or ..."; each part in
+  // brackets or a function (selector(), font-format(), ...). What stands in
+  // the brackets is free: an unknown property there is what the rule asks.
+  void SupportsCondition(size_t record, size_t at, size_t b, size_t e) {
+    const auto bad = [&](size_t i) { AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), Text(at))); };
+    const auto inParens = [&](size_t& i) {
+      SkipBlank(i, e);
+      if (i >= e || (tokens_[i].kind != Tok::LeftParen && tokens_[i].kind != Tok::Function)) {
+        if (i < e) bad(i);
+        if (i >= e) AddAt(record, at, vkError, Fill(msg::kBadCondition, "", Text(at)));
+        return false;
+      }
+      if (tokens_[i].kind == Tok::LeftParen) {
+        const size_t close = std::min(match_[i], e);
+        size_t inner = i + 1;
+        SkipBlank(inner, close);
+        const bool condition = inner < close && (tokens_[inner].kind == Tok::LeftParen ||
+                                                 (tokens_[inner].kind == Tok::Ident && LowerAscii(Text(inner)) == "not"));
+        if (condition) SupportsCondition(record, at, i + 1, close);
+      }
+      i = After(i);
+      return true;
+    };
+    size_t i = b;
+    SkipBlank(i, e);
+    if (i < e && tokens_[i].kind == Tok::Ident && LowerAscii(Text(i)) == "not") {
+      ++i;
+      if (!inParens(i)) return;
+      SkipBlank(i, e);
+      if (i < e) bad(i);
+      return;
+    }
+    if (!inParens(i)) return;
+    std::string joiner;
+    for (;;) {
+      SkipBlank(i, e);
+      if (i >= e) return;
+      const std::string word = tokens_[i].kind == Tok::Ident ? LowerAscii(Text(i)) : std::string();
+      if ((word != "and" && word != "or") || (!joiner.empty() && word != joiner)) {
+        bad(i);
+        return;
+      }
+      joiner = word;
+      ++i;
+      if (!inParens(i)) return;
+    }
+  }
+
+  // "@layer a, b.c;" names one or more layers; "@layer a {" one or none.
+  void LayerNames(size_t record, size_t at, size_t b, size_t e, bool block) {
+    size_t i = b;
+    SkipBlank(i, e);
+    if (i >= e) {
+      if (!block) AddAt(record, at, vkError, Fill(msg::kBadLayerName, "", ""));
+      return;
+    }
+    for (int names = 0;; ++names) {
+      if (names == 1 && block) {
+        AddAt(record, i, vkError, Fill(msg::kBadLayerName, Text(i), ""));
+        return;
+      }
+      // <ident> [ "." <ident> ]*, no blanks inside, no CSS-wide keyword.
+      for (;;) {
+        if (i >= e || tokens_[i].kind != Tok::Ident || current::IsCssWideKeyword(LowerAscii(Text(i)))) {
+          AddAt(record, i < e ? i : at, vkError, Fill(msg::kBadLayerName, i < e ? Text(i) : "", ""));
+          return;
+        }
+        ++i;
+        if (i + 1 < e && tokens_[i].kind == Tok::Delim && Text(i) == "." && tokens_[i + 1].kind == Tok::Ident) {
+          ++i;
+          continue;
+        }
+        break;
+      }
+      SkipBlank(i, e);
+      if (i >= e) return;
+      if (tokens_[i].kind != Tok::Comma) {
+        AddAt(record, i, vkError, Fill(msg::kBadLayerName, Text(i), ""));
+        return;
+      }
+      ++i;
+      SkipBlank(i, e);
+    }
   }
 
   // Media types and features; a feature the specifications do not define
@@ -924,7 +1281,7 @@ class Pass {
       return;
     }
     for (size_t j = i; j < close; j = After(j)) {
-      if (tokens_[j].kind == Tok::Ident && !defs_.MediaFeatures().count(LowerAscii(Text(j)))) {
+      if (tokens_[j].kind == Tok::Ident && !KnownFeature(LowerAscii(Text(j)))) {
         // An ident in a range is either the feature or a value keyword
         // (infinite); only a feature name position is judged.
         size_t next = j + 1;
@@ -938,7 +1295,51 @@ class Pass {
     }
   }
 
+  // The features of the query being read: a container's are its size and
+  // state, a medium's those of media queries.
+  bool KnownFeature(const std::string& name) const {
+    return container_ ? defs_.DescriptorSyntax("@container", name) != nullptr : defs_.MediaFeatures().count(name) != 0;
+  }
+
+  void ContainerFeature(size_t record, size_t nameTok, bool range, size_t vb, size_t ve) {
+    const std::string written(Text(nameTok));
+    const std::string name = LowerAscii(written);
+    if (IsVendorPrefixed(name)) return;
+    std::string feature = name;
+    const current::SyntaxNode* syntax = defs_.DescriptorSyntax("@container", feature);
+    if (!syntax && !range && (name.starts_with("min-") || name.starts_with("max-"))) {
+      feature = name.substr(4);
+      syntax = defs_.DescriptorSyntax("@container", feature);
+    }
+    if (!syntax) {
+      std::string text = Fill(msg::kUnknownContainerFeature, written, "");
+      const bool prefixed = !range && (name.starts_with("min-") || name.starts_with("max-"));
+      std::string hint = Suggest(std::string_view(name).substr(prefixed ? 4 : 0), defs_.DescriptorNames("@container"),
+                                 [](const std::string& f) { return std::string_view(f); });
+      if (prefixed && !hint.empty()) hint = name.substr(0, 4) + hint;
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    if (range) return;
+    size_t b = vb, e = ve;
+    SkipBlank(b, e);
+    while (e > b && Blank(e - 1)) --e;
+    if (b >= e) return;
+    const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
+                                                                  static_cast<uint32_t>(e));
+    const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+    if (!r.ok && !r.endedEarly) {
+      const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
+      Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, Fill(msg::kBadContainerValue, bad, written));
+    }
+  }
+
   void MediaFeature(size_t record, size_t nameTok, bool range, size_t vb, size_t ve) {
+    if (container_) {
+      ContainerFeature(record, nameTok, range, vb, ve);
+      return;
+    }
     const std::string written(Text(nameTok));
     const std::string name = LowerAscii(written);
     if (IsVendorPrefixed(name)) return;
@@ -986,7 +1387,8 @@ class Pass {
   }
 
   std::string_view text_;
-  std::string workText_;
+  std::string_view workText_;  // the text, or ownText_ where faults were blanked
+  std::string ownText_;
   const Definitions& defs_;
   current::BaselineWatch* baseline_;
   std::vector<Token> tokens_;
@@ -999,6 +1401,10 @@ class Pass {
   size_t sheet_ = 0;
   bool anyMessage_ = false;
   bool seenRule_ = false;
+  bool seenNamespace_ = false;
+  bool container_ = false;  // reading a container query
+  bool whole_ = true;
+  std::unordered_set<std::string> namespaces_;  // prefixes declared by @namespace
   int declarations_ = 0;
 };
 
@@ -1016,7 +1422,7 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
     check.NoContent = false;
     std::optional<current::BaselineWatch> watch;
     if (baseline && target.kind != BaselineTarget::Off) watch.emplace(*baseline, target);
-    Pass pass(css, defs, watch ? &*watch : nullptr);
+    Pass pass(css, defs, !is_markup, watch ? &*watch : nullptr);
     pass.Run();
     anyMessage = pass.HadMessages() || anyMessage;
     auto& records = pass.Records();

@@ -9,6 +9,7 @@
 
 #include "checker/current/currentpass.h"
 #include "checker/current/definitions.h"
+#include "text/lines.h"
 
 namespace stylora {
 namespace {
@@ -36,13 +37,12 @@ std::ostream& operator<<(std::ostream& os, const Found& f) {
 // Every error and warning with its line, in the order of the text.
 std::vector<Found> Messages(const std::string& css, bool markup = false) {
   const CssCheck check = ValidateCurrentCss(css, markup, Defs());
+  const LineIndex lines(css);
   std::vector<std::pair<int, Found>> all;
   for (const auto& r : check.Results) {
     for (const auto& m : r.Messages) {
       if (m.Kind == vkInformation) continue;
-      int line = 1;
-      for (int i = 0; i < m.Pos - 1 && i < static_cast<int>(css.size()); ++i) line += css[i] == '\n';
-      all.push_back({m.Pos, {m.Kind, line, m.Text}});
+      all.push_back({m.Pos, {m.Kind, lines.At(m.Pos).line, m.Text}});
     }
   }
   std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -89,6 +89,10 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        "a {\n  content: \"abc;\n  color: red;\n}\nb { colr: red }",
        {{vkError, 2, "The string is broken by a line break"},
         {vkError, 5, "Unknown property \"colr\". Did you mean \"color\"?"}}},
+      {"string broken where the value starts",
+       "a { content: \"abc\n}\nb { colr: red }",
+       {{vkError, 1, "The string is broken by a line break"},
+        {vkError, 3, "Unknown property \"colr\". Did you mean \"color\"?"}}},
       {"unclosed comment", "a { color: red }\n/* open", {{vkError, 2, "The comment is not closed"}}},
       {"unclosed block", "a { color: red;\n", {{vkError, 1, "The block is not closed: \"}\" is missing"}}},
       {"unclosed parenthesis", "a { width: calc(1px + 2px }", {{vkError, 1, "\"calc(\" is not closed"}}},
@@ -147,6 +151,60 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        "@keyframes k { from { opacity: 0 !important } }",
        {{vkWarning, 1, "!important inside @keyframes is ignored"}}},
       {"empty rule", "a { }", {{vkWarning, 1, "Empty block for selector \"a\""}}},
+      {"two combinators in a row", "a > > b { color: red }", {{vkError, 1, "\">\" is not valid in a selector"}}},
+      {"a combinator opening a top-level selector",
+       "+ a { color: red }",
+       {{vkError, 1, "\"+\" is not valid in a selector"}}},
+      {"a selector ending with a combinator", "a ~ { color: red }", {{vkError, 1, "The selector ends with \"~\""}}},
+      {"an empty selector in a list", "a, , b { color: red }", {{vkError, 1, "Empty selector before \",\""}}},
+      {"a list ending with its comma", "a,\nb, { color: red }", {{vkError, 2, "The selector ends with \",\""}}},
+      {"pseudo-class arguments that name things",
+       "a:dir(ltr rtl) { color: red }\na:lang(en,) { color: red }\na::part() { color: red }\na:state(1x) { color: red }",
+       {{vkError, 1, "\"rtl\" is not valid in a selector"},
+        {vkError, 2, "\"lang(en,)\" is not valid in a selector"},
+        {vkError, 3, "\"part()\" is not valid in a selector"},
+        {vkError, 4, "\"1x\" is not valid in a selector"}}},
+      {"font feature values",
+       "@font-feature-values Bixa {\n @swash { fancy: 1.5 }\n @bogus { x: 1 }\n}",
+       {{vkError, 2, "\"1.5\" is not a valid value for \"fancy\""}, {vkError, 3, "Unknown at-rule \"@bogus\""}}},
+      {"a vendor's pseudo-classes after its pseudo-element are that vendor's",
+       "::-webkit-scrollbar-button:vertical:start:decrement { display: none }\na:vertical { color: red }",
+       {{vkWarning, 1, "Vendor-prefixed pseudo-class or pseudo-element \"::-webkit-scrollbar-button\""},
+        {vkError, 2, "Unknown pseudo-class \":vertical\""}}},
+      {"undeclared namespace prefix", "foo|a { color: red }", {{vkError, 1, "Undeclared namespace prefix \"foo\""}}},
+      {"supports condition without brackets",
+       "@supports display: grid { a { color: red } }",
+       {{vkError, 1, "\"display\" is not valid in the condition of \"@supports\""}}},
+      {"supports mixing and with or",
+       "@supports (a: b) and\n(c: d) or (e: f) { a { color: red } }",
+       {{vkError, 2, "\"or\" is not valid in the condition of \"@supports\""}}},
+      {"layer names without a comma",
+       "@layer base components;",
+       {{vkError, 1, "\"components\" is not a valid layer name"}}},
+      {"two layer names before a block",
+       "@layer a, b { p { color: red } }",
+       {{vkError, 1, "\"b\" is not a valid layer name"}}},
+      {"property syntax with an unknown type",
+       "@property --x {\n syntax: \"<lenth>\"; inherits: false; initial-value: 0px }",
+       {{vkError, 2, "\"<lenth>\" is not a valid value for \"syntax\""}}},
+      {"charset after a rule",
+       "a { color: red }\n@charset \"utf-8\";",
+       {{vkError, 2, "\"@charset\" is ignored unless it opens the style sheet"}}},
+      {"namespace after a rule",
+       "a { color: red }\n@namespace svg url(http://www.w3.org/2000/svg);",
+       {{vkError, 2, "\"@namespace\" after other rules is ignored"}}},
+      {"unknown container feature",
+       "@container card (min-widht: 400px) { a { color: red } }",
+       {{vkError, 1, "Unknown container feature \"min-widht\". Did you mean \"min-width\"?"}}},
+      {"bad container feature value",
+       "@container (orientation: wide) { a { color: red } }",
+       {{vkError, 1, "\"wide\" is not a valid value for the container feature \"orientation\""}}},
+      {"unknown media feature of an import",
+       "@import url(x.css) screen and (hover: maybe);",
+       {{vkError, 1, "\"maybe\" is not a valid value for the media feature \"hover\""}}},
+      {"import after namespace",
+       "@namespace url(http://www.w3.org/1999/xhtml);\n@import url(x.css);",
+       {{vkError, 2, "\"@import\" after other rules is ignored"}}},
   };
   for (const auto& c : cases) {
     const auto found = Messages(c.css);
@@ -156,6 +214,19 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
       EXPECT_EQ(found[i].line, c.expected[i].line) << c.name;
       EXPECT_EQ(found[i].text, c.expected[i].text) << c.name;
     }
+  }
+}
+
+// Every broken string of a sheet full of them, each once at its own line.
+TEST(CurrentLevel, ReportsEveryBrokenString) {
+  std::string css;
+  constexpr int kRules = 12000;
+  for (int i = 0; i < kRules; ++i) css += "a" + std::to_string(i) + " { content: \"broken\n}\n";
+  const auto found = Messages(css);
+  ASSERT_EQ(found.size(), size_t{kRules});
+  for (int i = 0; i < kRules; ++i) {
+    EXPECT_EQ(found[i].line, 2 * i + 1);
+    EXPECT_EQ(found[i].text, "The string is broken by a line break");
   }
 }
 
@@ -202,6 +273,28 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"scope and starting-style", "@scope (.card) to (.content) { img { border: 0 } } "
                                    "@starting-style { a { opacity: 0 } }"},
       {"view-transition", "@view-transition { navigation: auto }"},
+      {"relative selectors", ".a { > b { color: red } + c { color: red } } a:has(> img, + p ~ q) { color: red }"},
+      {"pseudo-classes that name things",
+       "a:dir(rtl), a:lang(de, \"*-CH\", fr-BE), a::part(label icon), a:state(checked), ::highlight(found), "
+       ":current(p, li) { color: red }"},
+      {"font feature values",
+       "@font-feature-values Font One, Bixa { font-display: swap; @styleset { nice-style: 12; alt: 1 2 } "
+       "@character-variant { cv: 2 1 } @swash { fancy: 1 } }"},
+      {"forgiving lists", ":is(, a, , b) :where(c,) { color: red }"},
+      {"namespaces", "@namespace svg url(http://www.w3.org/2000/svg);\nsvg|a, *|b, |c, [svg|href] { color: red }"},
+      {"supports conditions",
+       "@supports not (display: grid) { a { color: red } } @supports selector(:has(a)) or (-webkit-x: y) "
+       "{ a { color: red } } @supports ((a: b) or (c: d)) and (not (e: f)) and font-tech(color-COLRv1) "
+       "{ a { color: red } }"},
+      {"container queries",
+       "@container card (min-width: 400px) and (orientation: landscape) and style(--x: 1) { a { color: red } } "
+       "@container (400px < inline-size <= 800px) { a { color: red } } @container not (max-height: 3em) "
+       "{ a { color: red } } @container scroll-state(stuck: top) { a { color: red } }"},
+      {"layer names", "@layer a.b, c; @layer { a { color: red } } @layer x.y { a { color: red } }"},
+      {"property syntaxes",
+       "@property --a { syntax: \"*\"; inherits: true } @property --b { syntax: '<length>+ | auto | <color>#'; "
+       "inherits: false; initial-value: 1px } @property --c { syntax: \"<transform-list>\"; inherits: false; "
+       "initial-value: scale(1) }"},
       {"grid", "a { grid-template-areas: \"a b\" \"c d\"; grid-template-columns: repeat(3, minmax(0, 1fr)); "
                "grid-area: 1 / 1 / span 2 / 3 }"},
       {"shadows and transforms", "a { box-shadow: 0 0 0 .25rem rgba(13,110,253,.25), inset 0 1px 2px #000; "
