@@ -10,9 +10,9 @@
 #include <QtWidgets/QTreeView>
 
 #include "checker/current/baseline.h"
+#include "definitions/folders.h"
 #include "frmCssValidator.h"
 #include "mainwindow.h"
-#include "definitions/folders.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/encoding.h"

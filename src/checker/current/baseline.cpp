@@ -148,23 +148,7 @@ void BaselineTable::Add(Section section, std::string key, std::string second, Ba
   // Signs for the two fixed targets; a year's are made by its watch.
   for (const auto& [signs, target] : {std::pair{&notWidely_, BaselineTarget{BaselineTarget::Widely, 0}},
                                       std::pair{&notNewly_, BaselineTarget{BaselineTarget::Newly, 0}}}) {
-    if (!FallsShort(feature, target)) continue;
-    switch (section) {
-      case Values:
-        signs->Set(second, BaselineSigns::kValue);
-        [[fallthrough]];
-      case Properties:
-        signs->Set(key, BaselineSigns::kProperty);
-        break;
-      case Functions:
-        signs->Set(key, BaselineSigns::kFunction);
-        break;
-      case Units:
-        signs->Set(key, BaselineSigns::kUnit);
-        break;
-      default:
-        break;
-    }
+    if (FallsShort(feature, target)) signs->Set(BaselineSigns::Sign(section, key, second));
   }
   if (section == Properties) {
     PropertyEntry& entry = properties_[Lower(key, buffer)];
@@ -238,19 +222,44 @@ BaselineWatch::BaselineWatch(const BaselineTable& table, BaselineTarget target)
   yearSigns_ = std::make_unique<BaselineSigns>();
   signs_ = yearSigns_.get();
   for (const auto& [name, entry] : table.AllProperties()) {
-    bool short_ = entry.named && FallsShort(entry.feature, target);
-    for (const auto& [value, feature] : entry.values) {
-      if (!FallsShort(feature, target)) continue;
-      short_ = true;
-      yearSigns_->Set(value, BaselineSigns::kValue);
+    if (entry.named && FallsShort(entry.feature, target)) {
+      yearSigns_->Set(BaselineSigns::Sign(BaselineTable::Properties, name, {}));
     }
-    if (short_) yearSigns_->Set(name, BaselineSigns::kProperty);
+    for (const auto& [value, feature] : entry.values) {
+      if (FallsShort(feature, target)) yearSigns_->Set(BaselineSigns::Sign(BaselineTable::Values, name, value));
+    }
   }
-  for (const auto& [name, feature] : table.Entries(BaselineTable::Functions)) {
-    if (FallsShort(feature, target)) yearSigns_->Set(name, BaselineSigns::kFunction);
+  for (const auto& [rule, names] : table.AllDescriptors()) {
+    for (const auto& [name, feature] : names) {
+      if (FallsShort(feature, target)) yearSigns_->Set(BaselineSigns::Sign(BaselineTable::Descriptors, rule, name));
+    }
   }
-  for (const auto& [name, feature] : table.Entries(BaselineTable::Units)) {
-    if (FallsShort(feature, target)) yearSigns_->Set(name, BaselineSigns::kUnit);
+  for (const auto section : {BaselineTable::AtRules, BaselineTable::Selectors, BaselineTable::Functions,
+                             BaselineTable::Media, BaselineTable::Units}) {
+    for (const auto& [name, feature] : table.Entries(section)) {
+      if (FallsShort(feature, target)) yearSigns_->Set(BaselineSigns::Sign(section, name, {}));
+    }
+  }
+}
+
+size_t BaselineSigns::Sign(uint8_t section, std::string_view key, std::string_view second) {
+  switch (section) {
+    case BaselineTable::Properties:
+      return Sign(key, kProperty);
+    case BaselineTable::Values:
+      return Pair(Sign(key, kProperty), second);
+    case BaselineTable::AtRules:
+      return Sign(key, kAtRule);
+    case BaselineTable::Descriptors:
+      return Sign(second, kDescriptor);
+    case BaselineTable::Selectors:
+      return Sign(key.ends_with("()") ? key.substr(0, key.size() - 2) : key, kSelector);
+    case BaselineTable::Functions:
+      return Sign(key, kFunction);
+    case BaselineTable::Media:
+      return Sign(key, kMedia);
+    default:
+      return Sign(key, kUnit);
   }
 }
 
@@ -322,26 +331,32 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
     }
     Hit(f, begin, end, hits);
   };
-  const BaselineTable::PropertyEntry* entry = MayFallShort(property, BaselineSigns::kProperty)
-                                                  ? table_.Property(property)
-                                                  : nullptr;
-  if (entry && entry->named) hit(&entry->feature, name.begin, name.end);
-  const BaselineTable::Names* values = entry && !entry->values.empty() ? &entry->values : nullptr;
+  // The property's entry is looked up only once a sign says it may matter.
+  const size_t propertySign = BaselineSigns::Sign(property, BaselineSigns::kProperty);
+  const BaselineTable::PropertyEntry* entry = nullptr;
+  bool looked = false;
+  auto values = [&]() -> const BaselineTable::Names* {
+    if (!looked) entry = table_.Property(property);
+    looked = true;
+    return entry ? &entry->values : nullptr;
+  };
+  if (signs_->Has(propertySign) && values() && entry->named) hit(&entry->feature, name.begin, name.end);
   std::string word;
   for (size_t i = vb; i < ve; ++i) {
     const Token& t = tokens[i];
     if (t.kind == Tok::Ident) {
       const std::string_view v = cssformat::TokenText(text, t);
-      if (values && MayFallShort(v, BaselineSigns::kValue))
-        hit(BaselineTable::Find(values, Lower(v, word)), t.begin, t.end);
+      if (signs_->Has(BaselineSigns::Pair(propertySign, v))) {
+        hit(BaselineTable::Find(values(), Lower(v, word)), t.begin, t.end);
+      }
     } else if (t.kind == Tok::Function) {
       std::string_view fn = cssformat::TokenText(text, t);
       fn.remove_suffix(1);
-      const bool value = values && MayFallShort(fn, BaselineSigns::kValue);
+      const bool value = signs_->Has(BaselineSigns::Pair(propertySign, fn));
       if (!value && !MayFallShort(fn, BaselineSigns::kFunction)) continue;
       Lower(fn, word);
       // A property's own entry for the function (left: anchor()) is the more precise.
-      const BaselineFeature* f = value ? BaselineTable::Find(values, word) : nullptr;
+      const BaselineFeature* f = value ? BaselineTable::Find(values(), word) : nullptr;
       if (!f) f = table_.Find(BaselineTable::Functions, word);
       hit(f, t.begin, t.end);
     } else if (t.kind == Tok::Dimension) {
@@ -356,6 +371,7 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
 
 void BaselineWatch::Descriptor(const Token& name, std::string_view atRule, std::string_view descriptor,
                                std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort(descriptor, BaselineSigns::kDescriptor)) return;
   const BaselineFeature* f = table_.Find(BaselineTable::Descriptors, atRule, descriptor);
   // @function's result is named once, at @function.
   const BaselineFeature* rule = table_.Find(BaselineTable::AtRules, atRule);
@@ -365,21 +381,25 @@ void BaselineWatch::Descriptor(const Token& name, std::string_view atRule, std::
 
 void BaselineWatch::Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function,
                            std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort(name, BaselineSigns::kSelector)) return;
   const BaselineFeature* f = nullptr;
   if (function) f = table_.Find(BaselineTable::Selectors, std::string(name) + "()");
   Hit(f ? f : table_.Find(BaselineTable::Selectors, name), begin, end, hits);
 }
 
 void BaselineWatch::Nesting(const Token& amp, std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort("&", BaselineSigns::kSelector)) return;
   Hit(table_.Find(BaselineTable::Selectors, "&"), amp.begin, amp.end, hits);
 }
 
 void BaselineWatch::AtRule(const Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort(lowerName, BaselineSigns::kAtRule)) return;
   Hit(table_.Find(BaselineTable::AtRules, lowerName), at.begin, at.end, hits);
 }
 
 void BaselineWatch::MediaFeature(const Token& name, std::string_view lowerFeature,
                                  std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort(lowerFeature, BaselineSigns::kMedia)) return;
   Hit(table_.Find(BaselineTable::Media, lowerFeature), name.begin, name.end, hits);
 }
 

@@ -50,12 +50,19 @@ namespace stylora::current {
 // a sheet have none, and a check pays for the lookups of those that might.
 class BaselineSigns {
  public:
-  enum Kind : uint8_t { kProperty, kValue, kFunction, kUnit };
-  void Set(std::string_view name, Kind kind) { bits_.set(Sign(name, kind)); }
-  bool Has(std::string_view name, Kind kind) const { return bits_.test(Sign(name, kind)); }
+  // A selector is signed without its "()"; a descriptor by its own name.
+  enum Kind : uint8_t { kProperty, kValue, kFunction, kUnit, kSelector, kAtRule, kMedia, kDescriptor };
+  // The sign of an entry of `section` whose first field is `key`.
+  static size_t Sign(uint8_t section, std::string_view key, std::string_view second);
+  static size_t Sign(std::string_view name, Kind kind);
+  // A value is signed with its property's sign: "display: contents".
+  static size_t Pair(size_t propertySign, std::string_view value) {
+    return (propertySign * 0x9E37 + Sign(value, kValue)) & 0xFFFF;
+  }
+  void Set(size_t sign) { bits_.set(sign); }
+  bool Has(size_t sign) const { return bits_.test(sign); }
 
  private:
-  static size_t Sign(std::string_view name, Kind kind);
   std::bitset<1 << 16> bits_;
 };
 
@@ -100,6 +107,7 @@ class BaselineTable {
     return properties_;
   }
   const Names& Entries(Section section) const { return flat_[section]; }
+  const std::unordered_map<std::string, Names, Hash, std::equal_to<>>& AllDescriptors() const { return descriptors_; }
   // The signs of the entries not widely available, or not newly available.
   const BaselineSigns& NotWidely() const { return notWidely_; }
   const BaselineSigns& NotNewly() const { return notNewly_; }
@@ -163,7 +171,9 @@ class BaselineWatch {
   void Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end, std::vector<BaselineHit>& hits) const;
   bool Guarded(const BaselineFeature& feature) const;
 
-  bool MayFallShort(std::string_view name, BaselineSigns::Kind kind) const { return signs_->Has(name, kind); }
+  bool MayFallShort(std::string_view name, BaselineSigns::Kind kind) const {
+    return signs_->Has(BaselineSigns::Sign(name, kind));
+  }
 
   const BaselineTable& table_;
   BaselineTarget target_;
