@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run bench bench-compress bench-memory equivalence fuzz clean current-css-data
+.PHONY: all deps configure build test run bench bench-compress bench-memory equivalence fuzz clean current-css-data baseline-data
 
 all: build
 
@@ -67,6 +67,11 @@ fuzz:
 # mdn) packages; needs npm and the network the first time only.
 current-css-data:
 	@node tools/gen_current_css.mjs
+
+# Regenerates the Baseline table of the current level from the pinned
+# web-features package; needs npm and the network the first time only.
+baseline-data:
+	@node tools/gen_baseline.mjs
 
 clean:
 	rm -rf build build-sanitize build-bench build-release build-fuzz

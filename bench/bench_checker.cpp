@@ -69,6 +69,31 @@ void BM_CurrentLevel(benchmark::State& state, std::string text) {
   state.SetComplexityN(static_cast<int64_t>(text.size()));
 }
 
+// The same with Baseline warnings (target widely available), the table loaded
+// once as well: the difference to CurrentLevel is what the warnings cost.
+const stylora::current::BaselineTable& BaselineData() {
+  static const stylora::current::BaselineTable table = [] {
+    stylora::current::BaselineTable t;
+    t.Load(stylora::DefaultDefsFolder() + "/" + stylora::kBaselineFileName);
+    return t;
+  }();
+  return table;
+}
+
+void BM_CurrentLevelBaseline(benchmark::State& state, std::string text) {
+  const auto& defs = CurrentDefinitions();
+  const auto& table = BaselineData();
+  size_t messages = 0;
+  for (auto _ : state) {
+    const stylora::CssCheck check = stylora::ValidateCurrentCss(text, false, defs, &table, stylora::BaselineTarget{});
+    messages = 0;
+    for (const auto& r : check.Results) messages += r.Messages.size();
+    benchmark::DoNotOptimize(check.Results.data());
+  }
+  state.counters["messages"] = static_cast<double>(messages);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 int Register() {
   namespace fs = std::filesystem;
   const fs::path corpus = STYLORA_CORPUS;
@@ -91,6 +116,8 @@ int Register() {
   const fs::path bootstrap = corpus / "bootstrap-5.3.9.css";
   if (fs::exists(bootstrap)) {
     const std::string one = LoadAsDocument(bootstrap.string());
+    benchmark::RegisterBenchmark("CurrentLevelBaseline/bootstrap-5", BM_CurrentLevelBaseline, one)
+        ->Unit(benchmark::kMillisecond);
     std::string text;
     for (int n = 1; n <= 8; n *= 2) {
       while (text.size() < one.size() * n) text += one;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "checker/current/baseline.h"
 #include "checker/validcss.h"
 #include "definitions/folders.h"
 #include "document.h"
@@ -22,17 +23,25 @@ namespace stylora::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: stylora-cli check [--spec NAME] [--html | --css] [--format text|json] [--defs DIR] FILE...\n"
+    "usage: stylora-cli check [--spec NAME] [--baseline widely|newly|YEAR|off] [--html | --css]\n"
+    "                         [--format text|json] [--defs DIR] FILE...\n"
     "       stylora-cli check --list-specs [--defs DIR]\n"
     "  --spec NAME     the CSS level to check against (default: CSS Current; see --list-specs)\n"
+    "  --baseline T    with CSS Current, warn at each feature not in every major browser yet:\n"
+    "                  widely (not yet widely available; the default), newly (not even newly\n"
+    "                  available), a year such as 2023 (became Baseline after it), or off\n"
     "  --html, --css   read every FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --format FMT    text (one line per message) or json\n"
     "  --defs DIR      the definition folder (default: cssdefs beside the program)\n"
     "  --list-specs    print the levels the definition folder offers\n";
 
+constexpr const char* kBaselineValues = "--baseline takes widely, newly, a year such as 2023, or off";
+
 struct Options {
   std::string spec = kCurrentLevelName;
+  BaselineTarget baseline;
+  bool baseline_given = false;
   std::optional<bool> markup;  // unset: by the file's extension
   bool json = false;
   bool list_specs = false;
@@ -48,6 +57,9 @@ Options ParseArguments(const std::vector<std::string>& args) {
     const std::string& arg = a.Current();
     if (arg == "--spec") {
       o.spec = a.Value("--spec needs a name");
+    } else if (arg == "--baseline") {
+      if (!ParseBaselineTarget(a.Value(kBaselineValues), o.baseline)) throw UsageError{kBaselineValues};
+      o.baseline_given = true;
     } else if (arg == "--defs") {
       o.defs = a.Value("--defs needs a folder");
     } else if (arg == "--format") {
@@ -96,7 +108,7 @@ FileReport CheckDocument(const std::string& name, const Document& doc, const Opt
   FileReport report;
   report.file = Printable(name);
   report.markup = o.markup.value_or(!doc.is_style_sheet);
-  const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs);
+  const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs, o.baseline);
   if (check.NoContent) ReportNoContent(report, o.json);
   const LineIndex lines(doc.text);
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
@@ -130,7 +142,18 @@ int RunCheck(const std::vector<std::string>& args) {
       return specs.empty() ? 2 : 0;
     }
     o.spec = KnownSpec(specs, o);
-    if (const std::string damaged = DamagedDefinitionFile(o.defs, o.spec); !damaged.empty()) {
+    if (o.spec != kCurrentLevelName) {
+      // Only the current level knows browsers; a target asked for elsewhere would silently do nothing.
+      if (o.baseline_given && o.baseline.kind != BaselineTarget::Off) {
+        throw UsageError{"--baseline needs the level " + std::string(kCurrentLevelName)};
+      }
+      o.baseline.kind = BaselineTarget::Off;
+    }
+    std::string damaged = DamagedDefinitionFile(o.defs, o.spec);
+    if (damaged.empty() && o.baseline.kind != BaselineTarget::Off) {
+      damaged = DamagedDefinitionFile(o.defs, kBaselineTableName);
+    }
+    if (!damaged.empty()) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
       return 2;
     }

@@ -1,5 +1,7 @@
 // Checks arbitrary bytes as a style sheet and as an HTML page with the level
-// for today's CSS, its definitions loaded once, and checks the result records:
+// for today's CSS, its definitions and Baseline table loaded once (the oldest
+// Baseline year as the target, so that nearly every feature is looked at and
+// warned about), and checks the result records:
 // every message lies inside the text, a clean check is exactly one summary.
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!d.Load(stylora::DefaultDefsFolder() + "/" + stylora::kCurrentLevelName + ".ini")) std::abort();
     return d;
   }();
+  static const stylora::current::BaselineTable baseline = [] {
+    stylora::current::BaselineTable t;
+    if (!t.Load(stylora::DefaultDefsFolder() + "/" + stylora::kBaselineFileName)) std::abort();
+    return t;
+  }();
+  const stylora::BaselineTarget target{stylora::BaselineTarget::Year, 2015};
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (bool markup : {false, true}) {
-    const stylora::CssCheck check = stylora::ValidateCurrentCss(text, markup, defs);
+    const stylora::CssCheck check = stylora::ValidateCurrentCss(text, markup, defs, &baseline, target);
     if (check.NoContent && !check.Results.empty()) std::abort();
     for (const auto& r : check.Results) {
       for (const auto& m : r.Messages) {

@@ -325,9 +325,14 @@ bool CheckCssBlock(std::string_view text, Definitions& defs, const checker::Mess
 
 CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
                      const std::string& defs_folder, const FontProvider& fonts) {
+  return ValidateCss(text, spec_name, is_markup, defs_folder, BaselineTarget{}, fonts);
+}
+
+CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
+                     const std::string& defs_folder, const BaselineTarget& baseline, const FontProvider& fonts) {
   // Today's CSS has its own pass; no font is judged there, since the fonts
   // that matter are the visitor's.
-  if (spec_name == kCurrentLevelName) return ValidateCurrentCss(text, is_markup, defs_folder);
+  if (spec_name == kCurrentLevelName) return ValidateCurrentCss(text, is_markup, defs_folder, baseline);
   CssCheck check;
   TCSSVldtnRslts& acc = check.Results;
   bool any_message = false;

@@ -16,6 +16,8 @@
 
 namespace stylora {
 
+struct BaselineTarget;
+
 enum TVldtnKind : uint8_t { vkError = 0, vkWarning = 1, vkInformation = 2 };
 
 struct TVldtnMsg {
@@ -85,6 +87,12 @@ inline constexpr const char* kCurrentLevelName = "CSS Current";
 // text is an HTML page and each style element is checked on its own.
 CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
                       const std::string& defs_folder, const FontProvider& fonts = SystemFonts());
+
+// The same; with the current level, `baseline` says which features not yet
+// in every major browser get a warning (see checker/current/baseline.h).
+CssCheck ValidateCss(std::string_view text, const std::string& spec_name, bool is_markup,
+                     const std::string& defs_folder, const BaselineTarget& baseline,
+                     const FontProvider& fonts = SystemFonts());
 
 // "..." around a value unless it already starts with a quote; "" for none.
 std::string QuoteForMessage(std::string_view value);

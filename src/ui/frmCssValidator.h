@@ -1,5 +1,7 @@
 // The chooser of the CSS level a check runs against ("CSS Check"): a list of
-// the levels named in css.dat of the definition folder, OK and Cancel.
+// the levels named in css.dat of the definition folder, under it the Baseline
+// target of the current level (which browser support to warn about), OK and
+// Cancel.
 #pragma once
 
 #include <QtWidgets/QDialog>
@@ -20,7 +22,13 @@ class TfmCssValidator : public QDialog {
   void SelectSpec(const QString& spec);
   QString SpecText() const;
 
+  // Selects the target stored as "widely", "newly", a year or "off"; one the
+  // list lacks selects the default, widely available.
+  void SelectBaseline(const QString& target);
+  QString BaselineText() const;
+
   QComboBox* cbxSpec;
+  QComboBox* cbxBaseline;  // enabled while the current level is chosen
 };
 
 }  // namespace stylora

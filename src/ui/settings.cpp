@@ -2,6 +2,8 @@
 
 #include <QtCore/QSettings>
 
+#include "checker/current/baseline.h"
+
 namespace stylora {
 
 namespace {
@@ -62,6 +64,11 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
     }
     values.OpenPageIndex = ReadInt(s, "OpenPageIndex", values.OpenPageIndex);
     values.CssSpec = ReadString(s, "CssSpec", values.CssSpec);
+    // Newer than the others: a value it cannot read keeps the default and stops nothing.
+    if (BaselineTarget target;
+        ParseBaselineTarget(s.value(QLatin1String("CssBaseline")).toString().toStdString(), target)) {
+      values.CssBaseline = QString::fromStdString(BaselineTargetText(target));
+    }
     values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);
     values.Maximized = ReadBool(s, "Maximized", values.Maximized);
     if (values.Maximized) {
@@ -96,6 +103,7 @@ void WriteStoredSettings(QSettings& s, const StoredSettings& values, const QRect
   }
   s.setValue(QStringLiteral("OpenPageIndex"), values.OpenPageIndex);
   s.setValue(QStringLiteral("CssSpec"), values.CssSpec);
+  s.setValue(QStringLiteral("CssBaseline"), values.CssBaseline);
   if (!values.Maximized) {
     s.setValue(QStringLiteral("Top"), geometry.top());
     s.setValue(QStringLiteral("Left"), geometry.left());

@@ -1,5 +1,5 @@
 // The values kept between runs: the formatting options, the options page in
-// front, the chosen CSS specification, the window's placement, the Open
+// front, the chosen CSS specification and Baseline target, the window's placement, the Open
 // dialog's folder and the count of starts, each under its own value name in
 // the user's settings file (organisation "Veldmark", application "Stylora").
 //
@@ -22,6 +22,7 @@ struct StoredSettings {
   FormatOptions Options;
   int OpenPageIndex = 0;
   QString CssSpec = QString::fromLatin1(kCurrentLevelName);  // the chooser's choice before any is stored
+  QString CssBaseline = QStringLiteral("widely");  // the current level's Baseline target: widely, newly, a year, off
   int LaunchTimes = 1;
   bool Maximized = false;
   QString OpenDlgDir;  // empty: none stored

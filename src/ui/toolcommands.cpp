@@ -9,9 +9,10 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTreeView>
 
+#include "checker/current/baseline.h"
+#include "definitions/folders.h"
 #include "frmCssValidator.h"
 #include "mainwindow.h"
-#include "definitions/folders.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "text/encoding.h"
@@ -63,11 +64,19 @@ void TZuriveDuvoR::CmdValidateExecute() {
   const QString defs = program_folder_ + QStringLiteral("cssdefs/");
   TfmCssValidator chooser(defs, this);
   chooser.SelectSpec(Stored.CssSpec);
+  chooser.SelectBaseline(Stored.CssBaseline);
   if (prompter_.RunDialog(chooser) != QDialog::Accepted) return;
   Stored.CssSpec = chooser.SpecText();
+  Stored.CssBaseline = chooser.BaselineText();
+  BaselineTarget baseline;
+  ParseBaselineTarget(Stored.CssBaseline.toStdString(), baseline);
+  if (Stored.CssSpec != QLatin1String(kCurrentLevelName)) baseline.kind = BaselineTarget::Off;
   // Checked against no definitions, every property would be reported.
-  if (const std::string damaged = DamagedDefinitionFile(defs.toStdString(), Stored.CssSpec.toStdString());
-      !damaged.empty()) {
+  std::string damaged = DamagedDefinitionFile(defs.toStdString(), Stored.CssSpec.toStdString());
+  if (damaged.empty() && baseline.kind != BaselineTarget::Off) {
+    damaged = DamagedDefinitionFile(defs.toStdString(), kBaselineTableName);
+  }
+  if (!damaged.empty()) {
     prompter_.ShowMessage("The definitions of \"" + Stored.CssSpec.toStdString() + "\" could not be read from " +
                               damaged + ".",
                           MessageIcon::Error);
@@ -79,7 +88,7 @@ void TZuriveDuvoR::CmdValidateExecute() {
   CssCheck check;
   {
     BusyCursor busy;
-    check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString());
+    check = ValidateCss(text, Stored.CssSpec.toStdString(), DocType == dtHTML, defs.toStdString(), baseline);
   }
   if (check.NoContent) {
     prompter_.ShowMessage(msg::kNoStyleBlocks, MessageIcon::Information);

@@ -73,6 +73,40 @@ TEST_F(Cli, TodaysCssIsTheDefaultLevel) {
   EXPECT_EQ(list.out, "CSS Level 1\nCSS Level 2\nCSS Level 2.1\nCSS General\nCSS Current\n");
 }
 
+// With today's CSS each feature not yet in every major browser is named at
+// its place; --baseline moves the line, and only that level knows browsers.
+TEST_F(Cli, BaselineTargets) {
+  const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
+  const std::string file = Write("new.css", "h1 {\n  text-wrap: balance;\n}\nx-a:has-slotted { color: red }\n");
+  const std::string balance = file + ":2:14: warning: \"text-wrap: balance\": Baseline 2024, newly available; ";
+  const std::string slotted = file + ":4:4: warning: \":has-slotted\": limited availability  [x-a:has-slotted]\n";
+  struct Case {
+    const char* option;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", balance + "not yet widely available  [h1]\n" + slotted},
+      {"--baseline widely", balance + "not yet widely available  [h1]\n" + slotted},
+      {"--baseline newly", slotted},
+      {"--baseline 2023",
+       file + ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1]\n" +
+           balance + "newer than Baseline 2023  [h1]\n" + slotted},
+      {"--baseline off", file + ": info: 0 errors, 0 warnings\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run("check --defs '" + defs + "' " + c.option + " '" + file + "'");
+    EXPECT_EQ(r.status, 0) << c.option << ": warnings only";
+    EXPECT_EQ(r.out, c.out) << c.option;
+  }
+  const Result bad = Run("check --defs '" + defs + "' --baseline soon '" + file + "'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--baseline takes widely, newly, a year such as 2023, or off"), std::string::npos) << bad.err;
+  const Result classic = Run("check --defs '" + defs + "' --spec 'CSS Level 2.1' --baseline newly '" + file + "'");
+  EXPECT_EQ(classic.status, 2);
+  EXPECT_NE(classic.err.find("--baseline needs the level CSS Current"), std::string::npos) << classic.err;
+  EXPECT_NE(Run("check --defs '" + defs + "' --spec 'CSS Level 2.1' --baseline off '" + file + "'").status, 2);
+}
+
 TEST_F(Cli, ColumnsCountCharacters) {
   // The comment holds a two-byte character, CR-only line breaks a line before.
   const std::string file = Write("u.css", "x{color:red}\r/* \xC3\xA9 */a{color:bluee}");
@@ -168,7 +202,7 @@ TEST_F(Cli, VersionAndHelp) {
     const char* command;
     std::vector<std::string> options;
   } commands[] = {
-      {"check", {"--spec", "--html, --css", "--format", "--defs", "--list-specs"}},
+      {"check", {"--spec", "--baseline", "--html, --css", "--format", "--defs", "--list-specs"}},
       {"format", {"--options", "--set", "--html, --css", "--eol", "-o", "--in-place"}},
       {"compress", {"--preset", "--html, --css", "--eol", "-o", "--in-place"}},
   };
@@ -378,6 +412,7 @@ TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
       {"definition file gone", "rm 'cssdefs/CSS Level 2.1.ini'", "check --spec 'CSS Level 2.1'",
        inst + "cssdefs/CSS Level 2.1.ini"},
       {"the default level's file gone", "rm 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
+      {"the Baseline table gone", "rm cssdefs/baseline.ini", "check", inst + "cssdefs/baseline.ini"},
       {"level list not text", "head -c 300 libcssformat.so > cssdefs/css.dat", "check", inst + "cssdefs/css.dat"},
   };
   for (const auto& c : cases) {

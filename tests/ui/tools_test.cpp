@@ -104,6 +104,49 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(lines[0].message, QStringLiteral("Unknown property \"colr\". Did you mean \"color\"?"));
   }
 
+  // Under the level the chooser offers the Baseline target, only for today's
+  // CSS; the choice is kept for the next check.
+  void chooserOffersTheBaselineTarget() {
+    TZuriveDuvoR& w = Start(
+        Write(QStringLiteral("new.css"), "h1 { text-wrap: balance }\r\nx-a:has-slotted { color: red }\r\n"));
+    QString offered;
+    bool enabledForCurrent = false, enabledForClassic = true, offersYears = false;
+    auto answer = [&](const QString& choice) {
+      prompter_.OnDialog = [&, choice](QDialog& dialog) {
+        auto* chooser = qobject_cast<stylora::TfmCssValidator*>(&dialog);
+        if (!chooser) return int(QDialog::Rejected);
+        offered = chooser->BaselineText();
+        offersYears = chooser->cbxBaseline->findData(QStringLiteral("2023")) >= 0;
+        chooser->SelectSpec(QStringLiteral("CSS Level 2.1"));
+        enabledForClassic = chooser->cbxBaseline->isEnabled();
+        chooser->SelectSpec(QStringLiteral("CSS Current"));
+        enabledForCurrent = chooser->cbxBaseline->isEnabled();
+        chooser->SelectBaseline(choice);
+        return int(QDialog::Accepted);
+      };
+    };
+    answer(QStringLiteral("newly"));
+    w.CmdValidateExecute();
+    QCOMPARE(offered, QStringLiteral("widely"));  // nothing stored yet
+    QVERIFY(offersYears);
+    QVERIFY(enabledForCurrent);
+    QVERIFY(!enabledForClassic);
+    QCOMPARE(w.Stored.CssBaseline, QStringLiteral("newly"));
+    auto lines = Lines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].message, QStringLiteral("\":has-slotted\": limited availability"));
+    QCOMPARE(lines[0].place, QStringLiteral("2;4"));
+
+    answer(QStringLiteral("widely"));
+    w.CmdValidateExecute();
+    QCOMPARE(offered, QStringLiteral("newly"));
+    lines = Lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].message,
+             QStringLiteral("\"text-wrap: balance\": Baseline 2024, newly available; not yet widely available"));
+    QCOMPARE(lines[0].image, 1);
+  }
+
   void errorLinePutsTheCaretOnItsPlace() {
     // The error is on line 3, after a two-byte character on the same line.
     TZuriveDuvoR& w = Start(Write(QStringLiteral("bad.css"), "a{color:red}\nb{}\n/*\xC3\xA9*/c{color:bluee}\n"));

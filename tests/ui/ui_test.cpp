@@ -580,6 +580,7 @@ class UiTest : public WindowFixture {
     s.setValue(QStringLiteral("BlockIndent"), 44);
     s.setValue(QStringLiteral("OpenPageIndex"), 3);
     s.setValue(QStringLiteral("CssSpec"), QStringLiteral("CSS Level 2.1"));
+    s.setValue(QStringLiteral("CssBaseline"), QStringLiteral("2023"));
     s.sync();
     TZuriveDuvoR& w = Start();
     stylora::TOptionsPanel& p = *w.Options;
@@ -603,6 +604,18 @@ class UiTest : public WindowFixture {
     QCOMPARE(after.value(QStringLiteral("SelectorOrder")).toInt(), 0);
     QCOMPARE(after.value(QStringLiteral("OpenPageIndex")).toInt(), 3);
     QCOMPARE(after.value(QStringLiteral("CssSpec")).toString(), QStringLiteral("CSS Level 2.1"));
+    QCOMPARE(after.value(QStringLiteral("CssBaseline")).toString(), QStringLiteral("2023"));
+  }
+
+  // A Baseline target it cannot read keeps the default and stops no later value.
+  void unreadableBaselineTarget() {
+    QSettings& s = Stored();
+    s.setValue(QStringLiteral("CssBaseline"), QStringLiteral("soon"));
+    s.setValue(QStringLiteral("LaunchTimes"), 5);
+    s.sync();
+    TZuriveDuvoR& w = Start();
+    QCOMPARE(w.Stored.CssBaseline, QStringLiteral("widely"));
+    QCOMPARE(w.Stored.LaunchTimes, 5);
   }
 
   void firstRunDefaults() {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "checker/current/baseline.h"
 #include "checker/current/valuematch.h"
 #include "definitions/folders.h"
 #include "text/ascii.h"
@@ -154,7 +156,8 @@ struct Declared {
 class Pass {
  public:
   // `whole`: the text is a style sheet of its own, not a page's style element.
-  Pass(std::string_view text, const Definitions& defs, bool whole) : text_(text), defs_(defs), whole_(whole) {}
+  Pass(std::string_view text, const Definitions& defs, bool whole, current::BaselineWatch* baseline = nullptr)
+      : text_(text), defs_(defs), baseline_(baseline), whole_(whole) {}
 
   void Run() {
     sheet_ = NewRecord(0, 0, 0, 0);
@@ -344,6 +347,14 @@ class Pass {
   void AddAt(size_t record, size_t token, uint8_t kind, std::string text) {
     const Token& t = tokens_[token];
     Add(record, t.begin, t.end - t.begin, kind, std::move(text));
+  }
+  // The Baseline warnings a watch call found: f(hits) fills them.
+  template <typename F>
+  void Baseline(size_t record, F f) {
+    if (!baseline_) return;
+    std::vector<current::BaselineHit> hits;
+    f(*baseline_, hits);
+    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, std::move(h.text));
   }
 
   // ---- rule lists and blocks ----
@@ -535,6 +546,7 @@ class Pass {
         AddAt(record, nameTok, vkError, Fill(msg::kEmptyValue, written, ""));
         return;
       }
+      Baseline(record, [&](auto& w, auto& hits) { w.Descriptor(tokens_[nameTok], atRule, name, hits); });
       const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
       if (!r.ok) {
         ReportValue(record, nameTok, written, r);
@@ -580,8 +592,12 @@ class Pass {
             Fill(msg::kDuplicate, written,
                  LowerAscii(TrimmedSource(rules_[record].preludeBegin, rules_[record].preludeEnd))));
     }
+    const bool afterFallback = it != seen.end();
     seen[name] = now;
     CheckValue(record, nameTok, name, written, vb, ve, value);
+    Baseline(record, [&](auto& w, auto& hits) {
+      w.Declaration(workText_, tokens_, nameTok, vb, ve, name, afterFallback, hits);
+    });
   }
 
   // The string of @property's "syntax": "*", or components such as
@@ -772,6 +788,7 @@ class Pass {
             startCompound();
             i += 2;
           } else if (d == "*" || d == "&" || d == "|") {
+            if (d == "&") Baseline(record, [&](auto& w, auto& hits) { w.Nesting(tokens_[i], hits); });
             startCompound();
             ++i;
           } else if (d == ">" || d == "+" || d == "~") {
@@ -902,6 +919,7 @@ class Pass {
       Add(record, first.begin, tokens_[n].end - first.begin, vkError, text);
       return;
     }
+    Baseline(record, [&](auto& w, auto& hits) { w.Pseudo(tokens_[at].begin, tokens_[n].end, name, function, hits); });
     if (!function) return;
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
@@ -1014,6 +1032,9 @@ class Pass {
       return;
     }
 
+    if (!IsVendorPrefixed(name.substr(1))) {
+      Baseline(record, [&](auto& w, auto& hits) { w.AtRule(tokens_[at], name, hits); });
+    }
     if (bare == "@import") {
       if (seenRule_ || seenNamespace_ || parent != BlockKind::RuleList) {
         AddAt(record, at, vkError, Fill(msg::kLateImport, written, ""));
@@ -1060,6 +1081,8 @@ class Pass {
       }
     }
     if (!block) return;
+    const bool guards = baseline_ && bare == "@supports";
+    if (guards) baseline_->EnterSupports(workText_, tokens_, at + 1, k);
     size_t b = k + 1;
     if (bare == "@media" || bare == "@supports" || bare == "@layer" || bare == "@container" || bare == "@scope" ||
         bare == "@starting-style" || bare == "@document") {
@@ -1080,6 +1103,7 @@ class Pass {
     } else {
       Declarations(record, b, close, BlockKind::Style, "");
     }
+    if (guards) baseline_->LeaveSupports();
   }
 
   // The blocks of @font-feature-values (@swash, @styleset, ...) name
@@ -1438,6 +1462,7 @@ class Pass {
       AddAt(record, nameTok, vkError, text);
       return;
     }
+    Baseline(record, [&](auto& w, auto& hits) { w.MediaFeature(tokens_[nameTok], feature, hits); });
     if (range) return;
     if (const current::SyntaxNode* syntax = defs_.MediaFeatureSyntax(feature)) {
       FeatureValue(record, *syntax, vb, ve, written);
@@ -1448,6 +1473,7 @@ class Pass {
   std::string_view workText_;  // the text, or ownText_ where faults were blanked
   std::string ownText_;
   const Definitions& defs_;
+  current::BaselineWatch* baseline_;
   std::vector<Token> tokens_;
   std::vector<size_t> match_;
   std::vector<std::pair<uint32_t, uint32_t>> blanked_;
@@ -1468,11 +1494,18 @@ class Pass {
 }  // namespace
 
 CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definitions& defs) {
+  return ValidateCurrentCss(text, is_markup, defs, nullptr, BaselineTarget{BaselineTarget::Off, 0});
+}
+
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definitions& defs,
+                            const current::BaselineTable* baseline, const BaselineTarget& target) {
   CssCheck check;
   bool anyMessage = false;
   auto checkBlock = [&](std::string_view css, int offset) {
     check.NoContent = false;
-    Pass pass(css, defs, !is_markup);
+    std::optional<current::BaselineWatch> watch;
+    if (baseline && target.kind != BaselineTarget::Off) watch.emplace(*baseline, target);
+    Pass pass(css, defs, !is_markup, watch ? &*watch : nullptr);
     pass.Run();
     anyMessage = pass.HadMessages() || anyMessage;
     auto& records = pass.Records();
@@ -1504,13 +1537,16 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
   return check;
 }
 
-CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder) {
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder,
+                            const BaselineTarget& target) {
   std::string folder = defs_folder;
   if (folder.empty() || folder.front() != '/') folder = ProgramFolder() + folder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   Definitions defs;
   defs.Load(folder + kCurrentLevelName + ".ini");
-  return ValidateCurrentCss(text, is_markup, defs);
+  current::BaselineTable baseline;
+  if (target.kind != BaselineTarget::Off) baseline.Load(folder + kBaselineFileName);
+  return ValidateCurrentCss(text, is_markup, defs, &baseline, target);
 }
 
 }  // namespace stylora

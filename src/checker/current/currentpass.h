@@ -10,17 +10,24 @@
 #include <string>
 #include <string_view>
 
+#include "checker/current/baseline.h"
 #include "checker/current/definitions.h"
 #include "checker/validcss.h"
 
 namespace stylora {
 
 // Checks `text` (an HTML page when is_markup: each style element on its own)
-// with the definitions in `defs`.
+// with the definitions in `defs`, without Baseline warnings.
 CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const current::Definitions& defs);
 
-// The same, reading the definitions from `defs_folder` (relative to the
-// program's folder unless absolute).
-CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder);
+// The same, with a Baseline warning at each use of a feature in `baseline`
+// that falls short of `target` (none when `baseline` is null).
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const current::Definitions& defs,
+                            const current::BaselineTable* baseline, const BaselineTarget& target);
+
+// The same, reading the definitions and the Baseline table from
+// `defs_folder` (relative to the program's folder unless absolute).
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder,
+                            const BaselineTarget& target = {});
 
 }  // namespace stylora
