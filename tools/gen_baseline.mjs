@@ -31,49 +31,23 @@
 // A date the source gives as "≤2020-07-28" (on or before) is written as it
 // stands; only its year is read.
 
-import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { cacheFolder, installPinned, option } from './pinned_packages.mjs';
 
 const PINNED = { 'web-features': '3.42.0' };
 const LICENCES = { 'web-features': 'Apache-2.0' };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const cache = option('--cache', path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'),
-                                          'stylora-tools', 'webfeatures'));
-const output = option('--output', path.join(here, '..', 'data', 'cssdefs', 'baseline.ini'));
+const cache = cacheFolder(args, 'webfeatures');
+const output = option(args, '--output', path.join(here, '..', 'data', 'cssdefs', 'baseline.ini'));
 const currentDefs = path.join(here, '..', 'data', 'cssdefs', 'CSS Current.ini');
 const checkOnly = args.includes('--check');
 
-// Installs the pinned package unless the cache already holds exactly it.
-function install() {
-  fs.mkdirSync(cache, { recursive: true });
-  const installed = (name) => {
-    try {
-      return JSON.parse(fs.readFileSync(path.join(cache, 'node_modules', name, 'package.json'), 'utf8')).version;
-    } catch {
-      return null;
-    }
-  };
-  if (Object.entries(PINNED).every(([n, v]) => installed(n) === v)) return;
-  if (!fs.existsSync(path.join(cache, 'package.json'))) {
-    fs.writeFileSync(path.join(cache, 'package.json'), '{"private":true}\n');
-  }
-  execFileSync('npm', ['install', '--no-audit', '--no-fund', '--ignore-scripts', '--save-exact',
-                       ...Object.entries(PINNED).map(([n, v]) => `${n}@${v}`)],
-               { cwd: cache, stdio: ['ignore', 'inherit', 'inherit'] });
-  for (const [n, v] of Object.entries(PINNED)) {
-    if (installed(n) !== v) throw new Error(`${n} ${v} did not install into ${cache}`);
-  }
-}
 
 // The function and type names the current level defines ("oklch" for
 // "oklch()"), so that a key under css.types is told apart as a function or a
@@ -210,7 +184,7 @@ function generate() {
   return out.join('\n');
 }
 
-install();
+installPinned(cache, PINNED);
 const text = generate();
 if (checkOnly) {
   const old = fs.existsSync(output) ? fs.readFileSync(output, 'utf8') : '';

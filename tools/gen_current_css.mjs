@@ -22,48 +22,22 @@
 // Types and functions that a source defines in several places (one per
 // property family, say) are merged into one alternative list.
 
-import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { cacheFolder, installPinned, option } from './pinned_packages.mjs';
 
 const PINNED = { '@webref/css': '8.7.8', 'mdn-data': '2.38.1' };
 const LICENCES = { '@webref/css': 'MIT', 'mdn-data': 'CC0-1.0' };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const cache = option('--cache', path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), '.cache'),
-                                          'stylora-tools', 'cssdata'));
-const output = option('--output', path.join(here, '..', 'data', 'cssdefs', 'CSS Current.ini'));
+const cache = cacheFolder(args, 'cssdata');
+const output = option(args, '--output', path.join(here, '..', 'data', 'cssdefs', 'CSS Current.ini'));
 const checkOnly = args.includes('--check');
 
-// Installs the pinned packages unless the cache already holds exactly them.
-function install() {
-  fs.mkdirSync(cache, { recursive: true });
-  const installed = (name) => {
-    try {
-      return JSON.parse(fs.readFileSync(path.join(cache, 'node_modules', name, 'package.json'), 'utf8')).version;
-    } catch {
-      return null;
-    }
-  };
-  if (Object.entries(PINNED).every(([n, v]) => installed(n) === v)) return;
-  if (!fs.existsSync(path.join(cache, 'package.json'))) {
-    fs.writeFileSync(path.join(cache, 'package.json'), '{"private":true}\n');
-  }
-  execFileSync('npm', ['install', '--no-audit', '--no-fund', '--ignore-scripts', '--save-exact',
-                       ...Object.entries(PINNED).map(([n, v]) => `${n}@${v}`)],
-               { cwd: cache, stdio: ['ignore', 'inherit', 'inherit'] });
-  for (const [n, v] of Object.entries(PINNED)) {
-    if (installed(n) !== v) throw new Error(`${n} ${v} did not install into ${cache}`);
-  }
-}
 
 // One line per entry: blanks and tabs inside a syntax carry no meaning.
 const flat = (s) => String(s).replace(/\s+/g, ' ').trim();
@@ -208,7 +182,7 @@ const WIDENED_BY_MDN = ['paint'];
 // Working Draft of 20 March 2009 (the prefixed form is in the W3C data).
 const LEGACY_MEDIA = [['transform-3d', 'discrete', '<mq-boolean>']];
 
-install();
+installPinned(cache, PINNED);
 const text = generate();
 if (checkOnly) {
   const old = fs.existsSync(output) ? fs.readFileSync(output, 'utf8') : '';

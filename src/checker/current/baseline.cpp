@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checker/current/definitions.h"
 #include "checker/validcss.h"
 #include "text/textfiles.h"
 
@@ -47,17 +48,6 @@ namespace {
 
 using cssformat::Tok;
 using cssformat::Token;
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    out.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return out;
-    start = tab + 1;
-  }
-}
 
 // Names in a sheet are short: lower-cased into a buffer the lookup reuses.
 std::string& Lower(std::string_view s, std::string& buffer) {
@@ -122,7 +112,7 @@ bool BaselineTable::Load(const std::string& path) {
       continue;
     }
     if (section < 0) continue;
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (section == kSections) {
       if (f.size() >= 2 && f[0] == "date") dataDate_ = std::string(f[1]);
       continue;

@@ -3,9 +3,8 @@
 #include "definitions/datafiles.h"
 
 namespace stylora::current {
-namespace {
 
-std::vector<std::string_view> Fields(std::string_view line) {
+std::vector<std::string_view> TabFields(std::string_view line) {
   std::vector<std::string_view> out;
   size_t start = 0;
   for (;;) {
@@ -15,6 +14,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
     start = tab + 1;
   }
 }
+
+namespace {
 
 std::string Lower(std::string_view s) {
   std::string r(s);
@@ -33,7 +34,7 @@ bool Definitions::Load(const std::string& path) {
   std::vector<std::string> lines;
   file.GetSectionLines("properties", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() < 2) continue;
     PropertyInfo info;
     info.syntax = std::string(f[1]);
@@ -44,34 +45,34 @@ bool Definitions::Load(const std::string& path) {
   }
   file.GetSectionLines("types", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() >= 2) types_[std::string(f[0])].syntax = std::string(f[1]);
   }
   file.GetSectionLines("functions", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() >= 2) functions_[std::string(f[0])].syntax = std::string(f[1]);
   }
   file.GetSectionLines("atrules", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() >= 2) atRules_[std::string(f[0])] = std::string(f[1]);
   }
   file.GetSectionLines("descriptors", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() < 3) continue;
     descriptors_[std::string(f[0]) + '\t' + std::string(f[1])].syntax = std::string(f[2]);
     descriptorNames_[std::string(f[0])].emplace_back(f[1]);
   }
   file.GetSectionLines("selectors", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() >= 2) selectors_[Lower(f[0])] = f[1] == "w3c";
   }
   file.GetSectionLines("media", lines);
   for (const std::string& line : lines) {
-    const auto f = Fields(line);
+    const auto f = TabFields(line);
     if (f.size() < 3) continue;
     media_[std::string(f[0])] = MediaFeatureInfo{f[1] == "range", std::string(f[2])};
     mediaSyntax_[std::string(f[0])].syntax = std::string(f[2]);

@@ -16,6 +16,9 @@
 
 namespace stylora::current {
 
+// The fields of a line of the generated data files, which TAB separates.
+std::vector<std::string_view> TabFields(std::string_view line);
+
 struct PropertyInfo {
   std::string syntax;
   bool fromW3c = true;   // false: a vendor or legacy name only mdn-data knows
