@@ -16,7 +16,4 @@ class TTextEditor : public QsciScintilla {
   QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 };
 
-// `text` with every CR LF and lone CR as LF.
-QByteArray WithLfBreaks(QByteArray text);
-
 }  // namespace stylora

@@ -184,34 +184,38 @@ class Pass {
   // browser does: the broken string up to the line break (or the open
   // string, comment or url to the end) counts as blank.
   void Tokenize() {
-    // Most sheets tokenize whole at once, and are read where they lie.
-    cssformat::SyntaxError first;
-    if (cssformat::Tokenize(text_, tokens_, first)) {
-      workText_ = text_;
-      return;
-    }
-    // Otherwise fault by fault: the tokens before a fault stay as they are,
-    // and reading goes on from the fault, so that many faults cost no more
-    // than one pass over the text.
-    std::string work(text_);
+    // The text is read where it lies until a fault; then fault by fault from
+    // a copy in which each fault is blanked. The tokens before a fault stay
+    // as they are and reading goes on from the fault, so that many faults
+    // cost no more than one pass over the text.
+    std::string_view view = text_;
     tokens_.clear();
     std::vector<Token> part;
     for (uint32_t base = 0;;) {
       cssformat::SyntaxError error;
-      part.clear();
-      const bool whole = cssformat::Tokenize(std::string_view(work).substr(base), part, error);
-      const uint32_t at = whole ? static_cast<uint32_t>(work.size()) : base + error.offset;
-      for (Token t : part) {
-        t.begin += base;
-        t.end += base;
-        if (t.end > at) break;
-        tokens_.push_back(t);
+      std::vector<Token>& into = base == 0 ? tokens_ : part;
+      into.clear();
+      const bool whole = cssformat::Tokenize(view.substr(base), into, error);
+      const uint32_t at = whole ? static_cast<uint32_t>(view.size()) : base + error.offset;
+      if (base == 0) {
+        while (!tokens_.empty() && tokens_.back().end > at) tokens_.pop_back();
+      } else {
+        for (Token t : part) {
+          t.begin += base;
+          t.end += base;
+          if (t.end > at) break;
+          tokens_.push_back(t);
+        }
       }
       if (whole) break;
-      uint32_t stop = static_cast<uint32_t>(work.size());
+      if (ownText_.empty()) {
+        ownText_ = std::string(text_);
+        view = ownText_;
+      }
+      uint32_t stop = static_cast<uint32_t>(ownText_.size());
       std::string message;
       if (error.detail.find("line break") != std::string::npos) {
-        stop = static_cast<uint32_t>(std::min(work.find_first_of("\r\n\f", at), work.size()));
+        stop = static_cast<uint32_t>(std::min(ownText_.find_first_of("\r\n\f", at), ownText_.size()));
         message = "The string is broken by a line break";
       } else if (error.detail.find("comment") != std::string::npos) {
         message = "The comment is not closed";
@@ -222,12 +226,11 @@ class Pass {
       }
       Add(sheet_, at, stop - at, vkError, message);
       blanked_.push_back({at, stop});
-      for (uint32_t k = at; k < stop; ++k) work[k] = ' ';
+      for (uint32_t k = at; k < stop; ++k) ownText_[k] = ' ';
       if (at == stop || at < base) break;  // nothing blanked: no way on
       base = at;
     }
-    ownText_ = std::move(work);
-    workText_ = ownText_;
+    workText_ = view;
   }
 
   // match_[i]: for an opener, the index of its closer (or the token count

@@ -587,7 +587,7 @@ class Matcher {
       ownKeywordsRead_ = true;
       if (root_) CollectKeywords(*root_);
     }
-    for (const std::string& k : ownKeywords_) {
+    for (const std::string_view k : ownKeywords_) {
       if (EqualsLower(word, k)) return true;
     }
     return false;
@@ -839,7 +839,7 @@ class Matcher {
   uint32_t furthestItem_ = UINT32_MAX;
   const SyntaxNode* root_ = nullptr;
   bool ownKeywordsRead_ = false;
-  std::vector<std::string> ownKeywords_;
+  std::vector<std::string_view> ownKeywords_;  // names of the syntax's nodes
   // A failing value that spans several tokens (a unicode range) is shown whole.
   uint32_t wideItem_ = UINT32_MAX;
   uint32_t wideEnd_ = 0;
