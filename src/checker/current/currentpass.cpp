@@ -62,6 +62,7 @@ constexpr const char* kUndeclaredPrefix = "Undeclared namespace prefix X";
 constexpr const char* kSelectorEnds = "The selector ends with X";
 constexpr const char* kEmptySelector = "Empty selector before X";
 constexpr const char* kSummary = "0 errors, 0 warnings";
+constexpr const char* kTooDeep = "X is nested too deeply: more than 256 levels";
 }  // namespace msg
 
 bool IsVendorPrefixed(std::string_view name) {
@@ -176,6 +177,7 @@ class Pass {
     return records_;
   }
   bool HadMessages() const { return anyMessage_; }
+  int Undecided() const { return undecided_; }
 
  private:
   // ---- reading ----
@@ -236,12 +238,21 @@ class Pass {
   // match_[i]: for an opener, the index of its closer (or the token count
   // when it never closes). A closer of another kind inside is an ordinary
   // token, as in CSS Syntax.
+  // An opener nested past kMaxNesting levels is reported once and its
+  // contents are never read: every walk below stops at Deep().
   void Pair() {
     match_.assign(tokens_.size(), tokens_.size());
     std::vector<size_t> open;
     for (size_t i = 0; i < tokens_.size(); ++i) {
       const Tok k = tokens_[i].kind;
       if (k == Tok::LeftParen || k == Tok::Function || k == Tok::LeftSquare || k == Tok::LeftCurly) {
+        if (open.size() >= static_cast<size_t>(current::kMaxNesting)) {
+          if (deep_.empty()) {
+            deep_.assign(tokens_.size(), false);
+            AddAt(sheet_, i, vkError, Fill(msg::kTooDeep, Text(i), ""));
+          }
+          deep_[i] = true;
+        }
         open.push_back(i);
       } else if (!open.empty() && (k == Tok::RightParen || k == Tok::RightSquare || k == Tok::RightCurly)) {
         const Tok o = tokens_[open.back()].kind;
@@ -268,6 +279,8 @@ class Pass {
       }
     }
   }
+
+  bool Deep(size_t opener) const { return !deep_.empty() && deep_[opener]; }
 
   std::string_view Text(const Token& t) const { return cssformat::TokenText(workText_, t); }
   std::string_view Text(size_t i) const { return Text(tokens_[i]); }
@@ -416,13 +429,14 @@ class Pass {
       // A nested rule may start with a combinator: it is relative to its parent.
       SelectorList(record, start, k, kind == BlockKind::Style ? kRelative : 0);
     }
+    i = std::min(close + 1, tokens_.size());
+    if (Deep(k)) return;
     size_t b = k + 1;
     const size_t blockEnd = std::min(close, tokens_.size());
     Declarations(record, b, blockEnd, kind == BlockKind::Keyframes ? BlockKind::Keyframes : BlockKind::Style, "");
     if (IsEmptyBlock(k + 1, blockEnd)) {
       AddAt(record, start, vkWarning, Fill(msg::kEmptyRule, TrimmedSource(start, k), ""));
     }
-    i = std::min(close + 1, tokens_.size());
   }
 
   bool IsEmptyBlock(size_t b, size_t e) const {
@@ -524,7 +538,8 @@ class Pass {
 
     const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(vb),
                                                                   static_cast<uint32_t>(ve));
-    if (name.starts_with("--") || value.unbalanced) return;  // an unclosed bracket is reported once, at itself
+    // An unclosed bracket is reported once, at itself, as is a value nested too deeply.
+    if (name.starts_with("--") || value.unbalanced || value.tooDeep) return;
 
     // Descriptors of @font-face and the like.
     // In @page its own descriptors come first: "size" there is not the property.
@@ -551,6 +566,7 @@ class Pass {
       }
       Baseline(record, [&](auto& w, auto& hits) { w.Descriptor(tokens_[nameTok], atRule, name, hits); });
       const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+      undecided_ += r.undecided;
       if (!r.ok) {
         ReportValue(record, nameTok, written, r);
       } else if (atRule == "@property" && name == "syntax" && ve == vb + 1 && !IsPropertySyntax(Text(vb))) {
@@ -686,6 +702,7 @@ class Pass {
       return;
     }
     const current::MatchResult r = current::MatchPropertyValue(defs_, name, workText_, value);
+    undecided_ += r.undecided;
     if (!r.ok) ReportValue(record, nameTok, written, r);
   }
 
@@ -923,7 +940,7 @@ class Pass {
       return;
     }
     Baseline(record, [&](auto& w, auto& hits) { w.Pseudo(tokens_[at].begin, tokens_[n].end, name, function, hits); });
-    if (!function) return;
+    if (!function || Deep(n)) return;
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
         name == "slotted" || name == "cue" || name == "matches") {
@@ -1083,7 +1100,7 @@ class Pass {
         MediaQueryList(record, at + 1, k);
       }
     }
-    if (!block) return;
+    if (!block || Deep(k)) return;
     const bool guards = baseline_ && bare == "@supports";
     if (guards) baseline_->EnterSupports(workText_, tokens_, at + 1, k);
     size_t b = k + 1;
@@ -1184,7 +1201,7 @@ class Pass {
         if (i >= e) AddAt(record, at, vkError, Fill(msg::kBadCondition, "", Text(at)));
         return false;
       }
-      if (tokens_[i].kind == Tok::LeftParen) {
+      if (tokens_[i].kind == Tok::LeftParen && !Deep(i)) {
         const size_t close = std::min(match_[i], e);
         size_t inner = i + 1;
         SkipBlank(inner, close);
@@ -1266,6 +1283,7 @@ class Pass {
   }
 
   void MediaInParens(size_t record, size_t open) {
+    if (Deep(open)) return;
     const size_t close = std::min(match_[open], tokens_.size());
     size_t i = open + 1;
     SkipBlank(i, close);
@@ -1423,7 +1441,9 @@ class Pass {
     if (b >= e) return true;
     const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
                                                                   static_cast<uint32_t>(e));
+    if (value.unbalanced || value.tooDeep) return true;
     const current::MatchResult r = current::MatchValue(defs_, syntax, workText_, value);
+    undecided_ += r.undecided;
     if (r.ok || r.endedEarly) return true;
     const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
     Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError,
@@ -1479,6 +1499,7 @@ class Pass {
   current::BaselineWatch* baseline_;
   std::vector<Token> tokens_;
   std::vector<size_t> match_;
+  std::vector<bool> deep_;  // openers past kMaxNesting; empty when there are none
   std::vector<std::pair<uint32_t, uint32_t>> blanked_;
   TCSSVldtnRslts records_;
   std::vector<Rule> rules_;
@@ -1492,6 +1513,7 @@ class Pass {
   bool whole_ = true;
   std::unordered_set<std::string> namespaces_;  // prefixes declared by @namespace
   int declarations_ = 0;
+  int undecided_ = 0;  // values too costly to decide, left without a verdict
 };
 
 }  // namespace
@@ -1511,6 +1533,7 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
     Pass pass(css, defs, !is_markup, watch ? &*watch : nullptr);
     pass.Run();
     anyMessage = pass.HadMessages() || anyMessage;
+    check.Undecided += pass.Undecided();
     auto& records = pass.Records();
     // The results list reads records last first, as the classic pass leaves them.
     for (auto r = records.rbegin(); r != records.rend(); ++r) {

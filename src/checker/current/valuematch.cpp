@@ -203,7 +203,7 @@ class Cont {
 class Matcher {
  public:
   Matcher(const Definitions& defs, std::string_view text, const ComponentList& list)
-      : defs_(defs), text_(text), items_(list.items) {}
+      : defs_(defs), text_(text), items_(list.items), budget_(kBudget + kBudgetPerComponent * list.items.size()) {}
 
   MatchResult Run(const SyntaxNode& syntax, uint32_t begin, uint32_t end, uint32_t endByte) {
     root_ = &syntax;
@@ -211,7 +211,11 @@ class Matcher {
     listEndByte_ = endByte;
     MatchResult r;
     r.ok = Match(syntax, begin, end, [&](uint32_t p) { return p == end; });
-    if (budgetOut_) r.ok = true;  // too costly to decide: never a false alarm
+    if (undecided_) {
+      r.ok = true;
+      r.undecided = true;
+      return r;
+    }
     if (!r.ok) {
       if (furthestByte_ == UINT32_MAX) {
         // Nothing in particular failed (a count not reached): blame the start.
@@ -244,25 +248,48 @@ class Matcher {
   }
 
   bool Match(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
-    if (++steps_ > kBudget) {
-      budgetOut_ = true;
+    if (++steps_ > budget_ || depth_ > kMaxDepth) {
+      // Too costly to decide: the value is left unjudged, never wrongly judged.
+      undecided_ = true;
       return true;
     }
-    if (depth_ > 200) return false;
     ++depth_;
     bool r;
     if (n.nonEmpty) {
-      r = Repeat(n, pos, end, 0, [&](uint32_t p) { return p > pos && cont(p); });
+      r = Repeat(n, pos, end, [&](uint32_t p) { return p > pos && cont(p); });
     } else if (n.repeatMin == 1 && n.repeatMax == 1 && !n.commaList) {
       r = Once(n, pos, end, cont);
     } else {
-      r = Repeat(n, pos, end, 0, cont);
+      r = Repeat(n, pos, end, cont);
     }
     --depth_;
     return r;
   }
 
-  bool Repeat(const SyntaxNode& n, uint32_t pos, uint32_t end, int count, Cont cont) {
+  // Repetitions. The first items are tried one way after another, as a
+  // backtracking matcher does, which finds the common short lists quickest;
+  // a count that failed from a position is remembered, so no way is walked
+  // twice. Past kFewItems items the rest of the list is matched as a loop
+  // (ItemsLoop): a list of 50,000 items costs no stack, and items that do not
+  // depend on each other are matched one by one, in linear time.
+  static constexpr int kFewItems = 8;
+
+  // The counts that failed from a position, at (position - first) *
+  // kFewItems + count; made on the first failure only.
+  struct Failed {
+    uint32_t first;
+    std::vector<bool> bits;
+  };
+
+  bool Repeat(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    Failed failed{pos, {}};
+    return Items(n, pos, end, 0, cont, failed);
+  }
+
+  bool Items(const SyntaxNode& n, uint32_t pos, uint32_t end, int count, Cont cont, Failed& failed) {
+    if (count == kFewItems) return ItemsLoop(n, pos, end, count, cont);
+    const size_t key = static_cast<size_t>(pos - failed.first) * kFewItems + static_cast<size_t>(count);
+    if (!failed.bits.empty() && failed.bits[key]) return false;
     if (n.repeatMax < 0 || count < n.repeatMax) {
       uint32_t start = pos;
       bool canTry = true;
@@ -276,12 +303,90 @@ class Matcher {
       }
       if (canTry && Once(n, start, end, [&](uint32_t p) {
             if (p == start) return count + 1 >= n.repeatMin && cont(p);
-            return Repeat(n, p, end, count + 1, cont);
+            return Items(n, p, end, count + 1, cont, failed);
           })) {
         return true;
       }
     }
-    return count >= n.repeatMin && cont(pos);
+    if (count >= n.repeatMin && cont(pos)) return true;
+    if (undecided_) return true;
+    if (failed.bits.empty()) failed.bits.assign(static_cast<size_t>(end - failed.first + 1) * kFewItems, false);
+    failed.bits[key] = true;
+    return false;
+  }
+
+  // The items from the `done`-th on, as a loop: the positions each further
+  // count can reach are gathered level by level (every way an item can end,
+  // each position once), then the continuation is tried from the most items
+  // down.
+  bool ItemsLoop(const SyntaxNode& n, uint32_t pos, uint32_t end, int done, Cont cont) {
+    const int min = n.repeatMin, max = n.repeatMax;
+    // Past this count every further one is alike: a position met again
+    // there leads nowhere new.
+    const int settled = std::max(min, 1);
+    std::vector<uint32_t> reached{pos};  // the positions of every level, level after level
+    std::vector<uint32_t> levelStart{0, 1};
+    std::vector<uint32_t> next;
+    std::vector<std::pair<uint32_t, int>> emptyItem;  // an item that took nothing ends the list there
+    std::vector<bool> walked;                         // positions walked at a settled count, from pos on
+    uint32_t lastWalked = 0;
+    for (int level = 0; max < 0 || done + level < max; ++level) {
+      const int count = done + level;
+      next.clear();
+      const size_t from = levelStart[level], to = levelStart[level + 1];
+      for (size_t k = from; k < to; ++k) {
+        const uint32_t p = reached[k];
+        uint32_t start = p;
+        if (count > 0 && n.commaList) {
+          if (p >= end || items_[p].kind != Tok::Comma) {
+            if (count < min) Fail(p, end);
+            continue;
+          }
+          start = p + 1;
+        }
+        Once(n, start, end, [&](uint32_t q) {
+          if (q == start) {
+            emptyItem.emplace_back(q, level + 1);
+          } else {
+            next.push_back(q);
+          }
+          return false;
+        });
+        if (undecided_) return true;
+      }
+      if (next.empty()) break;
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      if (max < 0 && count + 1 >= settled) {
+        // Positions only grow with the count unless an item can end in
+        // several places; only then are the walked ones marked.
+        if (walked.empty() && next.front() <= lastWalked) {
+          walked.assign(end - pos + 1, false);
+          const int firstSettled = std::clamp(settled - done, 0, level + 1);
+          for (size_t k = levelStart[firstSettled]; k < reached.size(); ++k) walked[reached[k] - pos] = true;
+        }
+        if (!walked.empty()) {
+          std::erase_if(next, [&](uint32_t q) { return walked[q - pos]; });
+          if (next.empty()) break;
+          for (uint32_t q : next) walked[q - pos] = true;
+        }
+        lastWalked = std::max(lastWalked, next.back());
+      }
+      reached.insert(reached.end(), next.begin(), next.end());
+      levelStart.push_back(static_cast<uint32_t>(reached.size()));
+    }
+    const int levels = static_cast<int>(levelStart.size()) - 1;
+    size_t empties = emptyItem.size();  // in the order of their levels
+    for (int level = levels - 1; level >= 0; --level) {
+      for (; empties > 0 && emptyItem[empties - 1].second == level + 1; --empties) {
+        if (done + level + 1 >= min && cont(emptyItem[empties - 1].first)) return true;
+      }
+      if (done + level < min) continue;
+      for (size_t k = levelStart[level + 1]; k-- > levelStart[level];) {
+        if (cont(reached[k])) return true;
+      }
+    }
+    return false;
   }
 
   bool Sequence(const std::vector<SyntaxNode>& c, size_t i, uint32_t pos, uint32_t end, Cont cont) {
@@ -828,7 +933,12 @@ class Matcher {
     return true;
   }
 
+  // Steps a value may take: linear in its size, since items of a list are
+  // matched one by one; only a grammar that backtracks wildly runs out.
   static constexpr uint64_t kBudget = 200000;
+  static constexpr uint64_t kBudgetPerComponent = 2000;
+  // Nested functions and groups; the components nest at most kMaxNesting deep.
+  static constexpr int kMaxDepth = 1200;
 
   const Definitions& defs_;
   std::string_view text_;
@@ -846,7 +956,8 @@ class Matcher {
   std::vector<std::string> expected_;
   std::string detail_;
   uint64_t steps_ = 0;
-  bool budgetOut_ = false;
+  uint64_t budget_ = kBudget;
+  bool undecided_ = false;
   int depth_ = 0;
 };
 
@@ -855,8 +966,9 @@ class Builder {
   Builder(std::string_view text, const std::vector<cssformat::Token>& tokens, ComponentList& out)
       : text_(text), tokens_(tokens), out_(out) {}
 
-  // Builds the list of tokens from i up to `closer` (or `last`); returns its range.
-  std::pair<uint32_t, uint32_t> List(uint32_t& i, uint32_t last, Tok closer) {
+  // Builds the list of tokens from i up to `closer` (or `last`); returns its
+  // range. Past kMaxNesting levels the contents are skipped, not read.
+  std::pair<uint32_t, uint32_t> List(uint32_t& i, uint32_t last, Tok closer, int depth) {
     std::vector<Component> mine;
     while (i < last) {
       const cssformat::Token& t = tokens_[i];
@@ -871,18 +983,20 @@ class Builder {
       c.end = t.end;
       c.name = cssformat::TokenText(text_, t);
       ++i;
-      Tok inner = Tok::Comment;
-      if (t.kind == Tok::Function || t.kind == Tok::LeftParen) inner = Tok::RightParen;
-      if (t.kind == Tok::LeftSquare) inner = Tok::RightSquare;
-      if (t.kind == Tok::LeftCurly) inner = Tok::RightCurly;
+      const Tok inner = Closer(t.kind);
       if (t.kind == Tok::Function) c.name.remove_suffix(1);
       if (t.kind == Tok::RightParen || t.kind == Tok::RightSquare || t.kind == Tok::RightCurly) {
         out_.unbalanced = true;
       }
       if (inner != Tok::Comment) {
-        const auto range = List(i, last, inner);
-        c.childBegin = range.first;
-        c.childEnd = range.second;
+        if (depth >= kMaxNesting) {
+          out_.tooDeep = true;
+          SkipNested(i, last, inner);
+        } else {
+          const auto range = List(i, last, inner, depth + 1);
+          c.childBegin = range.first;
+          c.childEnd = range.second;
+        }
         if (i < last) {
           c.end = tokens_[i].end;
           ++i;
@@ -896,6 +1010,30 @@ class Builder {
     const uint32_t begin = static_cast<uint32_t>(out_.items.size());
     out_.items.insert(out_.items.end(), mine.begin(), mine.end());
     return {begin, static_cast<uint32_t>(out_.items.size())};
+  }
+
+ private:
+  // The closer a token opens a block for; Comment for none.
+  static Tok Closer(Tok k) {
+    if (k == Tok::Function || k == Tok::LeftParen) return Tok::RightParen;
+    if (k == Tok::LeftSquare) return Tok::RightSquare;
+    if (k == Tok::LeftCurly) return Tok::RightCurly;
+    return Tok::Comment;
+  }
+
+  // Moves i to the `closer` of a block whose opener was just read, counting
+  // the blocks inside instead of building them.
+  void SkipNested(uint32_t& i, uint32_t last, Tok closer) {
+    std::vector<Tok> open{closer};
+    for (; i < last; ++i) {
+      const Tok k = tokens_[i].kind;
+      if (k == open.back()) {
+        open.pop_back();
+        if (open.empty()) return;
+      } else if (Closer(k) != Tok::Comment) {
+        open.push_back(Closer(k));
+      }
+    }
   }
 
  private:
@@ -943,7 +1081,7 @@ ComponentList BuildComponents(std::string_view text, const std::vector<cssformat
   uint32_t i = first;
   // No token kind closes the top level (comments are skipped before the
   // test), so a stray closer there becomes a component of its own.
-  const auto range = builder.List(i, last, Tok::Comment);
+  const auto range = builder.List(i, last, Tok::Comment, 0);
   out.topBegin = range.first;
   out.topEnd = range.second;
   return out;

@@ -252,6 +252,59 @@ TEST(CurrentLevel, ReportsEveryBrokenString) {
   }
 }
 
+std::string Repeated(std::string_view piece, int times, std::string_view separator = "") {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    if (i > 0) out += separator;
+    out += piece;
+  }
+  return out;
+}
+
+// Input nested past every walk's reach, or lists far longer than real
+// sheets hold: one message where the nesting gives up, and a verdict on the
+// lists as on short ones. Each row once crashed the checker or judged wrong;
+// they run under the sanitizers too, whose stack frames are the largest.
+TEST(CurrentLevel, DeepAndLongInput) {
+  const std::string tooDeep = " is nested too deeply: more than 256 levels";
+  struct Case {
+    const char* name;
+    std::string css;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"nested blocks", Repeated("a{", 8500) + Repeated("}", 8500), {{vkError, 1, "\"{\"" + tooDeep}}},
+      {"nested style rules", ".a{" + Repeated("&:hover{", 1000) + "color:red" + Repeated("}", 1001),
+       {{vkError, 1, "\"{\"" + tooDeep}}},
+      {"nested at-rules", Repeated("@media screen{", 1000) + "a{color:red}" + Repeated("}", 1000),
+       {{vkError, 1, "\"{\"" + tooDeep}}},
+      {"nested calc()", "a{width:" + Repeated("calc(", 18000) + "1px" + Repeated(")", 18000) + "}",
+       {{vkError, 1, "\"calc(\"" + tooDeep}}},
+      {"nested var() fallbacks", "a{color:" + Repeated("var(--a,", 48000) + "red" + Repeated(")", 48000) + "}",
+       {{vkError, 1, "\"var(\"" + tooDeep}}},
+      {"nested :is()", Repeated(":is(", 20000) + "a" + Repeated(")", 20000) + "{color:red}",
+       {{vkError, 1, "\"is(\"" + tooDeep}}},
+      {"nested @supports conditions",
+       "@supports " + Repeated("not (", 20000) + "display:grid" + Repeated(")", 20000) + "{a{color:red}}",
+       {{vkError, 1, "\"(\"" + tooDeep}}},
+      {"nested media conditions", "@media " + Repeated("(", 20000) + "width>1px" + Repeated(")", 20000) + "{}",
+       {{vkError, 1, "\"(\"" + tooDeep}}},
+      {"deep but within reach", Repeated("@media screen{", 200) + "a{color:red}" + Repeated("}", 200), {}},
+      {"53k words in one family name", "a{font-family:" + Repeated("w", 53000, " ") + "}", {}},
+      {"53k family names", "a{font-family:" + Repeated("f", 53000, ", ") + "}", {}},
+      {"53k area strings", "a{grid-template-areas:" + Repeated("\"a\"", 53000, " ") + "}", {}},
+      {"50k transitions", "a{transition:" + Repeated("opacity 1s ease 0s", 50000, ", ") + "}", {}},
+      {"30 grid tracks", "a{grid-template-columns:" + Repeated("1fr", 30, " ") + "}", {}},
+      {"70 font families", "a{font-family:" + Repeated("serif", 70, ", ") + "}", {}},
+      {"120 transition properties", "a{transition-property:" + Repeated("opacity", 120, ", ") + "}", {}},
+      {"the last of ten transitions wrong", "a{transition:" + Repeated("opacity 1s ease", 9, ", ") + ", opacity 1s bogus}",
+       {{vkError, 1, "\"bogus\" is not a valid value for \"transition\""}}},
+      {"the last of 5,000 shadows wrong", "a{box-shadow:" + Repeated("1px 1px red", 5000, ", ") + ", 1px red 1px red}",
+       {{vkError, 1, "\"red\" is not a valid value for \"box-shadow\""}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Messages(c.css), c.expected) << c.name;
+}
+
 // Valid sheets, one per at-rule and per kind of value: not a single message.
 TEST(CurrentLevel, AcceptsValidCss) {
   struct Case {
