@@ -32,6 +32,9 @@ constexpr const char* kNoBlock = "X has no block";
 constexpr const char* kBadDeclaration = "X is not a declaration";
 constexpr const char* kUnknownProperty = "Unknown property X";
 constexpr const char* kInvalidValue = "X is not a valid value for Y";
+constexpr const char* kTooManyValues = "X is not a valid value for Y: too many values";
+constexpr const char* kUnexpectedAfter = "X is not a valid value for Y: unexpected after Z";
+constexpr const char* kBadPriority = "X is not a priority; did you mean \"!important\"?";
 constexpr const char* kEmptyValue = "Value for X is empty";
 constexpr const char* kValueTooShort = "Value for X ends too early";
 constexpr const char* kMissingSemicolon = "Missing \";\" before X";
@@ -75,26 +78,40 @@ std::string_view WithoutVendorPrefix(std::string_view name) {
   return name.substr(name.find('-', 1) + 1);
 }
 
+// Edits between a and b, two letters swapped counting as one ("widht");
+// limit + 1 when more than `limit`.
 int EditDistance(std::string_view a, std::string_view b, int limit) {
   if (static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) {
     return limit + 1;
   }
-  std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+  std::vector<int> before(b.size() + 1), prev(b.size() + 1), cur(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
+  int prevBest = 0;
   for (size_t i = 1; i <= a.size(); ++i) {
     cur[0] = static_cast<int>(i);
     int best = cur[0];
     for (size_t j = 1; j <= b.size(); ++j) {
       cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) cur[j] = std::min(cur[j], before[j - 2] + 1);
       best = std::min(best, cur[j]);
     }
-    if (best > limit) return limit + 1;
+    // A swap reaches back two rows: only two rows past the limit end it.
+    if (best > limit && prevBest > limit) return limit + 1;
+    prevBest = best;
+    std::swap(before, prev);
     std::swap(prev, cur);
   }
-  return prev[b.size()];
+  return std::min(prev[b.size()], limit + 1);
 }
 
-// The closest of `names` within two edits, empty when none is.
+// Whether a word `distance` edits away from a name may be a misspelling of
+// it: one slip, or one in three letters ("centre" for "center", not "solid"
+// for "gold").
+bool Plausible(std::string_view word, int distance) {
+  return distance <= 1 || static_cast<size_t>(distance) * 3 <= word.size();
+}
+
+// The closest of `names` within two edits that may be meant, empty when none is.
 template <typename Range, typename Key>
 std::string Suggest(std::string_view word, const Range& names, Key key) {
   std::string best;
@@ -107,7 +124,7 @@ std::string Suggest(std::string_view word, const Range& names, Key key) {
       best = std::string(name);
     }
   }
-  return bestDistance <= 2 && best != word ? best : std::string();
+  return bestDistance <= 2 && best != word && Plausible(word, bestDistance) ? best : std::string();
 }
 
 // What kind of value a declaration holds, so that two declarations of a
@@ -335,13 +352,15 @@ class Pass {
     return pending_[r.record];
   }
 
-  static std::string Fill(std::string_view templ, std::string_view x, std::string_view y) {
+  static std::string Fill(std::string_view templ, std::string_view x, std::string_view y, std::string_view z = {}) {
     std::string out;
     for (char c : templ) {
       if (c == 'X') {
         out += QuoteForMessage(x);
       } else if (c == 'Y') {
         out += QuoteForMessage(y);
+      } else if (c == 'Z') {
+        out += QuoteForMessage(z);
       } else {
         out += c;
       }
@@ -510,6 +529,16 @@ class Pass {
         important = true;
         ve = bang - 1;
         while (ve > vb && Blank(ve - 1)) --ve;
+      }
+    }
+    if (!important && ve > vb + 1 && tokens_[ve - 1].kind == Tok::Ident) {
+      size_t bang = ve - 1;
+      while (bang > vb && Blank(bang - 1)) --bang;
+      if (bang > vb && tokens_[bang - 1].kind == Tok::Delim && Text(bang - 1) == "!") {
+        const Token& from = tokens_[bang - 1];
+        Add(record, from.begin, tokens_[ve - 1].end - from.begin, vkError,
+            Fill(msg::kBadPriority, Source(bang - 1, ve), ""));
+        return;
       }
     }
     if (important && kind == BlockKind::Keyframes) AddAt(record, nameTok, vkWarning, msg::kImportantInKeyframes);
@@ -726,10 +755,28 @@ class Pass {
         return;
       }
     }
-    std::string text = Fill(msg::kInvalidValue, bad, property);
-    const std::string hint = Suggest(LowerAscii(bad), r.expectedKeywords,
-                                     [](const std::string& s) { return std::string_view(s); });
-    if (!hint.empty()) text += "; did you mean " + QuoteForMessage(hint) + "?";
+    // A misspelt keyword gets the one meant; a value that was whole before
+    // the token says so.
+    const bool word = tok != tokens_.end() && tok->kind == Tok::Ident;
+    const std::string hint = word ? Suggest(LowerAscii(bad), r.expectedKeywords,
+                                            [](const std::string& s) { return std::string_view(s); })
+                                  : std::string();
+    std::string text;
+    if (!hint.empty()) {
+      text = Fill(msg::kInvalidValue, bad, property) + "; did you mean " + QuoteForMessage(hint) + "?";
+    } else if (r.afterWhole) {
+      const auto before = std::lower_bound(tokens_.begin(), tokens_.end(), r.beforeBegin,
+                                           [](const Token& t, uint32_t at) { return t.begin < at; });
+      const auto kindOf = [](Tok k) {
+        return k == Tok::Number || k == Tok::Dimension || k == Tok::Percentage ? Tok::Number : k;
+      };
+      const std::string_view previous = workText_.substr(r.beforeBegin, r.beforeEnd - r.beforeBegin);
+      text = tok != tokens_.end() && before != tokens_.end() && kindOf(tok->kind) == kindOf(before->kind)
+                 ? Fill(msg::kTooManyValues, bad, property)
+                 : Fill(msg::kUnexpectedAfter, bad, property, previous);
+    } else {
+      text = Fill(msg::kInvalidValue, bad, property);
+    }
     Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, text);
   }
 

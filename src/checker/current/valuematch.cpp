@@ -108,8 +108,9 @@ bool IsMathFunction(std::string_view lowerName) {
   return false;
 }
 
+// Custom functions (--name()) too: only the browser knows what they return.
 bool IsSubstitution(std::string_view lowerName) {
-  return lowerName == "var" || lowerName == "env" || lowerName == "attr" || lowerName == "if" || lowerName == "inherit";
+  return lowerName.starts_with("--") || lowerName == "var" || lowerName == "env" || lowerName == "attr" || lowerName == "if" || lowerName == "inherit";
 }
 
 // What a builtin type accepts of numeric values.
@@ -210,7 +211,14 @@ class Matcher {
     listBegin_ = begin;
     listEndByte_ = endByte;
     MatchResult r;
-    r.ok = Match(syntax, begin, end, [&](uint32_t p) { return p == end; });
+    // A value that is whole before its end is blamed at what follows.
+    uint32_t whole = UINT32_MAX;
+    r.ok = Match(syntax, begin, end, [&](uint32_t p) {
+      if (p == end) return true;
+      Fail(p, end);
+      whole = std::max(whole == UINT32_MAX ? 0 : whole, p);
+      return false;
+    });
     if (undecided_) {
       r.ok = true;
       r.undecided = true;
@@ -225,6 +233,11 @@ class Matcher {
       if (furthestItem_ != UINT32_MAX) {
         r.errorBegin = items_[furthestItem_].begin;
         r.errorEnd = std::max(items_[furthestItem_].end, furthestItem_ == wideItem_ ? wideEnd_ : 0u);
+        if (whole == furthestItem_ && whole > begin) {
+          r.afterWhole = true;
+          r.beforeBegin = items_[whole - 1].begin;
+          r.beforeEnd = items_[whole - 1].end;
+        }
       } else {
         r.errorBegin = r.errorEnd = furthestByte_;
         r.endedEarly = true;
@@ -275,7 +288,7 @@ class Matcher {
   static constexpr int kFewItems = 8;
 
   // The counts that failed from a position, at (position - first) *
-  // kFewItems + count; made on the first failure only.
+  // kFewItems + count.
   struct Failed {
     uint32_t first;
     std::vector<bool> bits;
@@ -289,7 +302,7 @@ class Matcher {
   bool Items(const SyntaxNode& n, uint32_t pos, uint32_t end, int count, Cont cont, Failed& failed) {
     if (count == kFewItems) return ItemsLoop(n, pos, end, count, cont);
     const size_t key = static_cast<size_t>(pos - failed.first) * kFewItems + static_cast<size_t>(count);
-    if (!failed.bits.empty() && failed.bits[key]) return false;
+    if (key < failed.bits.size() && failed.bits[key]) return false;
     if (n.repeatMax < 0 || count < n.repeatMax) {
       uint32_t start = pos;
       bool canTry = true;
@@ -310,7 +323,8 @@ class Matcher {
     }
     if (count >= n.repeatMin && cont(pos)) return true;
     if (undecided_) return true;
-    if (failed.bits.empty()) failed.bits.assign(static_cast<size_t>(end - failed.first + 1) * kFewItems, false);
+    // Grown as far as failures reach: most repetitions fail near their start.
+    if (key >= failed.bits.size()) failed.bits.resize(std::max(key + 1, 2 * failed.bits.size()), false);
     failed.bits[key] = true;
     return false;
   }
@@ -451,7 +465,16 @@ class Matcher {
       }
       case SyntaxKind::Function: {
         if (pos < end && items_[pos].kind == Tok::Function && EqualsLower(items_[pos].name, n.name)) {
-          if (Descend(items_[pos], n.children.front(), items_[pos].end - 1)) return cont(pos + 1);
+          const Component& fn = items_[pos];
+          if (n.name == "calc-size") return CalcSize(fn) && cont(pos + 1);
+          // Relative colour syntax: "from <color>", then the channels may
+          // be named (r, h, l, ...) where numbers stand.
+          const bool relative = fn.childBegin < fn.childEnd && items_[fn.childBegin].kind == Tok::Ident &&
+                                EqualsLower(items_[fn.childBegin].name, "from");
+          relativeColor_ += relative;
+          const bool ok = Descend(fn, n.children.front(), fn.end - 1);
+          relativeColor_ -= relative;
+          if (ok) return cont(pos + 1);
           return false;
         }
         Fail(pos, end);
@@ -468,11 +491,27 @@ class Matcher {
       }
       case SyntaxKind::Sequence:
         return Sequence(n.children, 0, pos, end, cont);
-      case SyntaxKind::OneOf:
+      case SyntaxKind::OneOf: {
+        // Plain keywords are compared here, not walked one by one: <color>
+        // alone offers some 170, and a list tries it at every token.
+        const bool word = pos < end && items_[pos].kind == Tok::Ident;
+        bool skipped = false;
         for (const SyntaxNode& c : n.children) {
+          if (c.kind == SyntaxKind::Keyword && c.repeatMin == 1 && c.repeatMax == 1 && !c.commaList) {
+            if (!word) {
+              skipped = true;
+            } else if (EqualsLower(items_[pos].name, c.name)) {
+              if (cont(pos + 1)) return true;
+            } else {
+              Fail(pos, end, &c.name);
+            }
+            continue;
+          }
           if (Match(c, pos, end, cont)) return true;
         }
+        if (skipped) Fail(pos, end);
         return false;
+      }
       case SyntaxKind::AllOf:
         return Unordered(n, 0, true, pos, end, cont);
       case SyntaxKind::AnyOf:
@@ -526,6 +565,8 @@ class Matcher {
         if (!MathFunction(c, name, t)) return false;
         ok = TypeFits(t, want);
       }
+    } else if (c.kind == Tok::Ident && relativeColor_ > 0) {
+      ok = IsChannelKeyword(c.name);
     } else if (c.kind == Tok::Number) {
       const auto v = ReadNumeric(c.name);
       switch (want) {
@@ -828,6 +869,38 @@ class Matcher {
     return MathFail(fn);
   }
 
+  // The channel names a relative colour may use for numbers, of every
+  // colour space together.
+  static bool IsChannelKeyword(std::string_view word) {
+    static const std::array<std::string_view, 13> names = {"r", "g", "b", "h", "s", "l", "w",
+                                                           "c", "a", "x", "y", "z", "alpha"};
+    for (std::string_view k : names) {
+      if (EqualsLower(word, k)) return true;
+    }
+    return false;
+  }
+
+  // calc-size(basis, calculation): the basis a size keyword, "any", a
+  // calculation or another calc-size(); the calculation may name the basis
+  // as "size".
+  bool CalcSize(const Component& fn) {
+    uint32_t p = fn.childBegin;
+    const uint32_t e = fn.childEnd;
+    MathType basis, value;
+    if (p < e && items_[p].kind == Tok::Ident) {
+      ++p;
+    } else if (p < e && items_[p].kind == Tok::Function && EqualsLower(items_[p].name, "calc-size")) {
+      if (!CalcSize(items_[p])) return false;
+      ++p;
+    } else if (!Sum(p, e, basis)) {
+      return MathFail(fn);
+    }
+    if (p >= e || items_[p].kind != Tok::Comma) return MathFail(fn);
+    ++p;
+    if (!Sum(p, e, value) || p != e) return MathFail(fn);
+    return true;
+  }
+
   bool MathFail(const Component& fn) {
     if (detail_.empty()) detail_ = std::string(text_.substr(fn.begin, fn.end - fn.begin));
     return false;
@@ -936,7 +1009,7 @@ class Matcher {
   // Steps a value may take: linear in its size, since items of a list are
   // matched one by one; only a grammar that backtracks wildly runs out.
   static constexpr uint64_t kBudget = 200000;
-  static constexpr uint64_t kBudgetPerComponent = 2000;
+  static constexpr uint64_t kBudgetPerComponent = 500;
   // Nested functions and groups; the components nest at most kMaxNesting deep.
   static constexpr int kMaxDepth = 1200;
 
@@ -955,6 +1028,7 @@ class Matcher {
   uint32_t wideEnd_ = 0;
   std::vector<std::string> expected_;
   std::string detail_;
+  int relativeColor_ = 0;  // inside a relative colour function
   uint64_t steps_ = 0;
   uint64_t budget_ = kBudget;
   bool undecided_ = false;
@@ -972,11 +1046,12 @@ class Builder {
     std::vector<Component> mine;
     while (i < last) {
       const cssformat::Token& t = tokens_[i];
-      if (t.kind == closer) break;
+      // Blanks first: the top level passes Comment as a closer nothing has.
       if (t.kind == Tok::Whitespace || t.kind == Tok::Comment) {
         ++i;
         continue;
       }
+      if (t.kind == closer) break;
       Component c;
       c.kind = t.kind;
       c.begin = t.begin;

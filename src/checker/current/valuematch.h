@@ -54,6 +54,12 @@ struct MatchResult {
   bool endedEarly = false;                    // the value is a valid start but something must follow
   std::vector<std::string> expectedKeywords;  // keywords the syntax allowed at that place
   std::string detail;                         // set for a math function whose types do not combine
+  // The value is whole before the component it fails at: that one and
+  // what follows are too many. [beforeBegin, beforeEnd) is the component
+  // before it.
+  bool afterWhole = false;
+  uint32_t beforeBegin = 0;
+  uint32_t beforeEnd = 0;
   bool undecided = false;  // too costly to decide: ok is set, and the value counts as not fully checked
 };
 

@@ -68,7 +68,7 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        {{vkError, 2, "\"blok\" is not a valid value for \"display\"; did you mean \"block\"?"}}},
       {"too many values",
        "a { margin: 1px 1px 1px 1px 1px }",
-       {{vkError, 1, "\"1px\" is not a valid value for \"margin\""}}},
+       {{vkError, 1, "\"1px\" is not a valid value for \"margin\": too many values"}}},
       {"negative width", "a { width: -10px }", {{vkError, 1, "\"-10px\" is not a valid value for \"width\""}}},
       {"math types mixed",
        "a { width: calc(1px + 2s) }",
@@ -179,8 +179,8 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
         {vkError, 5, "\"U+00FF-0000\" is not a valid value for \"unicode-range\""}}},
       {"a keyword of the property taken as a name",
        "a { counter-reset: none 1 }\na { will-change: auto, transform }\na { transition-property: all, none }",
-       {{vkError, 1, "\"none\" is not a valid value for \"counter-reset\""},
-        {vkError, 2, "\"auto\" is not a valid value for \"will-change\""},
+       {{vkError, 1, "\"1\" is not a valid value for \"counter-reset\": unexpected after \"none\""},
+        {vkError, 2, "\",\" is not a valid value for \"will-change\": unexpected after \"auto\""},
         {vkError, 3, "\"none\" is not a valid value for \"transition-property\""}}},
       {"media ranges",
        "@media (400px <= width >= 700px) { a { color: red } }\n@media (width <= red) { a { color: red } }\n"
@@ -298,7 +298,7 @@ TEST(CurrentLevel, DeepAndLongInput) {
       {"70 font families", "a{font-family:" + Repeated("serif", 70, ", ") + "}", {}},
       {"120 transition properties", "a{transition-property:" + Repeated("opacity", 120, ", ") + "}", {}},
       {"the last of ten transitions wrong", "a{transition:" + Repeated("opacity 1s ease", 9, ", ") + ", opacity 1s bogus}",
-       {{vkError, 1, "\"bogus\" is not a valid value for \"transition\""}}},
+       {{vkError, 1, "\"bogus\" is not a valid value for \"transition\": unexpected after \"1s\""}}},
       {"the last of 5,000 shadows wrong", "a{box-shadow:" + Repeated("1px 1px red", 5000, ", ") + ", 1px red 1px red}",
        {{vkError, 1, "\"red\" is not a valid value for \"box-shadow\""}}},
   };
@@ -425,12 +425,15 @@ TEST(CurrentLevel, NoErrorOnTheCorpus) {
   const auto files = CorpusSheets();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
   for (const auto& file : files) {
-    const auto found = Messages(ReadFile(file));
+    const std::string css = ReadFile(file);
+    const auto found = Messages(css);
     std::vector<Found> errors;
     for (const auto& f : found) {
       if (f.kind == vkError) errors.push_back(f);
     }
     EXPECT_EQ(errors, std::vector<Found>{}) << file;
+    // Every value of a real sheet gets a verdict within the matcher's budget.
+    EXPECT_EQ(ValidateCurrentCss(css, false, Defs()).Undecided, 0) << file;
   }
 }
 
