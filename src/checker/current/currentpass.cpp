@@ -22,51 +22,75 @@ using cssformat::Tok;
 using cssformat::Token;
 using current::Definitions;
 
+// A text this level writes and the name of its kind, by which users
+// configure and silence it.
+struct Msg {
+  const char* text;
+  const char* rule;
+};
+
 // Every text this level writes, in one place.
 namespace msg {
-constexpr const char* kUnclosedBlock = "The block is not closed: \"}\" is missing";
-constexpr const char* kUnclosedParen = "X is not closed";
-constexpr const char* kStrayBrace = "The closing brace \"}\" has no open block";
-constexpr const char* kOutsideBlock = "Declaration of X outside any block";
-constexpr const char* kNoBlock = "X has no block";
-constexpr const char* kBadDeclaration = "X is not a declaration";
-constexpr const char* kUnknownProperty = "Unknown property X";
-constexpr const char* kInvalidValue = "X is not a valid value for Y";
-constexpr const char* kTooManyValues = "X is not a valid value for Y: too many values";
-constexpr const char* kUnexpectedAfter = "X is not a valid value for Y: unexpected after Z";
-constexpr const char* kBadPriority = "X is not a priority; did you mean \"!important\"?";
-constexpr const char* kEmptyValue = "Value for X is empty";
-constexpr const char* kValueTooShort = "Value for X ends too early";
-constexpr const char* kMissingSemicolon = "Missing \";\" before X";
-constexpr const char* kVendorProperty = "Vendor-prefixed property X";
-constexpr const char* kVendorValue = "Vendor-prefixed value X for Y";
-constexpr const char* kIeHack = "Internet Explorer hack X, ignored by other browsers";
-constexpr const char* kDuplicate = "Property X is defined in Y more than once";
-constexpr const char* kImportantInKeyframes = "!important inside @keyframes is ignored";
-constexpr const char* kEmptyRule = "Empty block for selector X";
-constexpr const char* kUnknownPseudoClass = "Unknown pseudo-class X";
-constexpr const char* kUnknownPseudoElement = "Unknown pseudo-element X";
-constexpr const char* kVendorPseudo = "Vendor-prefixed pseudo-class or pseudo-element X";
-constexpr const char* kBadSelector = "X is not valid in a selector";
-constexpr const char* kBadNth = "X is not a valid An+B expression";
-constexpr const char* kUnknownAtRule = "Unknown at-rule X";
-constexpr const char* kVendorAtRule = "Vendor-prefixed at-rule X";
-constexpr const char* kUnknownMediaFeature = "Unknown media feature X";
-constexpr const char* kUnknownContainerFeature = "Unknown container feature X";
-constexpr const char* kBadContainerValue = "X is not a valid value for the container feature Y";
-constexpr const char* kBadMediaValue = "X is not a valid value for the media feature Y";
-constexpr const char* kUnknownDescriptor = "Unknown descriptor X in Y";
-constexpr const char* kLateImport = "X after other rules is ignored";
-constexpr const char* kBadKeyframe = "X is not a keyframe selector";
-constexpr const char* kBadCondition = "X is not valid in the condition of Y";
-constexpr const char* kBadLayerName = "X is not a valid layer name";
-constexpr const char* kCharsetNotFirst = "X is ignored unless it opens the style sheet";
-constexpr const char* kUndeclaredPrefix = "Undeclared namespace prefix X";
-constexpr const char* kSelectorEnds = "The selector ends with X";
-constexpr const char* kEmptySelector = "Empty selector before X";
+constexpr Msg kUnclosedBlock{"The block is not closed: \"}\" is missing", "unclosed-block"};
+constexpr Msg kUnclosedParen{"X is not closed", "unclosed-block"};
+constexpr Msg kStrayBrace{"The closing brace \"}\" has no open block", "syntax-error"};
+constexpr Msg kOutsideBlock{"Declaration of X outside any block", "syntax-error"};
+constexpr Msg kNoBlock{"X has no block", "syntax-error"};
+constexpr Msg kBadDeclaration{"X is not a declaration", "syntax-error"};
+constexpr Msg kUnknownProperty{"Unknown property X", "unknown-property"};
+constexpr Msg kInvalidValue{"X is not a valid value for Y", "invalid-value"};
+constexpr Msg kTooManyValues{"X is not a valid value for Y: too many values", "invalid-value"};
+constexpr Msg kUnexpectedAfter{"X is not a valid value for Y: unexpected after Z", "invalid-value"};
+constexpr Msg kBadPriority{"X is not a priority; did you mean \"!important\"?", "syntax-error"};
+constexpr Msg kEmptyValue{"Value for X is empty", "invalid-value"};
+constexpr Msg kValueTooShort{"Value for X ends too early", "invalid-value"};
+constexpr Msg kMissingSemicolon{"Missing \";\" before X", "missing-semicolon"};
+constexpr Msg kVendorProperty{"Vendor-prefixed property X", "vendor-prefix"};
+constexpr Msg kVendorValue{"Vendor-prefixed value X for Y", "vendor-prefix"};
+constexpr Msg kIeHack{"Internet Explorer hack X, ignored by other browsers", "ie-hack"};
+constexpr Msg kDuplicate{"Property X is defined in Y more than once", "duplicate-property"};
+constexpr Msg kImportantInKeyframes{"!important inside @keyframes is ignored", "important-in-wrong-place"};
+constexpr Msg kEmptyRule{"Empty block for selector X", "empty-rule"};
+constexpr Msg kUnknownPseudoClass{"Unknown pseudo-class X", "unknown-pseudo"};
+constexpr Msg kUnknownPseudoElement{"Unknown pseudo-element X", "unknown-pseudo"};
+constexpr Msg kVendorPseudo{"Vendor-prefixed pseudo-class or pseudo-element X", "vendor-prefix"};
+constexpr Msg kBadSelector{"X is not valid in a selector", "invalid-selector"};
+constexpr Msg kBadNth{"X is not a valid An+B expression", "invalid-selector"};
+constexpr Msg kUnknownAtRule{"Unknown at-rule X", "unknown-at-rule"};
+constexpr Msg kVendorAtRule{"Vendor-prefixed at-rule X", "vendor-prefix"};
+constexpr Msg kUnknownMediaFeature{"Unknown media feature X", "unknown-media-feature"};
+constexpr Msg kUnknownContainerFeature{"Unknown container feature X", "unknown-media-feature"};
+constexpr Msg kBadContainerValue{"X is not a valid value for the container feature Y", "invalid-prelude"};
+constexpr Msg kBadMediaValue{"X is not a valid value for the media feature Y", "invalid-prelude"};
+constexpr Msg kUnknownDescriptor{"Unknown descriptor X in Y", "unknown-descriptor"};
+constexpr Msg kLateImport{"X after other rules is ignored", "invalid-prelude"};
+constexpr Msg kBadKeyframe{"X is not a keyframe selector", "invalid-selector"};
+constexpr Msg kBadCondition{"X is not valid in the condition of Y", "invalid-prelude"};
+constexpr Msg kBadLayerName{"X is not a valid layer name", "invalid-prelude"};
+constexpr Msg kCharsetNotFirst{"X is ignored unless it opens the style sheet", "invalid-prelude"};
+constexpr Msg kUndeclaredPrefix{"Undeclared namespace prefix X", "invalid-selector"};
+constexpr Msg kSelectorEnds{"The selector ends with X", "invalid-selector"};
+constexpr Msg kEmptySelector{"Empty selector before X", "invalid-selector"};
 constexpr const char* kSummary = "0 errors, 0 warnings";
-constexpr const char* kTooDeep = "X is nested too deeply: more than 256 levels";
+constexpr Msg kBrokenString{"The string is broken by a line break", "unclosed-string"};
+constexpr Msg kOpenComment{"The comment is not closed", "unclosed-comment"};
+constexpr Msg kOpenString{"The string is not closed", "unclosed-string"};
+constexpr Msg kOpenUrl{"\"url(\" is not closed", "unclosed-string"};
+constexpr Msg kTooDeep{"X is nested too deeply: more than 256 levels", "nested-too-deeply"};
 }  // namespace msg
+
+// A message as said: its text, filled in, and its kind's name.
+struct Said {
+  Said(std::string t, std::string_view r) : text(std::move(t)), rule(r) {}
+  Said(const Msg& m) : text(m.text), rule(m.rule) {}  // NOLINT: a message said as it stands
+  Said& operator+=(const std::string& more) {
+    text += more;
+    return *this;
+  }
+  Said operator+(const std::string& more) const { return Said(text + more, rule); }
+  std::string text;
+  std::string_view rule;
+};
 
 bool IsVendorPrefixed(std::string_view name) {
   return name.size() > 2 && name[0] == '-' && name[1] != '-' && name.find('-', 1) != std::string_view::npos;
@@ -232,18 +256,16 @@ class Pass {
         view = ownText_;
       }
       uint32_t stop = static_cast<uint32_t>(ownText_.size());
-      std::string message;
+      const Msg* message = &msg::kOpenUrl;
       if (error.detail.find("line break") != std::string::npos) {
         stop = static_cast<uint32_t>(std::min(ownText_.find_first_of("\r\n\f", at), ownText_.size()));
-        message = "The string is broken by a line break";
+        message = &msg::kBrokenString;
       } else if (error.detail.find("comment") != std::string::npos) {
-        message = "The comment is not closed";
+        message = &msg::kOpenComment;
       } else if (error.detail.find("string") != std::string::npos) {
-        message = "The string is not closed";
-      } else {
-        message = "\"url(\" is not closed";
+        message = &msg::kOpenString;
       }
-      Add(sheet_, at, stop - at, vkError, message);
+      Add(sheet_, at, stop - at, vkError, *message);
       blanked_.push_back({at, stop});
       for (uint32_t k = at; k < stop; ++k) ownText_[k] = ' ';
       if (at == stop || at < base) break;  // nothing blanked: no way on
@@ -352,36 +374,37 @@ class Pass {
     return pending_[r.record];
   }
 
-  static std::string Fill(std::string_view templ, std::string_view x, std::string_view y, std::string_view z = {}) {
+  static Said Fill(const Msg& m, std::string_view x, std::string_view y, std::string_view z = {}) {
     std::string out;
-    for (char c : templ) {
-      if (c == 'X') {
+    for (const char* c = m.text; *c; ++c) {
+      if (*c == 'X') {
         out += QuoteForMessage(x);
-      } else if (c == 'Y') {
+      } else if (*c == 'Y') {
         out += QuoteForMessage(y);
-      } else if (c == 'Z') {
+      } else if (*c == 'Z') {
         out += QuoteForMessage(z);
       } else {
-        out += c;
+        out += *c;
       }
     }
-    return out;
+    return Said(std::move(out), m.rule);
   }
 
-  void Add(size_t record, uint32_t at, uint32_t len, uint8_t kind, std::string text) {
+  void Add(size_t record, uint32_t at, uint32_t len, uint8_t kind, const Said& said) {
     TVldtnMsg m;
     m.Pos = static_cast<int>(at) + 1;
     m.Len = static_cast<int>(len);
     m.Kind = kind;
-    for (char c : text) {
+    m.Rule = said.rule;
+    for (char c : said.text) {
       if (c != '\r' && c != '\n' && c != '\t' && c != '\0') m.Text += c;
     }
     RecordOf(record).Messages.push_back(std::move(m));
     anyMessage_ = true;
   }
-  void AddAt(size_t record, size_t token, uint8_t kind, std::string text) {
+  void AddAt(size_t record, size_t token, uint8_t kind, const Said& said) {
     const Token& t = tokens_[token];
-    Add(record, t.begin, t.end - t.begin, kind, std::move(text));
+    Add(record, t.begin, t.end - t.begin, kind, said);
   }
   // The Baseline warnings a watch call found: f(hits) fills them.
   template <typename F>
@@ -389,7 +412,7 @@ class Pass {
     if (!baseline_) return;
     std::vector<current::BaselineHit> hits;
     f(*baseline_, hits);
-    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, std::move(h.text));
+    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, Said(std::move(h.text), "baseline"));
   }
 
   // ---- rule lists and blocks ----
@@ -581,7 +604,7 @@ class Pass {
         } else if (IsVendorPrefixed(name)) {
           AddAt(record, nameTok, vkWarning, Fill(msg::kVendorProperty, written, ""));
         } else if (defs_.HasDescriptors(atRule) || kind == BlockKind::Page) {
-          std::string text = Fill(msg::kUnknownDescriptor, written, atRule);
+          Said text = Fill(msg::kUnknownDescriptor, written, atRule);
           const std::string hint = Suggest(name, defs_.DescriptorNames(atRule),
                                            [](const std::string& s) { return std::string_view(s); });
           if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
@@ -607,13 +630,13 @@ class Pass {
     const current::PropertyInfo* info = defs_.Property(name);
     if (!info) {
       if (IsVendorPrefixed(name)) {
-        std::string text = Fill(msg::kVendorProperty, written, "");
+        Said text = Fill(msg::kVendorProperty, written, "");
         const std::string_view standard = WithoutVendorPrefix(name);
         if (defs_.Property(standard)) text += "; the standard property is " + QuoteForMessage(standard);
         AddAt(record, nameTok, vkWarning, text);
         return;
       }
-      std::string text = Fill(msg::kUnknownProperty, written, "");
+      Said text = Fill(msg::kUnknownProperty, written, "");
       const std::string hint = Suggest(name, defs_.Properties(),
                                        [](const auto& p) { return std::string_view(p.first); });
       if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
@@ -621,7 +644,7 @@ class Pass {
       return;
     }
     if (IsVendorPrefixed(name)) {
-      std::string text = Fill(msg::kVendorProperty, written, "");
+      Said text = Fill(msg::kVendorProperty, written, "");
       const std::string standard = !info->standard.empty() ? info->standard
                                                            : (defs_.Property(WithoutVendorPrefix(name))
                                                                   ? std::string(WithoutVendorPrefix(name))
@@ -761,7 +784,7 @@ class Pass {
     const std::string hint = word ? Suggest(LowerAscii(bad), r.expectedKeywords,
                                             [](const std::string& s) { return std::string_view(s); })
                                   : std::string();
-    std::string text;
+    Said text("", "");
     if (!hint.empty()) {
       text = Fill(msg::kInvalidValue, bad, property) + "; did you mean " + QuoteForMessage(hint) + "?";
     } else if (r.afterWhole) {
@@ -966,7 +989,7 @@ class Pass {
     }
     if (!found && afterVendorElement && !element) return;
     if (!found) {
-      std::string text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
+      Said text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
                               (element ? "::" : ":") + name, "");
       const std::string prefix = element ? "::" : ":";
       std::string best;
@@ -1087,12 +1110,12 @@ class Pass {
     const std::string bare = "@" + std::string(WithoutVendorPrefix(name.substr(1)));
     const bool known = defs_.AtRules().count(name) != 0 || defs_.AtRules().count(bare) != 0;
     if (IsVendorPrefixed(name.substr(1))) {
-      std::string text = Fill(msg::kVendorAtRule, written, "");
+      Said text = Fill(msg::kVendorAtRule, written, "");
       if (defs_.AtRules().count(bare)) text += "; the standard at-rule is " + QuoteForMessage(bare);
       AddAt(record, at, vkWarning, text);
       if (!known) return;  // what its block may hold is that browser's business
     } else if (!known) {
-      std::string text = Fill(msg::kUnknownAtRule, written, "");
+      Said text = Fill(msg::kUnknownAtRule, written, "");
       const std::string hint = Suggest(name, defs_.AtRules(), [](const auto& p) { return std::string_view(p.first); });
       if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
       AddAt(record, at, vkError, text);
@@ -1468,7 +1491,7 @@ class Pass {
       syntax = defs_.DescriptorSyntax("@container", feature);
     }
     if (!syntax) {
-      std::string text = Fill(msg::kUnknownContainerFeature, written, "");
+      Said text = Fill(msg::kUnknownContainerFeature, written, "");
       const bool prefixed = !range && (name.starts_with("min-") || name.starts_with("max-"));
       std::string hint = Suggest(std::string_view(name).substr(prefixed ? 4 : 0), defs_.DescriptorNames("@container"),
                                  [](const std::string& f) { return std::string_view(f); });
@@ -1515,7 +1538,7 @@ class Pass {
       if (it != features.end() && !it->second.range) it = features.end();
     }
     if (it == features.end()) {
-      std::string text = Fill(msg::kUnknownMediaFeature, written, "");
+      Said text = Fill(msg::kUnknownMediaFeature, written, "");
       std::string hint;
       if (!range && (name.starts_with("min-") || name.starts_with("max-"))) {
         std::vector<std::string> ranged;

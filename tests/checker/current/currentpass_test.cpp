@@ -261,6 +261,38 @@ std::string Repeated(std::string_view piece, int times, std::string_view separat
   return out;
 }
 
+// Each kind of message carries the name users configure it by.
+TEST(CurrentLevel, NamesEachKindOfMessage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a { colr: red }", "unknown-property"},
+      {"a { display: blok }", "invalid-value"},
+      {"a { color: red !importnt }", "syntax-error"},
+      {"a { -webkit-box-flex: 1 }", "vendor-prefix"},
+      {"a { *zoom: 1 }", "ie-hack"},
+      {"a { color: red; color: red }", "duplicate-property"},
+      {"a { }", "empty-rule"},
+      {"a { display: block\n color: red }", "missing-semicolon"},
+      {"@frobnicate x;", "unknown-at-rule"},
+      {"a:hovr { color: red }", "unknown-pseudo"},
+      {"a > > b { color: red }", "invalid-selector"},
+      {"@media (min-widht: 1px) { }", "unknown-media-feature"},
+      {"@font-face { font-wieght: bold }", "unknown-descriptor"},
+      {"@layer a b;", "invalid-prelude"},
+      {"@keyframes k { 50% { color: red !important } }", "important-in-wrong-place"},
+      {"a { color: red", "unclosed-block"},
+      {"a { content: \"x\n}", "unclosed-string"},
+      {"a { color: red } /* x", "unclosed-comment"},
+      {"a { color: red } }", "syntax-error"},
+  };
+  for (const auto& [css, rule] : cases) {
+    std::vector<std::string_view> rules;
+    for (const auto& r : ValidateCurrentCss(css, false, Defs()).Results) {
+      for (const auto& m : r.Messages) rules.push_back(m.Rule);
+    }
+    EXPECT_EQ(rules, std::vector<std::string_view>{rule}) << css;
+  }
+}
+
 // Input nested past every walk's reach, or lists far longer than real
 // sheets hold: one message where the nesting gives up, and a verdict on the
 // lists as on short ones. Each row once crashed the checker or judged wrong;
