@@ -1,0 +1,210 @@
+// Cuts a style sheet into the pieces a browser accepts or drops one by one:
+// every declaration with the context it needs (style rule, keyframe, @font-face,
+// @page and its margin boxes, @property, @counter-style, @position-try,
+// @font-feature-values …), every selector list, every media query, every
+// container condition and every @supports condition. Each piece carries its
+// span in the text so that the checker's messages can be joined to it.
+//
+// postcss does the parsing: it keeps hacks (`*zoom`, `_height`, `\9`) as
+// written and gives exact offsets, which is all this needs.
+
+// Structural at-rules: what is inside is judged as if it stood outside,
+// except that a declaration directly inside one nested in a style rule
+// belongs to that style rule.
+const GROUPING = new Set(['media', 'supports', 'container', 'layer', 'scope', 'starting-style', 'document', '-moz-document']);
+const MARGIN_BOXES = new Set([
+  'top-left-corner', 'top-left', 'top-center', 'top-right', 'top-right-corner',
+  'bottom-left-corner', 'bottom-left', 'bottom-center', 'bottom-right', 'bottom-right-corner',
+  'left-top', 'left-middle', 'left-bottom', 'right-top', 'right-middle', 'right-bottom',
+]);
+const isKeyframes = (name) => /^(-[a-z]+-)?keyframes$/i.test(name);
+
+// Line starts of a text whose line breaks are CR LF, CR or LF (the checker
+// counts all three), so (line, column) and offsets convert both ways.
+export class Lines {
+  constructor(text) {
+    this.text = text;
+    this.starts = [0];
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 13) {
+        if (text.charCodeAt(i + 1) === 10) i++;
+        this.starts.push(i + 1);
+      } else if (c === 10) {
+        this.starts.push(i + 1);
+      }
+    }
+  }
+
+  // 1-based line and column in characters (code points) of an offset
+  at(offset) {
+    let lo = 0;
+    let hi = this.starts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (this.starts[mid] <= offset) lo = mid;
+      else hi = mid - 1;
+    }
+    let column = 1;
+    for (let i = this.starts[lo]; i < offset; i++) {
+      const c = this.text.charCodeAt(i);
+      if (c >= 0xd800 && c <= 0xdbff) i++;
+      column++;
+    }
+    return { line: lo + 1, column };
+  }
+
+  // offset of a 1-based line and column in characters
+  offset(line, column) {
+    if (line < 1) return 0;
+    if (line > this.starts.length) return this.text.length;
+    let i = this.starts[line - 1];
+    for (let col = 1; col < column && i < this.text.length; col++) {
+      const c = this.text.charCodeAt(i);
+      i += c >= 0xd800 && c <= 0xdbff ? 2 : 1;
+    }
+    return i;
+  }
+}
+
+// Top-level comma-separated parts of a text with their offsets in it.
+function splitTopLevel(text) {
+  const parts = [];
+  let depth = 0;
+  let quote = null;
+  let start = 0;
+  for (let i = 0; i <= text.length; i++) {
+    const c = text[i];
+    if (quote) {
+      if (c === '\\') i++;
+      else if (c === quote) quote = null;
+      continue;
+    }
+    if (c === '"' || c === "'") quote = c;
+    else if (c === '/' && text[i + 1] === '*') {
+      const end = text.indexOf('*/', i + 2);
+      i = end < 0 ? text.length : end + 1;
+    } else if (c === '(' || c === '[') depth++;
+    else if (c === ')' || c === ']') depth--;
+    else if ((c === ',' && depth === 0) || c === undefined) {
+      const raw = text.slice(start, i);
+      const lead = raw.length - raw.trimStart().length;
+      const body = raw.trim();
+      if (body) parts.push({ text: body, at: start + lead });
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+const trimDecl = (s) => s.replace(/[\s;]+$/, '');
+
+// Items of one parsed sheet: { kind, context, text, name, start, end, probe }
+//   kind     'declaration' | 'selector' | 'media query' | 'container' | '@supports'
+//   context  where it stands, for people ('style rule', '@keyframes', '@page' …)
+//   start, end  offsets in `text` of the sheet (end exclusive)
+//   probe    [kind, open, text, close, name] for probe.js, or null: always kept
+export function extract(root, css) {
+  const items = [];
+  const add = (item) => items.push(item);
+
+  const inStyleRule = (node) => {
+    for (let p = node.parent; p && p.type !== 'root'; p = p.parent) if (p.type === 'rule') return true;
+    return false;
+  };
+
+  function atRuleParams(node) {
+    const raw = node.raws.params ? node.raws.params.raw : node.params;
+    const at = node.source.start.offset + 1 + node.name.length + (node.raws.afterName || '').length;
+    return { raw, at };
+  }
+
+  function declContext(decl) {
+    const p = decl.parent;
+    if (p.type === 'rule') {
+      if (p.parent && p.parent.type === 'atrule' && isKeyframes(p.parent.name)) {
+        return { context: '@keyframes', open: '@keyframes k{0%{', close: '}}' };
+      }
+      return { context: inStyleRule(p) ? 'nested rule' : 'style rule', open: 'a{', close: '}' };
+    }
+    if (p.type !== 'atrule') return null;
+    const name = p.name.toLowerCase();
+    if (GROUPING.has(name)) {
+      // declarations straight inside a grouping rule count only within a style rule
+      return inStyleRule(p) ? { context: 'nested rule', open: 'a{', close: '}' } : null;
+    }
+    if (name === 'font-face') return { context: '@font-face', open: '@font-face{', close: '}' };
+    if (name === 'page') return { context: '@page', open: '@page{', close: '}' };
+    if (MARGIN_BOXES.has(name)) return { context: `@page @${name}`, open: `@page{@${name}{`, close: '}}' };
+    // descriptors that make sense only together: the rule as written, and a
+    // descriptor counts as kept when the rule survives and still names it
+    if (name === 'property' || name === 'counter-style') return { context: `@${name}`, whole: p };
+    // @counter-style, @position-try, @font-palette-values, @view-transition,
+    // the blocks of @font-feature-values and whatever comes next: the chain
+    // of at-rules as written
+    const chain = [];
+    for (let q = p; q && q.type === 'atrule'; q = q.parent) {
+      chain.unshift(`@${q.name}${q.params ? ' ' + q.params : ''}`);
+    }
+    return { context: `@${name}`, open: chain.map((c) => c + '{').join(''), close: '}'.repeat(chain.length) };
+  }
+
+  root.walk((node) => {
+    if (node.type === 'decl') {
+      const start = node.source.start.offset;
+      const text = trimDecl(css.slice(start, node.source.end.offset));
+      const item = { kind: 'declaration', text, name: node.prop.toLowerCase(), start, end: start + text.length };
+      if (node.prop.startsWith('--') && node.raws.before.slice(-1) !== '*') {
+        // custom properties take any value
+        add({ ...item, context: 'custom property', probe: null });
+        return;
+      }
+      const ctx = declContext(node);
+      if (!ctx) return;
+      item.context = ctx.context;
+      if (ctx.whole) {
+        const w = ctx.whole;
+        const ws = w.source.start.offset;
+        item.probe = ['whole', '', css.slice(ws, w.source.end.offset), '', node.prop.toLowerCase()];
+      } else {
+        item.probe = ['decl', ctx.open, text, ctx.close, node.prop.toLowerCase()];
+      }
+      add(item);
+    } else if (node.type === 'rule') {
+      const raw = node.raws.selector ? node.raws.selector.raw : node.selector;
+      const start = node.source.start.offset;
+      const parent = node.parent;
+      let context;
+      let open = '';
+      let close = '';
+      if (parent.type === 'atrule' && isKeyframes(parent.name)) {
+        context = 'keyframe selector';
+        open = '@keyframes k{';
+        close = '}';
+      } else if (inStyleRule(node)) {
+        context = 'nested rule';
+        open = 'a{';
+        close = '}';
+      } else if (parent.type === 'atrule' && !GROUPING.has(parent.name.toLowerCase())) {
+        return; // a rule inside an at-rule that holds no style rules: the at-rule's own matter
+      } else {
+        context = 'style rule';
+      }
+      add({ kind: 'selector', context, text: raw.trim(), start, end: start + raw.trimEnd().length, probe: ['selector', open, raw.trim(), close, ''] });
+    } else if (node.type === 'atrule') {
+      const name = node.name.toLowerCase();
+      const { raw, at } = atRuleParams(node);
+      if (name === 'media') {
+        for (const q of splitTopLevel(raw)) {
+          add({ kind: 'media query', context: '@media', text: q.text, start: at + q.at, end: at + q.at + q.text.length, probe: ['media', '', q.text, '', ''] });
+        }
+      } else if (name === 'supports' || name === 'container') {
+        const text = raw.trim();
+        const lead = raw.length - raw.trimStart().length;
+        add({ kind: name === 'supports' ? '@supports' : 'container', context: `@${name}`, text, start: at + lead, end: at + lead + text.length, probe: [name, '', text, '', ''] });
+      }
+    }
+  });
+  items.sort((a, b) => a.start - b.start);
+  return items;
+}

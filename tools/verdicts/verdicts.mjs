@@ -1,0 +1,351 @@
+// Puts every declaration, selector, media query, container condition and
+// @supports condition of the given sheets alone to headless browsers and joins
+// each answer with the checker's messages (stylora-cli check --format json).
+//
+//   node verdicts.mjs --cli CLI [--browsers chromium,firefox] [--show N]
+//                     [--findings FILE] [--selftest] SHEET...
+//
+// Per browser every item lands in one of four cells: both valid (kept, no
+// error from us), both invalid (dropped, error from us), we flag what the
+// browser keeps, the browser drops what we pass. Exit status: 1 when an item
+// that every browser asked keeps gets an error from us, 2 on a failure of the
+// tool itself (a browser that does not start, a probe that throws, a sheet the
+// parser cannot read, a CLI that fails), else 0.
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Lines, extract } from './extract.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+function die(msg) {
+  console.error(`verdicts: ${msg}`);
+  process.exit(2);
+}
+
+function parseArgs(argv) {
+  const o = { cli: null, browsers: ['chromium', 'firefox'], show: 20, findings: null, selftest: false, sheets: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const value = () => (i + 1 < argv.length ? argv[++i] : die(`${a} needs a value`));
+    if (a === '--cli') o.cli = value();
+    else if (a === '--browsers') o.browsers = value().split(',').filter(Boolean);
+    else if (a === '--show') o.show = Number(value());
+    else if (a === '--findings') o.findings = value();
+    else if (a === '--selftest') o.selftest = true;
+    else if (a.startsWith('--')) die(`unknown option ${a}`);
+    else o.sheets.push(a);
+  }
+  for (const b of o.browsers) if (!BROWSERS[b]) die(`unknown browser ${b} (known: ${Object.keys(BROWSERS).join(', ')})`);
+  return o;
+}
+
+const BROWSERS = {
+  chromium: {
+    product: 'chrome',
+    executable: () => process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+    ownPrefixes: ['-webkit-'],
+  },
+  firefox: {
+    product: 'firefox',
+    executable: () => process.env.FIREFOX || '/usr/bin/firefox-esr',
+    args: [],
+    ownPrefixes: ['-moz-', '-webkit-'],
+  },
+};
+
+function loadPuppeteer() {
+  const dir = process.env.STYLORA_EQUIVALENCE_MODULES;
+  if (!dir) die('STYLORA_EQUIVALENCE_MODULES is not set (run.sh sets it)');
+  return createRequire(join(dir, 'node_modules', 'x.js'))('puppeteer-core');
+}
+
+function loadPostcss() {
+  const dir = process.env.STYLORA_VERDICTS_MODULES;
+  if (!dir) die('STYLORA_VERDICTS_MODULES is not set (run.sh sets it)');
+  return createRequire(join(dir, 'node_modules', 'x.js'))('postcss');
+}
+
+// One started browser with a blank page that knows probe.js.
+async function startBrowser(puppeteer, name) {
+  const b = BROWSERS[name];
+  const browser = await puppeteer.launch({
+    browser: b.product,
+    executablePath: b.executable(),
+    headless: true,
+    args: b.args,
+  });
+  const page = await browser.newPage();
+  await page.setContent('<!DOCTYPE html><title>verdicts</title>');
+  await page.evaluate(readFileSync(join(here, 'probe.js'), 'utf8'));
+  const version = await browser.version();
+  return {
+    name,
+    version,
+    async probe(probes) {
+      const out = [];
+      const BATCH = 4000;
+      for (let i = 0; i < probes.length; i += BATCH) {
+        const part = probes.slice(i, i + BATCH);
+        out.push(...(await page.evaluate((p) => window.__verdicts.probe(p), part)));
+      }
+      return out;
+    },
+    close: () => browser.close(),
+  };
+}
+
+// The checker's messages per file, from one run of the CLI over all sheets.
+function checkerMessages(cli, files) {
+  let out;
+  try {
+    out = execFileSync(cli, ['check', '--css', '--format', 'json', ...files], { maxBuffer: 1 << 30, encoding: 'utf8' });
+  } catch (e) {
+    // exit 1 means errors were found, which is the normal case here
+    if (e.status !== 1 || !e.stdout) die(`${cli} check failed (exit ${e.status}): ${String(e.stderr || '').split('\n')[0]}`);
+    out = e.stdout;
+  }
+  const reports = JSON.parse(out);
+  const byFile = new Map();
+  for (const r of reports) byFile.set(r.file, r.messages || []);
+  return byFile;
+}
+
+// Messages joined to the items whose span holds their position; items are
+// disjoint and sorted by start.
+function joinMessages(items, messages, lines) {
+  const stray = [];
+  for (const m of messages) {
+    const at = lines.offset(m.line, m.column);
+    let lo = 0;
+    let hi = items.length - 1;
+    let found = -1;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (items[mid].start <= at) {
+        found = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    // a message may point just past the end (the missing ';' or '}')
+    if (found >= 0 && at <= items[found].end) (items[found].messages ??= []).push(m);
+    else stray.push(m);
+  }
+}
+
+const PREFIX_RE = /(^|[^-\w])(-webkit-|-moz-|-ms-|-o-|-khtml-|-epub-|-apple-|-wap-)/i;
+const HACK_RE = /^[*_+#!.$&/]|\\9\s*$|\\0\s*$|\bexpression\s*\(|progid:|!ie\b/i;
+const BASELINE_RE = /Baseline|limited availability/;
+
+// Why a browser may drop an item we pass (or null)
+function classifyDropped(item, browser, keptBy) {
+  const m = PREFIX_RE.exec(item.text);
+  if (m) {
+    return BROWSERS[browser].ownPrefixes.includes(m[2].toLowerCase())
+      ? 'a prefixed form the browser dropped'
+      : "another engine's prefix";
+  }
+  if (item.kind === 'declaration' && HACK_RE.test(item.text)) return 'an old-browser hack';
+  const others = Object.keys(keptBy).filter((b) => b !== browser && keptBy[b] === true);
+  if (others.length) {
+    const warned = (item.messages || []).some((x) => BASELINE_RE.test(x.text));
+    return `a feature ${browser} lacks (${others.join(', ')} keeps it); Baseline warning ${warned ? 'present' : 'MISSING'}`;
+  }
+  return null;
+}
+
+const CELLS = ['both valid', 'both invalid', 'we flag, browser keeps', 'browser drops, we pass'];
+
+function cellOf(kept, flagged) {
+  if (kept) return flagged ? 2 : 0;
+  return flagged ? 1 : 3;
+}
+
+function describeMessages(item) {
+  const ms = item.messages || [];
+  if (!ms.length) return 'no message';
+  return ms.map((m) => `${m.kind}: ${m.text}`).join(' | ');
+}
+
+async function main() {
+  const o = parseArgs(process.argv.slice(2));
+  if (!o.cli) die('--cli is required');
+  if (o.selftest) o.sheets = [join(here, 'selftest.css')];
+  if (!o.sheets.length) die('no sheets given');
+  const started = Date.now();
+  const postcss = loadPostcss();
+  const puppeteer = loadPuppeteer();
+
+  // start the browsers while the sheets are cut and checked
+  const browsersP = Promise.all(o.browsers.map((b) => startBrowser(puppeteer, b).catch((e) => die(`${b} did not start: ${e.message}`))));
+
+  const messages = checkerMessages(o.cli, o.sheets);
+  const sheets = [];
+  for (const file of o.sheets) {
+    let css = readFileSync(file, 'utf8');
+    if (css.charCodeAt(0) === 0xfeff) css = css.slice(1);
+    let root;
+    try {
+      root = postcss.parse(css, { from: file });
+    } catch (e) {
+      die(`${file}: cannot be cut into pieces: ${e.reason || e.message} at ${e.line}:${e.column}`);
+    }
+    const lines = new Lines(css);
+    const items = extract(root, css);
+    const ms = messages.get(file);
+    if (!ms) die(`${file}: the checker reported nothing for it`);
+    joinMessages(items, ms, lines);
+    for (const it of items) {
+      const p = lines.at(it.start);
+      it.line = p.line;
+      it.column = p.column;
+      it.flagged = (it.messages || []).some((m) => m.kind === 'error');
+    }
+    sheets.push({ file, items });
+  }
+
+  // every distinct probe once per browser
+  const keyOf = (p) => p.join('\u0000');
+  const unique = new Map();
+  for (const s of sheets) for (const it of s.items) if (it.probe) unique.set(keyOf(it.probe), it.probe);
+  const probes = [...unique.values()];
+  const browsers = await browsersP;
+  const answers = await Promise.all(browsers.map(async (b) => {
+    const res = await b.probe(probes);
+    const map = new Map();
+    probes.forEach((p, i) => map.set(keyOf(p), res[i]));
+    return map;
+  }));
+  await Promise.all(browsers.map((b) => b.close()));
+
+  const failures = [];
+  for (const s of sheets) {
+    for (const it of s.items) {
+      it.kept = {};
+      browsers.forEach((b, i) => {
+        const v = it.probe ? answers[i].get(keyOf(it.probe)) : true;
+        if (typeof v === 'string') failures.push(`${s.file}:${it.line}:${it.column}: ${b.name}: ${v}`);
+        it.kept[b.name] = v === true;
+      });
+    }
+  }
+  if (failures.length) die(`probes failed:\n${failures.slice(0, 20).join('\n')}`);
+
+  // the report
+  const total = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0]]));
+  const listed = [];
+  let bothKeptFlagged = 0;
+  console.log(`verdicts: ${browsers.map((b) => `${b.name} ${b.version}`).join(', ')}`);
+  console.log(`cells per browser: ${CELLS.join(' / ')}`);
+  for (const s of sheets) {
+    const cells = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0]]));
+    const disagreements = [];
+    for (const it of s.items) {
+      let disagrees = false;
+      for (const b of browsers) {
+        const c = cellOf(it.kept[b.name], it.flagged);
+        cells[b.name][c]++;
+        total[b.name][c]++;
+        if (c >= 2) disagrees = true;
+      }
+      if (!disagrees) continue;
+      const allKeep = browsers.every((b) => it.kept[b.name]);
+      if (it.flagged && allKeep) bothKeptFlagged++;
+      const why = [];
+      for (const b of browsers) {
+        if (!it.kept[b.name] && !it.flagged) {
+          const c = classifyDropped(it, b.name, it.kept);
+          why.push(`${b.name} drops${c ? ` (${c})` : ''}`);
+        } else if (it.kept[b.name] && it.flagged) {
+          why.push(`${b.name} keeps`);
+        }
+      }
+      disagreements.push({ it, why, allKeep });
+    }
+    const cellText = browsers.map((b) => `${b.name} ${cells[b.name].join(' / ')}`).join('; ');
+    console.log(`${basename(s.file)}: ${s.items.length} items; ${cellText}`);
+    // errors on what every browser keeps first: those are ours to fix
+    disagreements.sort((a, b) => Number(b.allKeep && b.it.flagged) - Number(a.allKeep && a.it.flagged));
+    for (const d of disagreements.slice(0, o.show)) {
+      console.log(`  ${basename(s.file)}:${d.it.line}:${d.it.column}: ${d.it.kind} [${d.it.context}] ${short(d.it.text)}: ${d.why.join('; ')}; ours: ${describeMessages(d.it)}`);
+    }
+    if (disagreements.length > o.show) console.log(`  … and ${disagreements.length - o.show} more`);
+    listed.push({ file: s.file, disagreements, cells });
+  }
+  const itemsTotal = sheets.reduce((n, s) => n + s.items.length, 0);
+  console.log(`total: ${sheets.length} sheets, ${itemsTotal} items (${probes.length} distinct probes); ` +
+    browsers.map((b) => `${b.name} ${total[b.name].join(' / ')}`).join('; '));
+  console.log(`errors on what every browser keeps: ${bothKeptFlagged}; time ${((Date.now() - started) / 1000).toFixed(1)} s`);
+
+  if (o.findings) writeFileSync(o.findings, findingsMarkdown(browsers, listed, total));
+  if (o.selftest) {
+    selftestVerdict(sheets[0], browsers);
+    process.exit(0);
+  }
+  process.exit(bothKeptFlagged > 0 ? 1 : 0);
+}
+
+function short(text) {
+  const t = text.replace(/\s+/g, ' ');
+  return `\`${t.length > 120 ? t.slice(0, 117) + '...' : t}\``;
+}
+
+function findingsMarkdown(browsers, listed, total) {
+  const out = [];
+  out.push(`# Verdicts: disagreements with ${browsers.map((b) => `${b.name} ${b.version}`).join(' and ')}`);
+  out.push('');
+  out.push(`Cells per browser: ${CELLS.join(' / ')}.`);
+  out.push('');
+  out.push('| sheet | ' + browsers.map((b) => b.name).join(' | ') + ' |');
+  out.push('| --- | ' + browsers.map(() => '---').join(' | ') + ' |');
+  for (const l of listed) out.push(`| ${basename(l.file)} | ${browsers.map((b) => l.cells[b.name].join(' / ')).join(' | ')} |`);
+  out.push(`| **total** | ${browsers.map((b) => total[b.name].join(' / ')).join(' | ')} |`);
+  for (const l of listed) {
+    if (!l.disagreements.length) continue;
+    out.push('');
+    out.push(`## ${l.file}`);
+    out.push('');
+    for (const d of l.disagreements) {
+      out.push(`- ${d.it.line}:${d.it.column} ${d.it.kind} [${d.it.context}] ${short(d.it.text)}: ${d.why.join('; ')}; ours: ${describeMessages(d.it)}`);
+    }
+  }
+  out.push('');
+  return out.join('\n');
+}
+
+// The fixture's comments say what each browser must answer; a probe that
+// answers otherwise means the tool, not the checker, is broken.
+function selftestVerdict(sheet, browsers) {
+  const text = readFileSync(sheet.file, 'utf8');
+  const lines = new Lines(text);
+  const expect = [];
+  const re = /\/\*\s*expect:\s*([a-z ]+?)\s*\*\//g;
+  for (let m; (m = re.exec(text));) expect.push({ at: m.index, want: m[1] });
+  let bad = 0;
+  for (const e of expect) {
+    // the last item that starts before the comment
+    const item = sheet.items.filter((it) => it.start < e.at).pop();
+    if (!item) {
+      console.error(`selftest: no item before the expectation at ${lines.at(e.at).line}`);
+      bad++;
+      continue;
+    }
+    for (const b of browsers) {
+      const wantKept = e.want === 'kept' || e.want === `kept by ${b.name}` || (e.want.startsWith('dropped by ') && e.want !== `dropped by ${b.name}`);
+      if (item.kept[b.name] !== wantKept) {
+        console.error(`selftest: ${b.name} ${item.kept[b.name] ? 'keeps' : 'drops'} ${item.kind} ${short(item.text)} (line ${item.line}), expected ${e.want}`);
+        bad++;
+      }
+    }
+  }
+  if (!expect.length) bad++;
+  if (bad) die(`self-test failed (${bad})`);
+  console.log(`selftest: ${expect.length} expectations hold`);
+}
+
+main().catch((e) => die(e.stack || String(e)));
