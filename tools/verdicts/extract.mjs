@@ -45,25 +45,48 @@ export class Lines {
       if (this.starts[mid] <= offset) lo = mid;
       else hi = mid - 1;
     }
-    let column = 1;
-    for (let i = this.starts[lo]; i < offset; i++) {
-      const c = this.text.charCodeAt(i);
-      if (c >= 0xd800 && c <= 0xdbff) i++;
-      column++;
-    }
-    return { line: lo + 1, column };
+    const start = this.starts[lo];
+    return { line: lo + 1, column: offset - start - this.astralIn(start, offset) + 1 };
   }
 
   // offset of a 1-based line and column in characters
   offset(line, column) {
     if (line < 1) return 0;
     if (line > this.starts.length) return this.text.length;
-    let i = this.starts[line - 1];
-    for (let col = 1; col < column && i < this.text.length; col++) {
-      const c = this.text.charCodeAt(i);
-      i += c >= 0xd800 && c <= 0xdbff ? 2 : 1;
+    const start = this.starts[line - 1];
+    // each character beyond the BMP takes two code units: settle on the offset
+    // whose count of them before it no longer changes (minified sheets put
+    // everything on one line, so no walk from the line's start)
+    let extra = 0;
+    for (;;) {
+      const o = Math.min(start + column - 1 + extra, this.text.length);
+      const k = this.astralIn(start, o);
+      if (k === extra || o === this.text.length) return o;
+      extra = k;
     }
-    return i;
+  }
+
+  // characters beyond the BMP starting in [from, to)
+  astralIn(from, to) {
+    if (!this.astral) {
+      this.astral = [];
+      for (let i = 0; i < this.text.length; i++) {
+        const c = this.text.charCodeAt(i);
+        if (c >= 0xd800 && c <= 0xdbff) this.astral.push(i++);
+      }
+    }
+    if (!this.astral.length) return 0;
+    const below = (x) => {
+      let lo = 0;
+      let hi = this.astral.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (this.astral[mid] < x) lo = mid + 1;
+        else hi = mid;
+      }
+      return lo;
+    };
+    return below(to) - below(from);
   }
 }
 
@@ -99,14 +122,39 @@ function splitTopLevel(text) {
 
 const trimDecl = (s) => s.replace(/[\s;]+$/, '');
 
-// Items of one parsed sheet: { kind, context, text, name, start, end, probe }
+// Items of one parsed sheet and the heads of the at-rules around them:
+// { items, heads }, each item { kind, context, text, name, start, end, probe, heads, guard }
 //   kind     'declaration' | 'selector' | 'media query' | 'container' | '@supports'
 //   context  where it stands, for people ('style rule', '@keyframes', '@page' …)
 //   start, end  offsets in `text` of the sheet (end exclusive)
 //   probe    [kind, open, text, close, name] for probe.js, or null: always kept
+//   heads    { start, end } of the at-rules it stands in (its own for a prelude)
+//   guard    why a feature missing in a browser needs no warning here, if so
 export function extract(root, css) {
   const items = [];
-  const add = (item) => items.push(item);
+  // The head of an at-rule (from '@' to the end of its prelude): a message of
+  // the checker there, such as a warning on a prefixed at-rule or a hack in a
+  // query, speaks for everything in it.
+  const heads = [];
+  const headOf = new Map();
+  function headsOf(node) {
+    const out = [];
+    for (let p = node; p && p.type !== 'root'; p = p.parent) {
+      if (p.type !== 'atrule') continue;
+      if (!headOf.has(p)) {
+        const { raw, at } = atRuleParams(p);
+        const h = { start: p.source.start.offset, end: at + raw.length, messages: [] };
+        headOf.set(p, h);
+        heads.push(h);
+      }
+      out.push(headOf.get(p));
+    }
+    return out;
+  }
+  const add = (node, item) => {
+    item.heads = headsOf(node);
+    items.push(item);
+  };
 
   const inStyleRule = (node) => {
     for (let p = node.parent; p && p.type !== 'root'; p = p.parent) if (p.type === 'rule') return true;
@@ -149,14 +197,31 @@ export function extract(root, css) {
     return { context: `@${name}`, open: chain.map((c) => c + '{').join(''), close: '}'.repeat(chain.length) };
   }
 
+  const inSupports = (node) => {
+    for (let p = node.parent; p && p.type !== 'root'; p = p.parent) {
+      if (p.type === 'atrule' && p.name.toLowerCase() === 'supports') return true;
+    }
+    return false;
+  };
+  const unprefixed = (prop) => prop.toLowerCase().replace(/^-[a-z]+-/, '');
+  // a declaration of the same property (any prefix) earlier in the same block
+  const afterFallback = (decl) => {
+    const name = unprefixed(decl.prop);
+    for (let n = decl.prev(); n; n = n.prev()) if (n.type === 'decl' && unprefixed(n.prop) === name) return true;
+    return false;
+  };
+
   root.walk((node) => {
     if (node.type === 'decl') {
       const start = node.source.start.offset;
       const text = trimDecl(css.slice(start, node.source.end.offset));
       const item = { kind: 'declaration', text, name: node.prop.toLowerCase(), start, end: start + text.length };
+      // where a missing feature needs no warning of ours
+      if (inSupports(node)) item.guard = 'inside @supports';
+      else if (afterFallback(node)) item.guard = 'after a fallback';
       if (node.prop.startsWith('--') && node.raws.before.slice(-1) !== '*') {
         // custom properties take any value
-        add({ ...item, context: 'custom property', probe: null });
+        add(node, { ...item, context: 'custom property', probe: null });
         return;
       }
       const ctx = declContext(node);
@@ -169,7 +234,7 @@ export function extract(root, css) {
       } else {
         item.probe = ['decl', ctx.open, text, ctx.close, node.prop.toLowerCase()];
       }
-      add(item);
+      add(node, item);
     } else if (node.type === 'rule') {
       const raw = node.raws.selector ? node.raws.selector.raw : node.selector;
       const start = node.source.start.offset;
@@ -190,21 +255,22 @@ export function extract(root, css) {
       } else {
         context = 'style rule';
       }
-      add({ kind: 'selector', context, text: raw.trim(), start, end: start + raw.trimEnd().length, probe: ['selector', open, raw.trim(), close, ''] });
+      add(node, { kind: 'selector', context, text: raw.trim(), guard: inSupports(node) ? 'inside @supports' : undefined, start, end: start + raw.trimEnd().length, probe: ['selector', open, raw.trim(), close, ''] });
     } else if (node.type === 'atrule') {
       const name = node.name.toLowerCase();
       const { raw, at } = atRuleParams(node);
       if (name === 'media') {
         for (const q of splitTopLevel(raw)) {
-          add({ kind: 'media query', context: '@media', text: q.text, start: at + q.at, end: at + q.at + q.text.length, probe: ['media', '', q.text, '', ''] });
+          add(node, { kind: 'media query', context: '@media', text: q.text, start: at + q.at, end: at + q.at + q.text.length, probe: ['media', '', q.text, '', ''] });
         }
       } else if (name === 'supports' || name === 'container') {
         const text = raw.trim();
         const lead = raw.length - raw.trimStart().length;
-        add({ kind: name === 'supports' ? '@supports' : 'container', context: `@${name}`, text, start: at + lead, end: at + lead + text.length, probe: [name, '', text, '', ''] });
+        add(node, { kind: name === 'supports' ? '@supports' : 'container', context: `@${name}`, text, start: at + lead, end: at + lead + text.length, probe: [name, '', text, '', ''] });
       }
     }
   });
   items.sort((a, b) => a.start - b.start);
-  return items;
+  heads.sort((a, b) => a.start - b.start);
+  return { items, heads };
 }

@@ -114,27 +114,31 @@ function checkerMessages(cli, files) {
   return byFile;
 }
 
-// Messages joined to the items whose span holds their position; items are
-// disjoint and sorted by start.
-function joinMessages(items, messages, lines) {
-  const stray = [];
+// Messages joined to the spans (items, or heads of at-rules) that hold their
+// position; the spans of each kind are disjoint and sorted by start. A
+// message past the end by one still belongs (the missing ';' or '}').
+function spanAt(spans, at) {
+  let lo = 0;
+  let hi = spans.length - 1;
+  let found = -1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (spans[mid].start <= at) {
+      found = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return found >= 0 && at <= spans[found].end ? spans[found] : null;
+}
+
+function joinMessages(items, heads, messages, lines) {
   for (const m of messages) {
     const at = lines.offset(m.line, m.column);
-    let lo = 0;
-    let hi = items.length - 1;
-    let found = -1;
-    while (lo <= hi) {
-      const mid = (lo + hi) >> 1;
-      if (items[mid].start <= at) {
-        found = mid;
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
-      }
-    }
-    // a message may point just past the end (the missing ';' or '}')
-    if (found >= 0 && at <= items[found].end) (items[found].messages ??= []).push(m);
-    else stray.push(m);
+    const item = spanAt(items, at);
+    if (item) (item.messages ??= []).push(m);
+    else spanAt(heads, at)?.messages.push(m);
   }
 }
 
@@ -154,7 +158,8 @@ function classifyDropped(item, browser, keptBy) {
   const others = Object.keys(keptBy).filter((b) => b !== browser && keptBy[b] === true);
   if (others.length) {
     const warned = (item.messages || []).some((x) => BASELINE_RE.test(x.text));
-    return `a feature ${browser} lacks (${others.join(', ')} keeps it); Baseline warning ${warned ? 'present' : 'MISSING'}`;
+    const state = warned ? 'present' : item.guard ? `not needed (${item.guard})` : 'MISSING';
+    return `a feature ${browser} lacks (${others.join(', ')} keeps it); Baseline warning ${state}`;
   }
   return null;
 }
@@ -196,15 +201,19 @@ async function main() {
       die(`${file}: cannot be cut into pieces: ${e.reason || e.message} at ${e.line}:${e.column}`);
     }
     const lines = new Lines(css);
-    const items = extract(root, css);
+    const { items, heads } = extract(root, css);
     const ms = messages.get(file);
     if (!ms) die(`${file}: the checker reported nothing for it`);
-    joinMessages(items, ms, lines);
+    joinMessages(items, heads, ms, lines);
     for (const it of items) {
       const p = lines.at(it.start);
       it.line = p.line;
       it.column = p.column;
+      // only its own errors flag an item: an error on an enclosing @media
+      // says nothing about a declaration inside; any message around explains a drop
       it.flagged = (it.messages || []).some((m) => m.kind === 'error');
+      const around = it.heads.flatMap((h) => h.messages);
+      if (around.length) it.messages = [...(it.messages || []), ...around];
     }
     sheets.push({ file, items });
   }
@@ -237,52 +246,72 @@ async function main() {
   if (failures.length) die(`probes failed:\n${failures.slice(0, 20).join('\n')}`);
 
   // the report
-  const total = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0]]));
+  const total = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0, 0]]));
   const listed = [];
+  const warnedTally = new Map();
   let bothKeptFlagged = 0;
   console.log(`verdicts: ${browsers.map((b) => `${b.name} ${b.version}`).join(', ')}`);
-  console.log(`cells per browser: ${CELLS.join(' / ')}`);
+  console.log(`cells per browser: ${CELLS.join(' / ')} (of which without any message)`);
   for (const s of sheets) {
-    const cells = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0]]));
-    const disagreements = [];
+    const cells = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0, 0]]));
+    const shown = [];
+    let warned = 0;
     for (const it of s.items) {
       let disagrees = false;
       for (const b of browsers) {
         const c = cellOf(it.kept[b.name], it.flagged);
         cells[b.name][c]++;
         total[b.name][c]++;
+        if (c === 3 && !it.messages) {
+          cells[b.name][4]++;
+          total[b.name][4]++;
+        }
         if (c >= 2) disagrees = true;
       }
       if (!disagrees) continue;
       const allKeep = browsers.every((b) => it.kept[b.name]);
       if (it.flagged && allKeep) bothKeptFlagged++;
       const why = [];
+      const classes = [];
+      let unexplained = false;
       for (const b of browsers) {
         if (!it.kept[b.name] && !it.flagged) {
           const c = classifyDropped(it, b.name, it.kept);
+          if (c) classes.push(c);
           why.push(`${b.name} drops${c ? ` (${c})` : ''}`);
+          // a drop needs a message of ours unless the feature is rightly unwarned
+          if ((c && c.endsWith('MISSING')) || (!it.messages && !(c && c.includes('not needed')))) unexplained = true;
         } else if (it.kept[b.name] && it.flagged) {
           why.push(`${b.name} keeps`);
         }
       }
-      disagreements.push({ it, why, allKeep });
+      // what is ours to look at: an error on what a browser keeps, a drop we
+      // say nothing about, a missing feature without its Baseline warning
+      let rank;
+      if (it.flagged) rank = allKeep ? 0 : 1;
+      else rank = unexplained ? 2 : 3;
+      if (rank === 3) {
+        warned++;
+        const key = classes[0] || (it.messages ? `warned: ${it.messages[0].text.replace(/"[^"]*"/g, '"…"')}` : 'no message');
+        warnedTally.set(key, (warnedTally.get(key) || 0) + 1);
+        continue;
+      }
+      shown.push({ it, why, rank });
     }
-    const cellText = browsers.map((b) => `${b.name} ${cells[b.name].join(' / ')}`).join('; ');
+    const cellText = browsers.map((b) => `${b.name} ${cellsText(cells[b.name])}`).join('; ');
     console.log(`${basename(s.file)}: ${s.items.length} items; ${cellText}`);
-    // errors on what every browser keeps first: those are ours to fix
-    disagreements.sort((a, b) => Number(b.allKeep && b.it.flagged) - Number(a.allKeep && a.it.flagged));
-    for (const d of disagreements.slice(0, o.show)) {
-      console.log(`  ${basename(s.file)}:${d.it.line}:${d.it.column}: ${d.it.kind} [${d.it.context}] ${short(d.it.text)}: ${d.why.join('; ')}; ours: ${describeMessages(d.it)}`);
-    }
-    if (disagreements.length > o.show) console.log(`  … and ${disagreements.length - o.show} more`);
-    listed.push({ file: s.file, disagreements, cells });
+    shown.sort((a, b) => a.rank - b.rank || a.it.start - b.it.start);
+    for (const d of shown.slice(0, o.show)) console.log(`  ${basename(s.file)}:${line(d)}`);
+    if (shown.length > o.show) console.log(`  … and ${shown.length - o.show} more`);
+    if (warned) console.log(`  ${warned} dropped with a warning of ours (prefixes, hacks, Baseline)`);
+    listed.push({ file: s.file, shown, cells });
   }
   const itemsTotal = sheets.reduce((n, s) => n + s.items.length, 0);
   console.log(`total: ${sheets.length} sheets, ${itemsTotal} items (${probes.length} distinct probes); ` +
-    browsers.map((b) => `${b.name} ${total[b.name].join(' / ')}`).join('; '));
+    browsers.map((b) => `${b.name} ${cellsText(total[b.name])}`).join('; '));
   console.log(`errors on what every browser keeps: ${bothKeptFlagged}; time ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
-  if (o.findings) writeFileSync(o.findings, findingsMarkdown(browsers, listed, total));
+  if (o.findings) writeFileSync(o.findings, findingsMarkdown(browsers, listed, total, warnedTally));
   if (o.selftest) {
     selftestVerdict(sheets[0], browsers);
     process.exit(0);
@@ -290,30 +319,49 @@ async function main() {
   process.exit(bothKeptFlagged > 0 ? 1 : 0);
 }
 
-function short(text) {
-  const t = text.replace(/\s+/g, ' ');
-  return `\`${t.length > 120 ? t.slice(0, 117) + '...' : t}\``;
+const cellsText = (c) => `${c[0]} / ${c[1]} / ${c[2]} / ${c[3]} (${c[4]})`;
+
+const RANKS = [
+  'error on what every browser keeps',
+  'error on what only some browsers keep',
+  'dropped without a message of ours (or without its Baseline warning)',
+];
+
+function line(d) {
+  const it = d.it;
+  return `${it.line}:${it.column}: ${it.kind} [${it.context}] ${short(it.text)}: ${d.why.join('; ')}; ours: ${describeMessages(it)}`;
 }
 
-function findingsMarkdown(browsers, listed, total) {
+function short(text) {
+  const t = text.replace(/\s+/g, ' ');
+  return `\`${t.length > 160 ? t.slice(0, 157) + '...' : t}\``;
+}
+
+function findingsMarkdown(browsers, listed, total, warnedTally) {
   const out = [];
   out.push(`# Verdicts: disagreements with ${browsers.map((b) => `${b.name} ${b.version}`).join(' and ')}`);
   out.push('');
-  out.push(`Cells per browser: ${CELLS.join(' / ')}.`);
+  out.push(`Cells per browser: ${CELLS.join(' / ')} (of the last, how many get no message at all).`);
   out.push('');
   out.push('| sheet | ' + browsers.map((b) => b.name).join(' | ') + ' |');
   out.push('| --- | ' + browsers.map(() => '---').join(' | ') + ' |');
-  for (const l of listed) out.push(`| ${basename(l.file)} | ${browsers.map((b) => l.cells[b.name].join(' / ')).join(' | ')} |`);
-  out.push(`| **total** | ${browsers.map((b) => total[b.name].join(' / ')).join(' | ')} |`);
-  for (const l of listed) {
-    if (!l.disagreements.length) continue;
+  for (const l of listed) out.push(`| ${basename(l.file)} | ${browsers.map((b) => cellsText(l.cells[b.name])).join(' | ')} |`);
+  out.push(`| **total** | ${browsers.map((b) => cellsText(total[b.name])).join(' | ')} |`);
+  for (let rank = 0; rank < RANKS.length; rank++) {
+    const blocks = listed.map((l) => [l.file, l.shown.filter((d) => d.rank === rank)]).filter(([, ds]) => ds.length);
     out.push('');
-    out.push(`## ${l.file}`);
-    out.push('');
-    for (const d of l.disagreements) {
-      out.push(`- ${d.it.line}:${d.it.column} ${d.it.kind} [${d.it.context}] ${short(d.it.text)}: ${d.why.join('; ')}; ours: ${describeMessages(d.it)}`);
+    out.push(`## ${RANKS[rank]}: ${blocks.reduce((n, [, ds]) => n + ds.length, 0)}`);
+    for (const [file, ds] of blocks) {
+      out.push('');
+      out.push(`### ${file}`);
+      out.push('');
+      for (const d of ds) out.push(`- ${line(d)}`);
     }
   }
+  out.push('');
+  out.push('## dropped by a browser, with a warning of ours (or rightly without one)');
+  out.push('');
+  for (const [k, n] of [...warnedTally].sort((a, b) => b[1] - a[1])) out.push(`- ${n}× ${k}`);
   out.push('');
   return out.join('\n');
 }
