@@ -7,7 +7,8 @@
 //   decl       open + text + close, e.g. 'a{' 'color: red' '}'; kept when the
 //              innermost rule (depth = number of '{' in open) still holds a
 //              declaration; rules without a declaration block of their own
-//              (@property, @counter-style …) are read from their serialisation
+//              (@counter-style, @font-feature-values …) are read from their
+//              serialisation
 //   whole      text is a complete at-rule; kept when it survives and its
 //              serialisation still names `name`
 //   selector   open + text + '{}' + close; kept when the rule survives
@@ -81,10 +82,16 @@
     switch (kind) {
       case 'decl': {
         const depth = depthOf(open);
-        const rule = ruleAt(sheetOf(open + text + close), depth);
-        if (!rule) return false;
-        if (rule.style) return rule.style.length > 0;
-        return declares(rule.cssText, name);
+        const sheet = sheetOf(open + text + close);
+        const rule = ruleAt(sheet, depth);
+        if (rule) return rule.style ? rule.style.length > 0 : declares(rule.cssText, name);
+        // blocks that are no rules of their own in the CSSOM (@font-feature-values
+        // @swash, margin boxes where unsupported): the deepest rule says it
+        for (let d = depth - 1; d >= 1; d--) {
+          const outer = ruleAt(sheet, d);
+          if (outer) return declares(outer.cssText, name);
+        }
+        return false;
       }
       case 'whole': {
         const rule = ruleAt(sheetOf(text), 1);
