@@ -392,8 +392,43 @@ function selftestVerdict(sheet, browsers) {
     }
   }
   if (!expect.length) bad++;
+  bad += selftestPositions();
   if (bad) die(`self-test failed (${bad})`);
   console.log(`selftest: ${expect.length} expectations hold`);
+}
+
+// Positions: the checker counts lines broken by CR LF, CR or LF and columns in
+// characters; a slip here joins messages to the wrong piece.
+function selftestPositions() {
+  const cases = [
+    // text, offset, line, column
+    ['a\r\nb', 3, 2, 1],
+    ['a\rb\nc', 2, 2, 1],
+    ['a\rb\nc', 4, 3, 1],
+    ['a\n\nb', 3, 3, 1],
+    ['\u{1F600}x', 2, 1, 2],
+    ['y\u{1F600}\u{1F600}z', 5, 1, 4],
+    ['p\r\n\u{1F600}q', 5, 2, 2],
+  ];
+  let bad = 0;
+  for (const [text, offset, line, column] of cases) {
+    const l = new Lines(text);
+    const p = l.at(offset);
+    const back = l.offset(line, column);
+    if (p.line !== line || p.column !== column || back !== offset) {
+      console.error(`selftest: offset ${offset} of ${JSON.stringify(text)} is ${p.line}:${p.column} and back ${back}, expected ${line}:${column}`);
+      bad++;
+    }
+  }
+  const spans = [{ start: 0, end: 4 }, { start: 10, end: 12 }];
+  for (const [at, want] of [[0, 0], [4, 0], [5, -1], [9, -1], [12, 1], [13, -1]]) {
+    const got = spanAt(spans, at);
+    if (got !== (want < 0 ? null : spans[want])) {
+      console.error(`selftest: offset ${at} joined to the wrong span`);
+      bad++;
+    }
+  }
+  return bad;
 }
 
 main().catch((e) => die(e.stack || String(e)));
