@@ -17,6 +17,11 @@ const MARGIN_BOXES = new Set([
   'bottom-left-corner', 'bottom-left', 'bottom-center', 'bottom-right', 'bottom-right-corner',
   'left-top', 'left-middle', 'left-bottom', 'right-top', 'right-middle', 'right-bottom',
 ]);
+// Not asked on their own: their preludes are probed as conditions, or the
+// browser keeps them out of constructed sheets (@import) or the CSSOM (@charset).
+const UNPROBED_AT_RULES = new Set(['media', 'supports', 'container', 'import', 'charset', ...MARGIN_BOXES]);
+// At-rules whose survival depends on their descriptors.
+const WHOLE_AT_RULES = new Set(['property', 'counter-style', 'font-palette-values']);
 const isKeyframes = (name) => /^(-[a-z]+-)?keyframes$/i.test(name);
 
 // Line starts of a text whose line breaks are CR LF, CR or LF (the checker
@@ -177,19 +182,19 @@ export function extract(root, css) {
     }
     if (p.type !== 'atrule') return null;
     const name = p.name.toLowerCase();
-    if (GROUPING.has(name)) {
-      // declarations straight inside a grouping rule count only within a style rule
-      return inStyleRule(p) ? { context: 'nested rule', open: 'a{', close: '}' } : null;
-    }
+    // a declaration straight inside a grouping rule belongs to the style rule
+    // around it; without one it stands in the at-rules as written (browsers
+    // keep it only where that means something, as in @scope)
+    if (GROUPING.has(name) && inStyleRule(p)) return { context: 'nested rule', open: 'a{', close: '}' };
     if (name === 'font-face') return { context: '@font-face', open: '@font-face{', close: '}' };
     if (name === 'page') return { context: '@page', open: '@page{', close: '}' };
     if (MARGIN_BOXES.has(name)) return { context: `@page @${name}`, open: `@page{@${name}{`, close: '}}' };
     // descriptors that make sense only together: the rule as written, and a
     // descriptor counts as kept when the rule survives and still names it
     if (name === 'property' || name === 'counter-style') return { context: `@${name}`, whole: p };
-    // @counter-style, @position-try, @font-palette-values, @view-transition,
-    // the blocks of @font-feature-values and whatever comes next: the chain
-    // of at-rules as written
+    // @position-try, @font-palette-values, @view-transition, the blocks of
+    // @font-feature-values, grouping rules and whatever comes next: the
+    // chain of at-rules as written
     const chain = [];
     for (let q = p; q && q.type === 'atrule'; q = q.parent) {
       chain.unshift(`@${q.name}${q.params ? ' ' + q.params : ''}`);
@@ -197,9 +202,37 @@ export function extract(root, css) {
     return { context: `@${name}`, open: chain.map((c) => c + '{').join(''), close: '}'.repeat(chain.length) };
   }
 
+  // The at-rule itself (name and prelude): does the browser keep the rule?
+  // Its body is left out unless the rule's validity hangs on it.
+  function atRuleItem(node, name, raw, at) {
+    const parent = node.parent;
+    let open = '';
+    let close = '';
+    let context = 'top level';
+    if (parent.type === 'rule' || inStyleRule(node)) {
+      open = 'a{';
+      close = '}';
+      context = 'nested rule';
+    } else if (parent.type === 'atrule' && !GROUPING.has(parent.name.toLowerCase())) {
+      return null; // margin boxes, @font-feature-values blocks: their declarations speak
+    }
+    const start = node.source.start.offset;
+    const head = css.slice(start, at + raw.length).trimEnd();
+    let text;
+    if (WHOLE_AT_RULES.has(name)) text = css.slice(start, node.source.end.offset);
+    else text = node.nodes ? `${head}{}` : `${head};`;
+    return { kind: 'at-rule', context, text: head, start, end: start + head.length, probe: ['atrule', open, text, close, ''] };
+  }
+
   const inSupports = (node) => {
     for (let p = node.parent; p && p.type !== 'root'; p = p.parent) {
       if (p.type === 'atrule' && p.name.toLowerCase() === 'supports') return true;
+    }
+    return false;
+  };
+  const inScope = (node) => {
+    for (let p = node.parent; p && p.type !== 'root'; p = p.parent) {
+      if (p.type === 'atrule' && p.name.toLowerCase() === 'scope') return true;
     }
     return false;
   };
@@ -250,6 +283,11 @@ export function extract(root, css) {
         context = 'nested rule';
         open = 'a{';
         close = '}';
+      } else if (inScope(node)) {
+        // relative selectors and :scope mean something here
+        context = 'scoped rule';
+        open = '@scope (a){';
+        close = '}';
       } else if (parent.type === 'atrule' && !GROUPING.has(parent.name.toLowerCase())) {
         return; // a rule inside an at-rule that holds no style rules: the at-rule's own matter
       } else {
@@ -267,6 +305,9 @@ export function extract(root, css) {
         const text = raw.trim();
         const lead = raw.length - raw.trimStart().length;
         add(node, { kind: name === 'supports' ? '@supports' : 'container', context: `@${name}`, text, start: at + lead, end: at + lead + text.length, probe: [name, '', text, '', ''] });
+      } else if (!UNPROBED_AT_RULES.has(name)) {
+        const item = atRuleItem(node, name, raw, at);
+        if (item) add(node, item);
       }
     }
   });

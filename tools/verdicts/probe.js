@@ -11,6 +11,8 @@
 //              serialisation
 //   whole      text is a complete at-rule; kept when it survives and its
 //              serialisation still names `name`
+//   atrule     open + text + close, text an at-rule with an empty block (or
+//              its whole body where that decides); kept when it survives
 //   selector   open + text + '{}' + close; kept when the rule survives
 //   media      '@media ' + text + '{}'; kept unless it turned into "not all"
 //              or one of its features is unknown to the browser (kept as
@@ -97,6 +99,8 @@
         const rule = ruleAt(sheetOf(text), 1);
         return !!rule && declares(rule.cssText, name);
       }
+      case 'atrule':
+        return ruleAt(sheetOf(open + text + close), depthOf(open) + 1) !== null;
       case 'selector': {
         const depth = depthOf(open) + 1;
         return ruleAt(sheetOf(`${open}${text}{}${close}`), depth) !== null;

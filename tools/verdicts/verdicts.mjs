@@ -138,7 +138,7 @@ function joinMessages(items, heads, messages, lines) {
     const at = lines.offset(m.line, m.column);
     const item = spanAt(items, at);
     if (item) (item.messages ??= []).push(m);
-    else spanAt(heads, at)?.messages.push(m);
+    spanAt(heads, at)?.messages.push(m);
   }
 }
 
@@ -212,7 +212,7 @@ async function main() {
       // only its own errors flag an item: an error on an enclosing @media
       // says nothing about a declaration inside; any message around explains a drop
       it.flagged = (it.messages || []).some((m) => m.kind === 'error');
-      const around = it.heads.flatMap((h) => h.messages);
+      const around = it.heads.flatMap((h) => h.messages).filter((m) => !it.messages?.includes(m));
       if (around.length) it.messages = [...(it.messages || []), ...around];
     }
     sheets.push({ file, items });
