@@ -138,7 +138,8 @@ function joinMessages(items, heads, messages, lines) {
     const at = lines.offset(m.line, m.column);
     const item = spanAt(items, at);
     if (item) (item.messages ??= []).push(m);
-    spanAt(heads, at)?.messages.push(m);
+    // a message on a condition in the prelude is that condition's, not the whole rule's
+    if (!item || item.kind === 'at-rule') spanAt(heads, at)?.messages.push(m);
   }
 }
 
