@@ -146,6 +146,7 @@ function joinMessages(items, heads, messages, lines) {
 const PREFIX_RE = /(^|[^-\w])(-webkit-|-moz-|-ms-|-o-|-khtml-|-epub-|-apple-|-wap-)/i;
 const HACK_RE = /^[*_+#!.$&/]|\\9\s*$|\\0\s*$|\bexpression\s*\(|progid:|!ie\b/i;
 const BASELINE_RE = /Baseline|limited availability/;
+const BASELINE_YEAR_RE = /Baseline \d{4}/;
 
 // Why a browser may drop an item we pass (or null)
 function classifyDropped(item, browser, keptBy) {
@@ -274,6 +275,11 @@ async function main() {
       if (it.flagged && allKeep) bothKeptFlagged++;
       const why = [];
       const classes = [];
+      // a warning that the feature is Baseline (in every major browser) does
+      // not explain why every browser asked drops the piece; "limited
+      // availability" may (a feature only another engine has)
+      const allDrop = browsers.every((b) => !it.kept[b.name]);
+      const explains = (it.messages || []).some((m) => !(allDrop && BASELINE_YEAR_RE.test(m.text)));
       let unexplained = false;
       for (const b of browsers) {
         if (!it.kept[b.name] && !it.flagged) {
@@ -281,7 +287,7 @@ async function main() {
           if (c) classes.push(c);
           why.push(`${b.name} drops${c ? ` (${c})` : ''}`);
           // a drop needs a message of ours unless the feature is rightly unwarned
-          if ((c && c.endsWith('MISSING')) || (!it.messages && !(c && c.includes('not needed')))) unexplained = true;
+          if ((c && c.endsWith('MISSING')) || (!explains && !(c && c.includes('not needed')))) unexplained = true;
         } else if (it.kept[b.name] && it.flagged) {
           why.push(`${b.name} keeps`);
         }
