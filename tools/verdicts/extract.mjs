@@ -2,7 +2,8 @@
 // every declaration with the context it needs (style rule, keyframe, @font-face,
 // @page and its margin boxes, @property, @counter-style, @position-try,
 // @font-feature-values …), every selector list, every media query, every
-// container condition and every @supports condition. Each piece carries its
+// container condition, every @supports condition and every other at-rule
+// (does the rule itself survive). Each piece carries its
 // span in the text so that the checker's messages can be joined to it.
 //
 // postcss does the parsing: it keeps hacks (`*zoom`, `_height`, `\9`) as

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Judges the checker by the browsers: every declaration, selector, media query,
-# container condition and @supports condition of the sheets is put alone to
+# container condition, @supports condition and at-rule of the sheets is put alone to
 # headless Chromium and Firefox ESR and the answer joined with the checker's
 # messages (verdicts.mjs).
 #

@@ -1,6 +1,6 @@
-// Puts every declaration, selector, media query, container condition and
-// @supports condition of the given sheets alone to headless browsers and joins
-// each answer with the checker's messages (stylora-cli check --format json).
+// Puts every declaration, selector, media query, container condition,
+// @supports condition and at-rule of the given sheets alone to headless
+// browsers and joins each answer with the checker's messages (stylora-cli check --format json).
 //
 //   node verdicts.mjs --cli CLI [--browsers chromium,firefox] [--show N]
 //                     [--findings FILE] [--selftest] SHEET...
