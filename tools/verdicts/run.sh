@@ -90,12 +90,9 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
 done
 [ -x "$cli" ] || die "no CLI at $cli"
 
-args=(--cli "$cli" --browsers "$browsers")
-
-# The probes have to tell kept from dropped before their answers mean anything.
-node "$here/verdicts.mjs" --selftest "${args[@]}" >/dev/null || die "the probes failed their self-test"
-
-args+=(--show "${VERDICTS_SHOW:-20}")
+# verdicts.mjs probes its self-test sheet first and stops when the probes
+# cannot tell kept from dropped there.
+args=(--cli "$cli" --browsers "$browsers" --show "${VERDICTS_SHOW:-20}")
 [ -n "${VERDICTS_FINDINGS:-}" ] && args+=(--findings "$VERDICTS_FINDINGS")
 
 if [ $# -eq 0 ]; then

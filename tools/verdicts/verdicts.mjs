@@ -5,6 +5,9 @@
 //   node verdicts.mjs --cli CLI [--browsers chromium,firefox] [--show N]
 //                     [--findings FILE] [--selftest] SHEET...
 //
+// The self-test sheet is always probed first, in the same browsers; the run
+// stops when the probes get it wrong. --selftest runs only that.
+//
 // Per browser every item lands in one of four cells: both valid (kept, no
 // error from us), both invalid (dropped, error from us), we flag what the
 // browser keeps, the browser drops what we pass. Exit status: 1 when an item
@@ -182,8 +185,9 @@ function describeMessages(item) {
 async function main() {
   const o = parseArgs(process.argv.slice(2));
   if (!o.cli) die('--cli is required');
-  if (o.selftest) o.sheets = [join(here, 'selftest.css')];
-  if (!o.sheets.length) die('no sheets given');
+  if (!o.sheets.length && !o.selftest) die('no sheets given');
+  const selftestFile = join(here, 'selftest.css');
+  const files = o.selftest ? [selftestFile] : [selftestFile, ...o.sheets];
   const started = Date.now();
   const postcss = loadPostcss();
   const puppeteer = loadPuppeteer();
@@ -191,9 +195,9 @@ async function main() {
   // start the browsers while the sheets are cut and checked
   const browsersP = Promise.all(o.browsers.map((b) => startBrowser(puppeteer, b).catch((e) => die(`${b} did not start: ${e.message}`))));
 
-  const messages = checkerMessages(o.cli, o.sheets);
-  const sheets = [];
-  for (const file of o.sheets) {
+  const messages = checkerMessages(o.cli, files);
+  let sheets = [];
+  for (const file of files) {
     let css = readFileSync(file, 'utf8');
     if (css.charCodeAt(0) === 0xfeff) css = css.slice(1);
     let root;
@@ -246,6 +250,8 @@ async function main() {
     }
   }
   if (failures.length) die(`probes failed:\n${failures.slice(0, 20).join('\n')}`);
+  selftestVerdict(sheets[0], browsers);
+  if (!o.selftest) sheets = sheets.slice(1);
 
   // the report
   const total = Object.fromEntries(browsers.map((b) => [b.name, [0, 0, 0, 0, 0]]));
@@ -319,10 +325,7 @@ async function main() {
   console.log(`errors on what every browser keeps: ${bothKeptFlagged}; time ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   if (o.findings) writeFileSync(o.findings, findingsMarkdown(browsers, listed, total, warnedTally));
-  if (o.selftest) {
-    selftestVerdict(sheets[0], browsers);
-    process.exit(0);
-  }
+  if (o.selftest) process.exit(0);
   process.exit(bothKeptFlagged > 0 ? 1 : 0);
 }
 
@@ -401,7 +404,7 @@ function selftestVerdict(sheet, browsers) {
   if (!expect.length) bad++;
   bad += selftestPositions();
   if (bad) die(`self-test failed (${bad})`);
-  console.log(`selftest: ${expect.length} expectations hold`);
+  console.error(`verdicts: self-test: ${expect.length} expectations hold`);
 }
 
 // Positions: the checker counts lines broken by CR LF, CR or LF and columns in
