@@ -197,6 +197,7 @@ async function main() {
 
   const messages = checkerMessages(o.cli, files);
   let sheets = [];
+  const unreadable = [];
   for (const file of files) {
     let css = readFileSync(file, 'utf8');
     if (css.charCodeAt(0) === 0xfeff) css = css.slice(1);
@@ -204,7 +205,10 @@ async function main() {
     try {
       root = postcss.parse(css, { from: file });
     } catch (e) {
-      die(`${file}: cannot be cut into pieces: ${e.reason || e.message} at ${e.line}:${e.column}`);
+      // the other sheets are still judged; the run ends as a failure
+      if (file === selftestFile) die(`the self-test sheet cannot be read: ${e.reason || e.message}`);
+      unreadable.push(`${file}:${e.line}:${e.column}: cannot be cut into pieces: ${e.reason || e.message}`);
+      continue;
     }
     const lines = new Lines(css);
     const { items, heads } = extract(root, css);
@@ -320,12 +324,14 @@ async function main() {
     listed.push({ file: s.file, shown, cells });
   }
   const itemsTotal = sheets.reduce((n, s) => n + s.items.length, 0);
-  console.log(`total: ${sheets.length} sheets, ${itemsTotal} items (${probes.length} distinct probes); ` +
+  const distinct = new Set(sheets.flatMap((sh) => sh.items.filter((it) => it.probe).map((it) => keyOf(it.probe)))).size;
+  console.log(`total: ${sheets.length} sheets, ${itemsTotal} items (${distinct} distinct probes); ` +
     browsers.map((b) => `${b.name} ${cellsText(total[b.name])}`).join('; '));
   console.log(`errors on what every browser keeps: ${bothKeptFlagged}; time ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   if (o.findings) writeFileSync(o.findings, findingsMarkdown(browsers, listed, total, warnedTally));
   if (o.selftest) process.exit(0);
+  if (unreadable.length) die(`not judged:\n${unreadable.join('\n')}`);
   process.exit(bothKeptFlagged > 0 ? 1 : 0);
 }
 
