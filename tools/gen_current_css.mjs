@@ -206,6 +206,9 @@ const AMENDED_PROPERTIES = {
   // CSS Writing Modes 3, "SVG1.1 writing-mode values": still read by
   // browsers, deprecated (the Baseline table says so where they are used).
   'writing-mode': { add: 'lr | lr-tb | rl | rl-tb | tb | tb-rl' },
+  // CSS Anchor Positioning 1 (Editor's Draft): the keywords are now
+  // anchors-valid and anchors-visible; browsers read the new spelling.
+  'position-visibility': { add: '[ anchors-valid || anchors-visible || no-overflow ]' },
 };
 const AMENDED_TYPES = {
   // CSS Backgrounds 4 writes one shadow with its longhands, each of which is

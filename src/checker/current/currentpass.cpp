@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,6 +78,11 @@ constexpr Msg kBrokenString{"The string is broken by a line break", "unclosed-st
 constexpr Msg kOpenComment{"The comment is not closed", "unclosed-comment"};
 constexpr Msg kOpenString{"The string is not closed", "unclosed-string"};
 constexpr Msg kOpenUrl{"\"url(\" is not closed", "unclosed-string"};
+constexpr Msg kNotInPositionTry{"X is not allowed in Y", "unknown-descriptor"};
+constexpr Msg kAreaRows{"The rows of X have different numbers of columns", "invalid-value"};
+constexpr Msg kAreaShape{"The area X is not a rectangle", "invalid-value"};
+constexpr Msg kMaybeMissingSemicolon{"Missing \";\" before X?", "missing-semicolon"};
+constexpr Msg kVendorMediaFeature{"Vendor-prefixed media feature X", "vendor-prefix"};
 constexpr Msg kTooDeep{"X is nested too deeply: more than 256 levels", "nested-too-deeply"};
 }  // namespace msg
 
@@ -580,7 +587,8 @@ class Pass {
     const std::string lowerValue = LowerAscii(rawValue);
     // The escape "\9 " takes the blank after it into the token.
     const std::string_view trimmedValue = Trim(rawValue);
-    if (name[0] == '_' || trimmedValue.ends_with("\\9") || lowerValue.find("progid:") != std::string::npos ||
+    if (name[0] == '_' || name == "behavior" || trimmedValue.ends_with("\\9") || trimmedValue.ends_with("\\0") ||
+        trimmedValue.ends_with("\\0/") || lowerValue.find("progid:") != std::string::npos ||
         lowerValue.find("expression(") != std::string::npos ||
         ((name == "filter" || name == "-ms-filter") && lowerValue.starts_with("alpha("))) {
       AddAt(record, nameTok, vkWarning,
@@ -599,8 +607,8 @@ class Pass {
         (kind == BlockKind::Page && (defs_.DescriptorSyntax(atRule, name) || !defs_.Property(name)))) {
       const current::SyntaxNode* syntax = defs_.DescriptorSyntax(atRule, name);
       if (!syntax) {
-        if (atRule == "@position-try" && defs_.Property(name)) {
-          CheckValue(record, nameTok, name, written, vb, ve, value);
+        if (atRule == "@position-try" && !IsVendorPrefixed(name)) {
+          PositionTryDeclaration(record, nameTok, name, written, vb, ve, value);
         } else if (IsVendorPrefixed(name)) {
           AddAt(record, nameTok, vkWarning, Fill(msg::kVendorProperty, written, ""));
         } else if (defs_.HasDescriptors(atRule) || kind == BlockKind::Page) {
@@ -669,6 +677,85 @@ class Pass {
     Baseline(record, [&](auto& w, auto& hits) {
       w.Declaration(workText_, tokens_, nameTok, vb, ve, name, afterFallback, hits);
     });
+  }
+
+  // @position-try holds the properties that place and size a box: insets,
+  // margins, sizes, self-alignment and the anchor ones.
+  void PositionTryDeclaration(size_t record, size_t nameTok, const std::string& name, std::string_view written,
+                              size_t vb, size_t ve, const current::ComponentList& value) {
+    if (!defs_.Property(name)) {
+      Said text = Fill(msg::kUnknownProperty, written, "");
+      const std::string hint = Suggest(name, defs_.Properties(),
+                                       [](const auto& p) { return std::string_view(p.first); });
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    static const std::unordered_set<std::string_view> kOthers = {
+        "top",         "right",           "bottom",          "left",           "width",
+        "height",      "block-size",      "inline-size",     "min-width",      "min-height",
+        "max-width",   "max-height",      "min-block-size",  "min-inline-size", "max-block-size",
+        "max-inline-size", "align-self",  "justify-self",    "place-self",     "position-anchor",
+        "position-area"};
+    const bool allowed = name.starts_with("inset") || name.starts_with("margin") || kOthers.count(name) != 0;
+    if (!allowed) {
+      AddAt(record, nameTok, vkError, Fill(msg::kNotInPositionTry, written, "@position-try"));
+      return;
+    }
+    CheckValue(record, nameTok, name, written, vb, ve, value);
+  }
+
+  // The rows of grid-template-areas: as many columns each, and every named
+  // area a filled rectangle. `value` has passed its grammar: strings only.
+  void GridAreas(size_t record, size_t nameTok, std::string_view written, const current::ComponentList& value) {
+    struct Area {
+      size_t top, left, bottom, right, cells;
+    };
+    std::map<std::string, Area> areas;  // in name order, so the same area is named each time
+    size_t columns = SIZE_MAX, row = 0;
+    for (uint32_t i = value.topBegin; i < value.topEnd; ++i, ++row) {
+      const auto& c = value.items[i];
+      if (c.kind != Tok::String) return;
+      const std::string_view text = c.name.substr(1, c.name.size() >= 2 ? c.name.size() - 2 : 0);
+      size_t column = 0;
+      for (size_t k = 0; k < text.size();) {
+        const char ch = text[k];
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
+          ++k;
+          continue;
+        }
+        size_t e = k;
+        if (ch == '.') {
+          while (e < text.size() && text[e] == '.') ++e;
+        } else {
+          while (e < text.size() && text[e] != ' ' && text[e] != '\t' && text[e] != '\n' && text[e] != '\r' &&
+                 text[e] != '\f' && text[e] != '.') {
+            ++e;
+          }
+          const std::string cell(text.substr(k, e - k));
+          auto [it, fresh] = areas.try_emplace(cell, Area{row, column, row, column, 0});
+          Area& a = it->second;
+          a.top = std::min(a.top, row);
+          a.left = std::min(a.left, column);
+          a.bottom = std::max(a.bottom, row);
+          a.right = std::max(a.right, column);
+          ++a.cells;
+        }
+        k = e;
+        ++column;
+      }
+      if (columns != SIZE_MAX && column != columns) {
+        AddAt(record, nameTok, vkError, Fill(msg::kAreaRows, written, ""));
+        return;
+      }
+      columns = column;
+    }
+    for (const auto& [cell, a] : areas) {
+      if ((a.bottom - a.top + 1) * (a.right - a.left + 1) != a.cells) {
+        AddAt(record, nameTok, vkError, Fill(msg::kAreaShape, cell, ""));
+        return;
+      }
+    }
   }
 
   // The string of @property's "syntax": "*", or components such as
@@ -755,7 +842,20 @@ class Pass {
     }
     const current::MatchResult r = current::MatchPropertyValue(defs_, name, workText_, value);
     undecided_ += r.undecided;
-    if (!r.ok) ReportValue(record, nameTok, written, r);
+    if (!r.ok) {
+      ReportValue(record, nameTok, written, r);
+      return;
+    }
+    if (name == "grid-template-areas") GridAreas(record, nameTok, written, value);
+    // "name:" in a value that var() let pass is most likely the next
+    // declaration, its ";" forgotten.
+    for (uint32_t i = value.topBegin; i + 1 < value.topEnd; ++i) {
+      const auto& c = value.items[i];
+      if (c.kind == Tok::Ident && value.items[i + 1].kind == Tok::Colon) {
+        Add(record, c.begin, c.end - c.begin, vkWarning, Fill(msg::kMaybeMissingSemicolon, c.name, ""));
+        break;
+      }
+    }
   }
 
   void ReportValue(size_t record, size_t nameTok, std::string_view property, const current::MatchResult& r) {
@@ -805,13 +905,18 @@ class Pass {
 
   // ---- selectors ----
 
+  // A fault inside :is() or :where() drops only that selector, not the
+  // rule: a warning there, an error elsewhere.
+  uint8_t Fault() const { return forgiving_ > 0 ? vkWarning : vkError; }
+
   void KeyframeSelector(size_t record, size_t b, size_t e) {
     for (size_t i = b; i < e; ++i) {
       if (Blank(i) || tokens_[i].kind == Tok::Comma) continue;
       const std::string word = LowerAscii(Text(i));
       const bool ok = (tokens_[i].kind == Tok::Ident && (word == "from" || word == "to")) ||
-                      tokens_[i].kind == Tok::Percentage;
-      if (!ok) AddAt(record, i, vkError, Fill(msg::kBadKeyframe, Text(i), ""));
+                      (tokens_[i].kind == Tok::Percentage && std::strtod(word.c_str(), nullptr) >= 0 &&
+                       std::strtod(word.c_str(), nullptr) <= 100);
+      if (!ok) AddAt(record, i, Fault(), Fill(msg::kBadKeyframe, Text(i), ""));
     }
   }
 
@@ -848,11 +953,11 @@ class Pass {
         case Tok::Comma:
           vendorElement = false;
           if (combinator != SIZE_MAX) {
-            AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+            AddAt(record, combinator, Fault(), Fill(msg::kSelectorEnds, Text(combinator), ""));
             return;
           }
           if (!compound && !(form & kForgiving)) {
-            AddAt(record, i, vkError, Fill(msg::kEmptySelector, ",", ""));
+            AddAt(record, i, Fault(), Fill(msg::kEmptySelector, ",", ""));
             return;
           }
           compound = false;
@@ -862,7 +967,7 @@ class Pass {
           // "svg|a": the prefix must have been declared.
           if (i + 1 < e && tokens_[i + 1].kind == Tok::Delim && Text(i + 1) == "|" &&
               !namespaces_.count(std::string(Text(i)))) {
-            AddAt(record, i, vkError, Fill(msg::kUndeclaredPrefix, Text(i), ""));
+            AddAt(record, i, Fault(), Fill(msg::kUndeclaredPrefix, Text(i), ""));
             return;
           }
           startCompound();
@@ -883,14 +988,14 @@ class Pass {
             ++i;
           } else if (d == ">" || d == "+" || d == "~") {
             if (combinator != SIZE_MAX || (!compound && !(form & kRelative))) {
-              AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+              AddAt(record, i, Fault(), Fill(msg::kBadSelector, d, ""));
               return;
             }
             combinator = i;
             compound = false;
             ++i;
           } else {
-            AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+            AddAt(record, i, Fault(), Fill(msg::kBadSelector, d, ""));
             return;
           }
           break;
@@ -904,7 +1009,7 @@ class Pass {
           const bool element = i + 1 < e && tokens_[i + 1].kind == Tok::Colon;
           const size_t n = i + (element ? 2 : 1);
           if (n >= e || (tokens_[n].kind != Tok::Ident && tokens_[n].kind != Tok::Function)) {
-            AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+            AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
             return;
           }
           startCompound();
@@ -914,18 +1019,18 @@ class Pass {
           break;
         }
         default:
-          AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+          AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
           return;
       }
     }
     if (combinator != SIZE_MAX) {
-      AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+      AddAt(record, combinator, Fault(), Fill(msg::kSelectorEnds, Text(combinator), ""));
     } else if (!compound && !(form & kForgiving)) {
       // A list that ends with its comma; an empty list is its own fault elsewhere.
       size_t last = e;
       while (last > b && Blank(last - 1)) --last;
       if (last > b && tokens_[last - 1].kind == Tok::Comma) {
-        AddAt(record, last - 1, vkError, Fill(msg::kSelectorEnds, ",", ""));
+        AddAt(record, last - 1, Fault(), Fill(msg::kSelectorEnds, ",", ""));
       }
     }
   }
@@ -936,7 +1041,7 @@ class Pass {
     SkipBlank(i, close);
     if (i < close && tokens_[i].kind == Tok::Delim && Text(i) == "|") ++i;
     if (i >= close || (tokens_[i].kind != Tok::Ident && !(tokens_[i].kind == Tok::Delim && Text(i) == "*"))) {
-      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      AddAt(record, open, Fault(), Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
       return;
     }
     ++i;
@@ -951,12 +1056,12 @@ class Pass {
     } else if (tokens_[i].kind == Tok::Delim && Text(i) == "=") {
       ++i;
     } else {
-      AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+      AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
       return;
     }
     SkipBlank(i, close);
     if (i >= close || (tokens_[i].kind != Tok::Ident && tokens_[i].kind != Tok::String)) {
-      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      AddAt(record, open, Fault(), Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
       return;
     }
     ++i;
@@ -965,7 +1070,7 @@ class Pass {
       ++i;
       SkipBlank(i, close);
     }
-    if (i < close) AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+    if (i < close) AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
   }
 
   void Pseudo(size_t record, size_t n, bool element, bool afterVendorElement) {
@@ -1004,9 +1109,9 @@ class Pass {
           best = std::string(bare);
         }
       }
-      if (bestDistance <= 2) text += ". Did you mean " + QuoteForMessage(prefix + best) + "?";
+      if (bestDistance <= 2 && Plausible(name, bestDistance)) text += ". Did you mean " + QuoteForMessage(prefix + best) + "?";
       const Token& first = tokens_[at];
-      Add(record, first.begin, tokens_[n].end - first.begin, vkError, text);
+      Add(record, first.begin, tokens_[n].end - first.begin, Fault(), text);
       return;
     }
     Baseline(record, [&](auto& w, auto& hits) { w.Pseudo(tokens_[at].begin, tokens_[n].end, name, function, hits); });
@@ -1014,8 +1119,10 @@ class Pass {
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
         name == "slotted" || name == "cue" || name == "matches") {
-      SelectorList(record, n + 1, close,
-                   name == "has" ? kRelative : (name == "is" || name == "where") ? kForgiving : 0);
+      const bool forgiving = name == "is" || name == "where";
+      forgiving_ += forgiving;
+      SelectorList(record, n + 1, close, name == "has" ? kRelative : forgiving ? kForgiving : 0);
+      forgiving_ -= forgiving;
     } else if (name.starts_with("nth-")) {
       Nth(record, n + 1, close);
     } else if (name == "current") {
@@ -1045,13 +1152,13 @@ class Pass {
       } else if (k == Tok::Comma && strings && names > 0 && !comma) {
         comma = true;
       } else {
-        AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+        AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
         return;
       }
       ++i;
     }
     if (names == 0 || comma) {
-      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      AddAt(record, open, Fault(), Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
     }
   }
 
@@ -1085,7 +1192,7 @@ class Pass {
     }
     if (!ok && b < of) {
       const Token& first = tokens_[b];
-      Add(record, first.begin, tokens_[of - 1].end - first.begin, vkError, Fill(msg::kBadNth, expr, ""));
+      Add(record, first.begin, tokens_[of - 1].end - first.begin, Fault(), Fill(msg::kBadNth, expr, ""));
     }
   }
 
@@ -1154,6 +1261,7 @@ class Pass {
     }
     if (bare == "@supports") SupportsCondition(record, at, at + 1, k);
     if (bare == "@container") {
+      ContainerPrelude(record, at + 1, k);
       container_ = true;
       MediaQueryList(record, at + 1, k);
       container_ = false;
@@ -1347,8 +1455,41 @@ class Pass {
   // Media types and features; a feature the specifications do not define
   // is an error, a value a feature cannot take too.
   void MediaQueryList(size_t record, size_t b, size_t e) {
+    bool typed = false;  // the query named its media type ("screen and print" names two)
     for (size_t i = b; i < e; i = After(i)) {
-      if (tokens_[i].kind == Tok::LeftParen) MediaInParens(record, i);
+      const Tok k = tokens_[i].kind;
+      if (k == Tok::LeftParen) {
+        MediaInParens(record, i);
+      } else if (k == Tok::Comma) {
+        typed = false;
+      } else if (k == Tok::Ident && !container_) {
+        const std::string word = LowerAscii(Text(i));
+        if (word == "and" || word == "not" || word == "only" || word == "or" || word == "layer") continue;
+        if (typed) {
+          AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), "@media"));
+          return;
+        }
+        typed = true;
+      }
+    }
+  }
+
+  // "@container [name] condition": a name may not be a keyword of the
+  // condition or "none", and the condition follows it without "and".
+  void ContainerPrelude(size_t record, size_t b, size_t e) {
+    size_t i = b;
+    SkipBlank(i, e);
+    if (i >= e || tokens_[i].kind != Tok::Ident) return;
+    const std::string name = LowerAscii(Text(i));
+    if (name == "not") return;
+    if (name == "none" || name == "and" || name == "or" || current::IsCssWideKeyword(name)) {
+      AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), "@container"));
+      return;
+    }
+    ++i;
+    SkipBlank(i, e);
+    if (i < e && tokens_[i].kind == Tok::Ident && LowerAscii(Text(i)) != "not") {
+      AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), "@container"));
     }
   }
 
@@ -1528,7 +1669,10 @@ class Pass {
     }
     const std::string written(Text(nameTok));
     const std::string name = LowerAscii(written);
-    if (IsVendorPrefixed(name)) return;
+    if (IsVendorPrefixed(name)) {
+      AddAt(record, nameTok, vkWarning, Fill(msg::kVendorMediaFeature, written, ""));
+      return;
+    }
     const auto& features = defs_.MediaFeatures();
     std::string feature = name;
     auto it = features.find(feature);
@@ -1553,6 +1697,11 @@ class Pass {
       }
       if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
       AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    if (!range && feature != name && vb >= ve) {
+      // "(min-width)": a min-/max- feature needs its value.
+      AddAt(record, nameTok, vkError, Fill(msg::kBadCondition, written, "@media"));
       return;
     }
     Baseline(record, [&](auto& w, auto& hits) { w.MediaFeature(tokens_[nameTok], feature, hits); });
@@ -1584,6 +1733,7 @@ class Pass {
   std::unordered_set<std::string> namespaces_;  // prefixes declared by @namespace
   int declarations_ = 0;
   int undecided_ = 0;  // values too costly to decide, left without a verdict
+  int forgiving_ = 0;  // inside a forgiving selector list
 };
 
 }  // namespace

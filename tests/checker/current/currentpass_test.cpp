@@ -261,6 +261,64 @@ std::string Repeated(std::string_view piece, int times, std::string_view separat
   return out;
 }
 
+// What browsers drop that once passed: each gets its message.
+TEST(CurrentLevel, ReportsWhatBrowsersDrop) {
+  struct Case {
+    const char* name;
+    std::string css;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"@position-try holds placing properties only",
+       "@position-try --x { inset-area: top; colr: red; color: red; top: anchor(bottom) }",
+       {{vkError, 1, "Unknown property \"inset-area\""},
+        {vkError, 1, "Unknown property \"colr\". Did you mean \"color\"?"},
+        {vkError, 1, "\"color\" is not allowed in \"@position-try\""}}},
+      {"area rows of different lengths", "a { grid-template-areas: \"a b\" \"c\" }",
+       {{vkError, 1, "The rows of \"grid-template-areas\" have different numbers of columns"}}},
+      {"an area that is no rectangle", "a { grid-template-areas: \"a b\" \"b b\" }",
+       {{vkError, 1, "The area \"b\" is not a rectangle"}}},
+      {"areas that are rectangles", "a { grid-template-areas: \"a a .\" \"a a .\" \". . b\" }", {}},
+      {"IE hacks alike",
+       "a { width: 7ch\\0; height: 1px\\0/; behavior: url(x.htc) }",
+       {{vkWarning, 1, "Internet Explorer hack \"width: 7ch\\0\", ignored by other browsers"},
+        {vkWarning, 1, "Internet Explorer hack \"height: 1px\\0/\", ignored by other browsers"},
+        {vkWarning, 1, "Internet Explorer hack \"behavior: url(x.htc)\", ignored by other browsers"}}},
+      {"a declaration run into a value var() let pass", "a { color: var(--a) padding: 0 }",
+       {{vkWarning, 1, "Missing \";\" before \"padding\"?"}}},
+      {"keyframe past 100%", "@keyframes k { 150% { color: red } }",
+       {{vkError, 1, "\"150%\" is not a keyframe selector"}}},
+      {"min-/max- feature without a value", "@media (min-width: 10px) and (max-width) { }",
+       {{vkError, 1, "\"max-width\" is not valid in the condition of \"@media\""}}},
+      {"two media types", "@media screen and print { }",
+       {{vkError, 1, "\"print\" is not valid in the condition of \"@media\""}}},
+      {"another engine's media feature", "@media (-ms-high-contrast: none) { }",
+       {{vkWarning, 1, "Vendor-prefixed media feature \"-ms-high-contrast\""}}},
+      {"container named none", "@container none (min-width: 10px) { }",
+       {{vkError, 1, "\"none\" is not valid in the condition of \"@container\""}}},
+      {"container name then and", "@container card and (min-width: 10px) { }",
+       {{vkError, 1, "\"and\" is not valid in the condition of \"@container\""}}},
+      {"a forgiving list drops only its bad selector", ":is(.a, ::bogus-el), :where(.b, :bogus-pc) { color: red }",
+       {{vkWarning, 1, "Unknown pseudo-element \"::bogus-el\""}, {vkWarning, 1, "Unknown pseudo-class \":bogus-pc\""}}},
+      {"no far-fetched suggestion", ":not(:bogus) { color: red; border: 1px solid solid }",
+       {{vkError, 1, "Unknown pseudo-class \":bogus\""},
+        {vkError, 1, "\"solid\" is not a valid value for \"border\": too many values"}}},
+      {"blame: the first token the value cannot take",
+       "a { margin: 1px 2px 3px 4px 5px }\na { color: red & }\na { display: block flex grid }\na { color: red !importnt }",
+       {{vkError, 1, "\"5px\" is not a valid value for \"margin\": too many values"},
+        {vkError, 2, "\"&\" is not a valid value for \"color\": unexpected after \"red\""},
+        {vkError, 3, "\"grid\" is not a valid value for \"display\": too many values"},
+        {vkError, 4, "\"!importnt\" is not a priority; did you mean \"!important\"?"}}},
+      {"a legacy alias takes its standard's values and its vendor's: the prefix warning only",
+       "a { -webkit-background-clip: text; -webkit-mask-composite: source-in, xor }",
+       {{vkWarning, 1, "Vendor-prefixed property \"-webkit-background-clip\"; the standard property is \"background-clip\""},
+        {vkWarning, 1, "Vendor-prefixed property \"-webkit-mask-composite\"; the standard property is \"mask-composite\""}}},
+      {"a swapped pair of letters is one slip", "@media (widht > 1px) { }",
+       {{vkError, 1, "Unknown media feature \"widht\". Did you mean \"width\"?"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Messages(c.css), c.expected) << c.name;
+}
+
 // Each kind of message carries the name users configure it by.
 TEST(CurrentLevel, NamesEachKindOfMessage) {
   const std::pair<const char*, const char*> cases[] = {
@@ -351,6 +409,17 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"colours", "a { color: rgb(0 0 0 / .5); background-color: hsla(0, 0%, 0%, .2); border-color: #abcd }"},
       {"math functions", "a { width: clamp(1rem, 2.5vw + 1rem, 3rem); height: min(100%, 50vh) }"},
       {"CSS-wide keyword", "a { color: inherit; margin: revert-layer }"},
+      {"comments between list items",
+       "a { font-family: a, /* c */ b; transition: opacity 1s, /* c */ color 2s; box-shadow: 0 0 1px red, /* c */ 0 0 "
+       "2px blue }"},
+      {"relative colours",
+       "a { color: rgb(from red r g b); background: oklch(from var(--x) calc(l + .1) c h); "
+       "border-color: hsl(from #fff h s calc(l - 10%) / alpha) }"},
+      {"calc-size()", "a { width: calc-size(auto, size * 2); height: calc-size(fit-content, size + 1rem) }"},
+      {"contrast-color()", "a { color: contrast-color(red) }"},
+      {"anchor() in logical insets", "a { inset-inline-start: anchor(--a start); inset-block-end: anchor(end) }"},
+      {"custom functions", "a { width: --double(10px); color: --shade(red, 2) }"},
+      {"today's spelling of anchor keywords", "a { position-visibility: anchors-visible }"},
       {"important", "a { color: red !important; width: 1px ! important }"},
       {"selectors", "a > b + c ~ d, e:not(.x, #y):is(p, q) :where(r)::before, s:has(> t), u:nth-child(2n+1 of .v), "
                     "w:nth-last-of-type(-n + 3), [data-x], [lang|=en], [href$=\".pdf\" i], x::selection, *|y {"
