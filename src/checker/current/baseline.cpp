@@ -194,9 +194,11 @@ bool FallsShort(const BaselineFeature& feature, const BaselineTarget& target) {
   return false;
 }
 
-std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target) {
+std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target, std::string_view used) {
   if (!FallsShort(feature, target)) return {};
-  const std::string name = QuoteForMessage(feature.name);
+  const std::string name = used.empty() || used == feature.name
+                               ? QuoteForMessage(feature.name)
+                               : QuoteForMessage(used) + " (" + feature.name + ")";
   if (feature.status == BaselineFeature::Limited) return name + ": limited availability";
   const std::string since = name + ": Baseline " + std::to_string(feature.year) +
                             (feature.status == BaselineFeature::Widely ? ", widely available" : ", newly available");
@@ -263,11 +265,11 @@ size_t BaselineSigns::Sign(std::string_view s, Kind kind) {
   return (s.size() * 0x9E3 + c(0) * 0x2F + c(s.size() / 2) * 0x61 + c(s.size() - 1) * 0x3B1 + kind * 0x5555) & 0xFFFF;
 }
 
-void BaselineWatch::Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end,
-                        std::vector<BaselineHit>& hits) const {
+void BaselineWatch::Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end, std::vector<BaselineHit>& hits,
+                        std::string_view used) const {
   // Most features a sheet uses meet the target: their message is never made.
   if (!feature || !FallsShort(*feature, target_) || Guarded(*feature)) return;
-  hits.push_back(BaselineHit{begin, end, BaselineMessage(*feature, target_), feature->name});
+  hits.push_back(BaselineHit{begin, end, BaselineMessage(*feature, target_, used), feature->name});
 }
 
 bool BaselineWatch::Guarded(const BaselineFeature& feature) const {
@@ -314,12 +316,23 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
   const Token& name = tokens[nameTok];
   // One declaration is one use: a feature its property already names is not
   // named again at its value (user-select: none).
-  auto hit = [&](const BaselineFeature* f, uint32_t begin, uint32_t end) {
+  auto hit = [&](const BaselineFeature* f, uint32_t begin, uint32_t end, std::string_view used) {
     if (!f) return;
     for (size_t i = first; i < hits.size(); ++i) {
       if (hits[i].feature == f->name) return;
     }
-    Hit(f, begin, end, hits);
+    Hit(f, begin, end, hits, used);
+  };
+  // A cursor the browser lacks shows the default one: nothing a user would
+  // act on, so by default cursor keywords give no warning (a stricter line
+  // still names them). A font family with another after it falls back to
+  // that one.
+  const bool cursor = property == "cursor" && target_.kind == BaselineTarget::Widely;
+  const bool families = property == "font-family" || property == "font";
+  const auto followedByFamily = [&](size_t i) {
+    size_t next = i + 1;
+    while (next < ve && (tokens[next].kind == Tok::Whitespace || tokens[next].kind == Tok::Comment)) ++next;
+    return next < ve && tokens[next].kind == Tok::Comma;
   };
   // The property's entry is looked up only once a sign says it may matter.
   const size_t propertySign = BaselineSigns::Sign(property, BaselineSigns::kProperty);
@@ -330,14 +343,15 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
     looked = true;
     return entry ? &entry->values : nullptr;
   };
-  if (signs_->Has(propertySign) && values() && entry->named) hit(&entry->feature, name.begin, name.end);
+  if (signs_->Has(propertySign) && values() && entry->named) hit(&entry->feature, name.begin, name.end, property);
   std::string word;
   for (size_t i = vb; i < ve; ++i) {
     const Token& t = tokens[i];
     if (t.kind == Tok::Ident) {
       const std::string_view v = cssformat::TokenText(text, t);
-      if (signs_->Has(BaselineSigns::Pair(propertySign, v))) {
-        hit(BaselineTable::Find(values(), Lower(v, word)), t.begin, t.end);
+      if (signs_->Has(BaselineSigns::Pair(propertySign, v)) && !cursor && !(families && followedByFamily(i))) {
+        Lower(v, word);
+        hit(BaselineTable::Find(values(), word), t.begin, t.end, std::string(property) + ": " + word);
       }
     } else if (t.kind == Tok::Function) {
       std::string_view fn = cssformat::TokenText(text, t);
@@ -348,11 +362,13 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
       // A property's own entry for the function (left: anchor()) is the more precise.
       const BaselineFeature* f = value ? BaselineTable::Find(values(), word) : nullptr;
       if (!f) f = table_.Find(BaselineTable::Functions, word);
-      hit(f, t.begin, t.end);
+      hit(f, t.begin, t.end, word + "()");
     } else if (t.kind == Tok::Dimension) {
       const std::string_view unit = UnitOf(cssformat::TokenText(text, t));
-      if (MayFallShort(unit, BaselineSigns::kUnit))
-        hit(table_.Find(BaselineTable::Units, Lower(unit, word)), t.begin, t.end);
+      if (MayFallShort(unit, BaselineSigns::kUnit)) {
+        Lower(unit, word);
+        hit(table_.Find(BaselineTable::Units, word), t.begin, t.end, word);
+      }
     }
   }
   // Looked for only once there is something to warn about: most declarations have nothing.
@@ -366,15 +382,15 @@ void BaselineWatch::Descriptor(const Token& name, std::string_view atRule, std::
   // @function's result is named once, at @function.
   const BaselineFeature* rule = table_.Find(BaselineTable::AtRules, atRule);
   if (f && rule && rule->name == f->name) return;
-  Hit(f, name.begin, name.end, hits);
+  Hit(f, name.begin, name.end, hits, std::string(atRule) + " " + std::string(descriptor));
 }
 
-void BaselineWatch::Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function,
+void BaselineWatch::Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function, std::string_view used,
                            std::vector<BaselineHit>& hits) const {
   if (!MayFallShort(name, BaselineSigns::kSelector)) return;
   const BaselineFeature* f = nullptr;
   if (function) f = table_.Find(BaselineTable::Selectors, std::string(name) + "()");
-  Hit(f ? f : table_.Find(BaselineTable::Selectors, name), begin, end, hits);
+  Hit(f ? f : table_.Find(BaselineTable::Selectors, name), begin, end, hits, used);
 }
 
 void BaselineWatch::Nesting(const Token& amp, std::vector<BaselineHit>& hits) const {
@@ -384,13 +400,13 @@ void BaselineWatch::Nesting(const Token& amp, std::vector<BaselineHit>& hits) co
 
 void BaselineWatch::AtRule(const Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const {
   if (!MayFallShort(lowerName, BaselineSigns::kAtRule)) return;
-  Hit(table_.Find(BaselineTable::AtRules, lowerName), at.begin, at.end, hits);
+  Hit(table_.Find(BaselineTable::AtRules, lowerName), at.begin, at.end, hits, lowerName);
 }
 
 void BaselineWatch::MediaFeature(const Token& name, std::string_view lowerFeature,
                                  std::vector<BaselineHit>& hits) const {
   if (!MayFallShort(lowerFeature, BaselineSigns::kMedia)) return;
-  Hit(table_.Find(BaselineTable::Media, lowerFeature), name.begin, name.end, hits);
+  Hit(table_.Find(BaselineTable::Media, lowerFeature), name.begin, name.end, hits, lowerFeature);
 }
 
 void BaselineWatch::EnterSupports(std::string_view text, const std::vector<Token>& tokens, size_t b, size_t e) {

@@ -130,7 +130,9 @@ bool FallsShort(const BaselineFeature& feature, const BaselineTarget& target);
 // The warning for a use of `feature` under `target`; empty when it meets it.
 //   "text-wrap: balance": Baseline 2024, newly available; not yet widely available
 //   "@scope": limited availability
-std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target);
+// `used` is what the sheet writes ("cursor: zoom-in"); the feature's name
+// follows in brackets where it says something else.
+std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget& target, std::string_view used = {});
 
 // One warning found: a byte range of the text and its message.
 struct BaselineHit {
@@ -155,7 +157,8 @@ class BaselineWatch {
                   std::vector<BaselineHit>& hits) const;
   // A pseudo-class or -element from its first colon to the end of its name;
   // `name` is lower case without colons and "(".
-  void Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function, std::vector<BaselineHit>& hits) const;
+  void Pseudo(uint32_t begin, uint32_t end, std::string_view name, bool function, std::string_view used,
+              std::vector<BaselineHit>& hits) const;
   // The nesting selector "&".
   void Nesting(const cssformat::Token& amp, std::vector<BaselineHit>& hits) const;
   void AtRule(const cssformat::Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const;
@@ -168,7 +171,8 @@ class BaselineWatch {
   void LeaveSupports();
 
  private:
-  void Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end, std::vector<BaselineHit>& hits) const;
+  void Hit(const BaselineFeature* feature, uint32_t begin, uint32_t end, std::vector<BaselineHit>& hits,
+           std::string_view used = {}) const;
   bool Guarded(const BaselineFeature& feature) const;
 
   bool MayFallShort(std::string_view name, BaselineSigns::Kind kind) const {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -1114,7 +1116,7 @@ class Pass {
       Add(record, first.begin, tokens_[n].end - first.begin, Fault(), text);
       return;
     }
-    Baseline(record, [&](auto& w, auto& hits) { w.Pseudo(tokens_[at].begin, tokens_[n].end, name, function, hits); });
+    Baseline(record, [&](auto& w, auto& hits) { w.Pseudo(tokens_[at].begin, tokens_[n].end, name, function, key, hits); });
     if (!function || Deep(n)) return;
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
@@ -1788,11 +1790,31 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::st
   std::string folder = defs_folder;
   if (folder.empty() || folder.front() != '/') folder = ProgramFolder() + folder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  Definitions defs;
-  defs.Load(folder + kCurrentLevelName + ".ini");
-  current::BaselineTable baseline;
-  if (target.kind != BaselineTarget::Off) baseline.Load(folder + kBaselineFileName);
-  return ValidateCurrentCss(text, is_markup, defs, &baseline, target);
+  // The definitions and the Baseline table are read once per folder and
+  // process: a run over 50 files read them 50 times. They never change
+  // while the program runs, and the reading is shared by every thread.
+  struct Loaded {
+    Definitions defs;
+    current::BaselineTable baseline;
+    bool baselineRead = false;
+  };
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<Loaded>> loaded;
+  Loaded* data = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    auto& slot = loaded[folder];
+    if (!slot) {
+      slot = std::make_unique<Loaded>();
+      slot->defs.Load(folder + kCurrentLevelName + ".ini");
+    }
+    if (target.kind != BaselineTarget::Off && !slot->baselineRead) {
+      slot->baseline.Load(folder + kBaselineFileName);
+      slot->baselineRead = true;
+    }
+    data = slot.get();
+  }
+  return ValidateCurrentCss(text, is_markup, data->defs, &data->baseline, target);
 }
 
 }  // namespace stylora

@@ -35,6 +35,9 @@ const BaselineTable& Table() {
     t.Add(BaselineTable::Properties, "text-wrap", "", {BaselineFeature::Widely, 2019, "text-wrap"});
     t.Add(BaselineTable::Values, "text-wrap", "balance", {BaselineFeature::Newly, 2024, "text-wrap: balance"});
     t.Add(BaselineTable::Values, "text-wrap", "pretty", {BaselineFeature::Limited, 0, "text-wrap: pretty"});
+    t.Add(BaselineTable::Properties, "cursor", "", {BaselineFeature::Widely, 2021, "Cursor styles"});
+    t.Add(BaselineTable::Values, "cursor", "alias", {BaselineFeature::Limited, 0, "Cursor styles"});
+    t.Add(BaselineTable::Values, "font-family", "math", {BaselineFeature::Newly, 2026, "Math font family"});
     t.Add(BaselineTable::Properties, "backdrop-filter", "", {BaselineFeature::Newly, 2024, "backdrop-filter"});
     t.Add(BaselineTable::Properties, "user-select", "", {BaselineFeature::Limited, 0, "user-select"});
     t.Add(BaselineTable::Values, "user-select", "none", {BaselineFeature::Limited, 0, "user-select"});
@@ -118,7 +121,7 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
         {vkWarning, 1, 64, "\"light-dark()\": Baseline 2024, newly available; not yet widely available"}}},
       {"unit of a dimension",
        "a { margin-top: 2rcap; width: 2cap }",
-       {{vkWarning, 1, 17, "\"Root font units\": Baseline 2026, newly available; not yet widely available"}}},
+       {{vkWarning, 1, 17, "\"rcap\" (Root font units): Baseline 2026, newly available; not yet widely available"}}},
       {"functional pseudo-class apart from the plain one",
        "x-a:host(.on) { color: red }\nx-b:host { color: red }",
        {{vkWarning, 1, 4, "\":host()\": Baseline 2025, newly available; not yet widely available"}}},
@@ -127,7 +130,7 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
        {{vkWarning, 1, 9, "\"prefers-reduced-data\": limited availability"}}},
       {"descriptor",
        "@font-face { font-family: X; src: url(x.woff2); size-adjust: 90% }",
-       {{vkWarning, 1, 49, "\"Font metric overrides\": Baseline 2024, newly available; not yet widely available"}}},
+       {{vkWarning, 1, 49, "\"@font-face size-adjust\" (Font metric overrides): Baseline 2024, newly available; not yet widely available"}}},
       {"descriptor of the at-rule's own feature is part of its use",
        "@property --x { syntax: \"<length>\"; inherits: false; initial-value: 0px }",
        {{vkWarning, 1, 1, "\"@property\": Baseline 2024, newly available; not yet widely available"}}},
@@ -148,6 +151,12 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
       {"one declaration is one use of a feature",
        "a { user-select: none }",
        {{vkWarning, 1, 5, "\"user-select\": limited availability"}}},
+      {"cursor keywords stay quiet at the default line", "a { cursor: alias }", {}},
+      {"a font family with a fallback after it is covered", "a { font-family: math, serif }", {}},
+      {"the last font family has none",
+       "a { font-family: serif, math }",
+       {{vkWarning, 1, 25, "\"font-family: math\" (Math font family): Baseline 2026, newly available; not yet widely "
+                           "available"}}},
       {"invalid value keeps its error beside the warning",
        "h1 { text-wrap: balance banana }",
        {{vkWarning, 1, 17, "\"text-wrap: balance\": Baseline 2024, newly available; not yet widely available"},
@@ -202,7 +211,7 @@ TEST(Baseline, GuardsOfTheSheet) {
 TEST(Baseline, EachTargetSetting) {
   // Limited, newly 2024, widely since 2023 (nesting), widely since 2015.
   const std::string css = "p { text-wrap: pretty }\nh1 { text-wrap: balance }\n.a { & b { color: red } }\n"
-                          "@media print { a { display: block } }";
+                          "@media print { a { display: block } }\na { cursor: alias }";
   struct Case {
     const char* target;
     std::vector<std::string> expected;
@@ -211,15 +220,17 @@ TEST(Baseline, EachTargetSetting) {
       {"widely",
        {"\"text-wrap: pretty\": limited availability",
         "\"text-wrap: balance\": Baseline 2024, newly available; not yet widely available"}},
-      {"newly", {"\"text-wrap: pretty\": limited availability"}},
-      {"2024", {"\"text-wrap: pretty\": limited availability"}},
+      {"newly", {"\"text-wrap: pretty\": limited availability", "\"cursor: alias\" (Cursor styles): limited availability"}},
+      {"2024", {"\"text-wrap: pretty\": limited availability", "\"cursor: alias\" (Cursor styles): limited availability"}},
       {"2023",
        {"\"text-wrap: pretty\": limited availability",
-        "\"text-wrap: balance\": Baseline 2024, newly available; newer than Baseline 2023"}},
+        "\"text-wrap: balance\": Baseline 2024, newly available; newer than Baseline 2023",
+        "\"cursor: alias\" (Cursor styles): limited availability"}},
       {"2022",
        {"\"text-wrap: pretty\": limited availability",
         "\"text-wrap: balance\": Baseline 2024, newly available; newer than Baseline 2022",
-        "\"Nesting\": Baseline 2023, widely available; newer than Baseline 2022"}},
+        "\"Nesting\": Baseline 2023, widely available; newer than Baseline 2022",
+        "\"cursor: alias\" (Cursor styles): limited availability"}},
       {"off", {}},
   };
   for (const auto& c : cases) {
