@@ -28,6 +28,8 @@
 //   [functions]    name without "("
 //   [media]        feature name
 //   [units]        unit, lower case
+// Before them, [discouraged] names each feature the data discourages
+// (deprecated), then the names of the features to use instead, if any.
 // A date the source gives as "≤2020-07-28" (on or before) is written as it
 // stands; only its year is read.
 
@@ -161,6 +163,16 @@ function generate() {
     if (new Set([...rows].map((r) => r.split('\t')[0])).size > 1) sections.functions.delete(fn);
   }
 
+  // Features the data discourages, and what it says to use instead.
+  const discouraged = [];
+  for (const feature of Object.values(data.features)) {
+    if (feature.kind !== 'feature' || !feature.discouraged) continue;
+    if (!(feature.compat_features || []).some((k) => k.startsWith('css.'))) continue;
+    const instead = (feature.discouraged.alternatives || []).map((id) => data.features[id]?.name).filter(Boolean);
+    discouraged.push([feature.name, ...instead].map((n) => n.replace(/\s+/g, ' ')).join('\t'));
+  }
+  discouraged.sort();
+
   // The data date: the newest browser release the package knows of.
   let dataDate = '';
   for (const browser of Object.values(data.browsers)) {
@@ -175,6 +187,7 @@ function generate() {
   out.push('');
   out.push('[data]');
   out.push(`date\t${dataDate}`);
+  out.push('', '[discouraged]', ...discouraged);
   for (const [name, map] of Object.entries(sections)) {
     out.push('', `[${name}]`);
     const rows = [...map.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));

@@ -105,7 +105,7 @@ bool BaselineTable::Load(const std::string& path) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const std::string_view name = line.substr(1, line.find(']') - 1);
-      section = name == "data" ? kSections : -1;
+      section = name == "data" ? kSections : name == "discouraged" ? kSections + 1 : -1;
       for (int s = 0; s < kSections; ++s) {
         if (name == kSectionNames[s]) section = s;
       }
@@ -115,6 +115,12 @@ bool BaselineTable::Load(const std::string& path) {
     const auto f = TabFields(line);
     if (section == kSections) {
       if (f.size() >= 2 && f[0] == "date") dataDate_ = std::string(f[1]);
+      continue;
+    }
+    if (section == kSections + 1) {
+      std::string instead;
+      for (size_t k = 1; k < f.size(); ++k) instead += (k > 1 ? " or " : "") + QuoteForMessage(f[k]);
+      discouraged_[std::string(f[0])] = std::move(instead);
       continue;
     }
     const bool twoKeys = section == Values || section == Descriptors;
@@ -127,6 +133,10 @@ bool BaselineTable::Load(const std::string& path) {
                                        : BaselineFeature::Limited;
     feature.year = YearOf(f[first + 1]);
     feature.name = std::string(f[first + 3]);
+    if (const auto d = discouraged_.find(feature.name); d != discouraged_.end()) {
+      feature.discouraged = true;
+      feature.instead = d->second;
+    }
     Add(static_cast<Section>(section), std::string(f[0]), twoKeys ? std::string(f[1]) : std::string(),
         std::move(feature));
   }
@@ -181,6 +191,7 @@ const BaselineFeature* BaselineTable::Find(const Names* names, std::string_view 
 }
 
 bool FallsShort(const BaselineFeature& feature, const BaselineTarget& target) {
+  if (feature.discouraged) return target.kind != BaselineTarget::Off;
   switch (target.kind) {
     case BaselineTarget::Widely:
       return feature.status != BaselineFeature::Widely;
@@ -199,6 +210,7 @@ std::string BaselineMessage(const BaselineFeature& feature, const BaselineTarget
   const std::string name = used.empty() || used == feature.name
                                ? QuoteForMessage(feature.name)
                                : QuoteForMessage(used) + " (" + feature.name + ")";
+  if (feature.discouraged) return name + ": deprecated" + (feature.instead.empty() ? "" : "; use " + feature.instead);
   if (feature.status == BaselineFeature::Limited) return name + ": limited availability";
   const std::string since = name + ": Baseline " + std::to_string(feature.year) +
                             (feature.status == BaselineFeature::Widely ? ", widely available" : ", newly available");
@@ -269,7 +281,7 @@ void BaselineWatch::Hit(const BaselineFeature* feature, uint32_t begin, uint32_t
                         std::string_view used) const {
   // Most features a sheet uses meet the target: their message is never made.
   if (!feature || !FallsShort(*feature, target_) || Guarded(*feature)) return;
-  hits.push_back(BaselineHit{begin, end, BaselineMessage(*feature, target_, used), feature->name});
+  hits.push_back(BaselineHit{begin, end, BaselineMessage(*feature, target_, used), feature->name, feature->discouraged});
 }
 
 bool BaselineWatch::Guarded(const BaselineFeature& feature) const {

@@ -71,6 +71,10 @@ struct BaselineFeature {
   Status status = Limited;
   int year = 0;      // the year it became newly available; 0 for none
   std::string name;  // the feature's name in web-features: "text-wrap: balance"
+  // Deprecated by the data: warned about at every line but "off", with the
+  // features to use instead ("\"clip-path\""), if the data names any.
+  bool discouraged = false;
+  std::string instead;
 };
 
 class BaselineTable {
@@ -121,6 +125,7 @@ class BaselineTable {
   BaselineSigns notWidely_;
   BaselineSigns notNewly_;
   std::string dataDate_;
+  std::unordered_map<std::string, std::string> discouraged_;  // feature name, what to use instead
   size_t entries_ = 0;
 };
 
@@ -140,6 +145,7 @@ struct BaselineHit {
   uint32_t end = 0;
   std::string text;
   std::string_view feature;  // the feature's name, as the table holds it
+  bool deprecated = false;
 };
 
 // Looks at the uses the checking pass shows it, in the order of the sheet,

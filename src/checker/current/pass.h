@@ -140,7 +140,7 @@ class Pass {
     if (!baseline_) return;
     std::vector<BaselineHit> hits;
     f(*baseline_, hits);
-    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, Said(std::move(h.text), "baseline"));
+    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, Said(std::move(h.text), h.deprecated ? "deprecated" : "baseline"));
   }
 
   // ---- rule lists and blocks ----

@@ -38,6 +38,9 @@ const BaselineTable& Table() {
     t.Add(BaselineTable::Properties, "cursor", "", {BaselineFeature::Widely, 2021, "Cursor styles"});
     t.Add(BaselineTable::Values, "cursor", "alias", {BaselineFeature::Limited, 0, "Cursor styles"});
     t.Add(BaselineTable::Values, "font-family", "math", {BaselineFeature::Newly, 2026, "Math font family"});
+    t.Add(BaselineTable::Properties, "clip", "", {BaselineFeature::Widely, 2015, "clip", true, "\"clip-path\""});
+    t.Add(BaselineTable::Values, "word-break", "break-word",
+          {BaselineFeature::Limited, 0, "word-break: break-word", true, ""});
     t.Add(BaselineTable::Properties, "backdrop-filter", "", {BaselineFeature::Newly, 2024, "backdrop-filter"});
     t.Add(BaselineTable::Properties, "user-select", "", {BaselineFeature::Limited, 0, "user-select"});
     t.Add(BaselineTable::Values, "user-select", "none", {BaselineFeature::Limited, 0, "user-select"});
@@ -152,6 +155,10 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
        "a { user-select: none }",
        {{vkWarning, 1, 5, "\"user-select\": limited availability"}}},
       {"cursor keywords stay quiet at the default line", "a { cursor: alias }", {}},
+      {"deprecated features say so, with what to use, however widely available",
+       "a { clip: rect(0, 0, 0, 0); word-break: break-word }",
+       {{vkWarning, 1, 5, "\"clip\": deprecated; use \"clip-path\""},
+        {vkWarning, 1, 41, "\"word-break: break-word\": deprecated"}}},
       {"a font family with a fallback after it is covered", "a { font-family: math, serif }", {}},
       {"the last font family has none",
        "a { font-family: serif, math }",
@@ -306,6 +313,12 @@ TEST(Baseline, CommittedTable) {
   EXPECT_EQ(table.Find(BaselineTable::Values, "align-self", "context_position_absolute"), nullptr);
   // A keyword of a type is no function of that name.
   EXPECT_EQ(table.Find(BaselineTable::Functions, "inherit"), nullptr);
+  // What the data discourages, with the features it names instead.
+  const BaselineFeature* clip = table.Find(BaselineTable::Properties, "clip");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_TRUE(clip->discouraged);
+  EXPECT_EQ(clip->instead, "\"clip-path\"");
+  EXPECT_FALSE(table.Find(BaselineTable::Properties, "clip-path")->discouraged);
   EXPECT_FALSE(BaselineTable().Load(std::string(STYLORA_CSSDEFS_DIR) + "/no such file.ini"));
 }
 
