@@ -1,5 +1,6 @@
 #include "format_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -184,13 +185,46 @@ std::string TargetOf(const Request& r, const std::string& file) {
   return r.out_file;
 }
 
+// The standard stream (1 or 2) that `target` reaches, by any of its names
+// (/dev/stdout, /proc/self/fd/1, or the path of the file it was redirected
+// to); -1 for none. Replacing such a target would throw away what the stream
+// already holds, and a stream opened to append would be truncated.
+int StandardStreamOf(const std::string& target) {
+  struct stat named;
+  if (::stat(target.c_str(), &named) != 0) return -1;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open_as;
+    if (::fstat(fd, &open_as) == 0 && open_as.st_dev == named.st_dev && open_as.st_ino == named.st_ino) return fd;
+  }
+  return -1;
+}
+
+int CannotWriteStream(const char* command, const char* stream, int cause) {
+  std::cerr << "stylora-cli " << command << ": cannot write " << stream;
+  if (cause != 0) std::cerr << ": " << std::strerror(cause);
+  std::cerr << "\n";
+  return 2;
+}
+
 // Standard output (an empty target) or the target file; 0, or 2 when it
 // cannot be written.
 int WriteResult(const std::string& target, const std::string& bytes, const char* command) {
-  if (target.empty()) {
+  const int stream = target.empty() ? STDOUT_FILENO : StandardStreamOf(target);
+  if (stream == STDOUT_FILENO) {
+    errno = 0;
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
-    return std::cout ? 0 : 2;
+    return std::cout ? 0 : CannotWriteStream(command, "standard output", errno);
+  }
+  if (stream == STDERR_FILENO) {
+    std::cerr.flush();
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return 2;  // nowhere left to say so
+      done += static_cast<size_t>(n);
+    }
+    return 0;
   }
   if (IsReadOnlyFile(target)) {
     std::string message = kCannotSave;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -382,9 +383,34 @@ TEST_F(CliFormat, OutputTargetsAreWhatTheyName) {
   EXPECT_EQ(Slurp(longest), formatted);
   // A full standard output is a failure, for the report as for the text.
   for (const std::string& command : {"format '" + file + "'", "check --defs '" + kDefs + "' --spec Test '" + file + "'"}) {
-    const std::string line = "'" + std::string(STYLORA_CLI) + "' " + command + " >/dev/full 2>/dev/null";
+    const std::string line = "'" + std::string(STYLORA_CLI) + "' " + command + " >/dev/full 2>'" + dir_ + "full.txt'";
     const int raw = std::system(line.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << command;
+    EXPECT_NE(Slurp(dir_ + "full.txt").find("standard output"), std::string::npos) << Slurp(dir_ + "full.txt");
+  }
+}
+
+// A target that is the program's own standard output or error, by any of
+// its names, is written where that stream stands: what the redirection
+// appends to stays, and a pipe is written, not replaced.
+TEST_F(CliFormat, OwnStandardStreamsAreWrittenWhereTheyStand) {
+  const std::string file = Write("a.css", "a{b:c}");
+  const std::string log = dir_ + "build.log";
+  struct Case {
+    std::string target;
+    std::string redirection;  // of the program's streams, to the log
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/stdout", ">>"},
+                                         {"/proc/self/fd/1", ">>"},
+                                         {log, ">>"},
+                                         {"/dev/stderr", "2>>"},
+                                         {"/proc/self/fd/2", "2>>"},
+                                         {"/dev/stdout", "| cat >>"}}) {
+    Write("build.log", "1\n2\n");
+    const std::string line = "'" + std::string(STYLORA_CLI) + "' format -o '" + c.target + "' '" + file + "' " +
+                             c.redirection + " '" + log + "'";
+    EXPECT_EQ(std::system(line.c_str()), 0) << c.target << " " << c.redirection;
+    EXPECT_EQ(Slurp(log), "1\n2\na {\n  b: c;\n}\n") << c.target << " " << c.redirection;
   }
 }
 
