@@ -133,7 +133,7 @@ def main():
     startup_cpu = rows[1][1][1] + rows[1][1][2]
     rate = n / MB / wall if wall > 0 else float("inf")
     print(f"\nrate {rate:.1f} MB/s whole process (goal {RATE_GOAL:g}); start-up {startup_cpu * 1000:.0f} ms cpu "
-          f"(goal under {STARTUP_GOAL * 1000:g}; /usr/bin/time counts in steps of 10 ms)")
+          f"(goal under {STARTUP_GOAL * 1000:g})")
     failed = []
     if rate < RATE_GOAL:
         failed.append(f"{rate:.1f} MB/s")
