@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "definitions/datafiles.h"
+#include "definitions/folders.h"
 #include "document.h"
 #include "format/formatCssAPI.h"
 #include "text/ascii.h"
@@ -285,6 +286,12 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << missing
               << " is missing or damaged\n";
     return kIncomplete;
+  }
+  if (r.bridge.CompressMode) {
+    if (const std::string damaged = DamagedPresetFile(r.bridge.PresetPath()); !damaged.empty()) {
+      std::cerr << "stylora-cli " << command << ": the preset " << damaged << " is missing or damaged\n";
+      return kIncomplete;
+    }
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
   FormatResult formatted = r.bridge.FormatCssText(std::move(doc.text), extension);

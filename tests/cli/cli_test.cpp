@@ -440,6 +440,19 @@ TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
       {"the default level's file gone", "rm 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
       {"the Baseline table gone", "rm cssdefs/baseline.ini", "check", inst + "cssdefs/baseline.ini"},
       {"level list not text", "head -c 300 libcssformat.so > cssdefs/css.dat", "check", inst + "cssdefs/css.dat"},
+      {"classic level cut short", "head -c 5000 'cssdefs/CSS Level 2.1.ini' > x && mv x 'cssdefs/CSS Level 2.1.ini'",
+       "check --spec 'CSS Level 2.1'", inst + "cssdefs/CSS Level 2.1.ini"},
+      {"current level cut short", "head -c 60000 'cssdefs/CSS Current.ini' > x && mv x 'cssdefs/CSS Current.ini'",
+       "check", inst + "cssdefs/CSS Current.ini"},
+      {"only the closing line lost", "sed -i '$d' 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
+      {"the Baseline table cut short", "head -c 100000 cssdefs/baseline.ini > x && mv x cssdefs/baseline.ini", "check",
+       inst + "cssdefs/baseline.ini"},
+      {"preset without its section", "printf 'KeepWs=0\\n' > cssdefs/csscompress.ini", "compress",
+       inst + "cssdefs/csscompress.ini"},
+      {"preset not text", "head -c 300 libcssformat.so > cssdefs/csscompress.ini", "compress",
+       inst + "cssdefs/csscompress.ini"},
+      {"preset cut inside a line", "printf '[%%CompSettings]\\nKeepWs=0\\nRemBl' > cssdefs/csscompress.ini",
+       "compress", inst + "cssdefs/csscompress.ini"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(std::system(("cd '" + inst + "' && rm -rf cssdefs && cp -r '" + bin + "cssdefs' . && cp '" + bin +
