@@ -1,5 +1,11 @@
 #include "w3c_upload.h"
 
+#include <dlfcn.h>
+
+// The library is opened when the first upload starts, not when the program
+// does: with its TLS, HTTP/2, LDAP and Kerberos libraries it would double the
+// start-up of check, format and compress, which never upload.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <memory>
@@ -11,6 +17,48 @@
 namespace stylora::cli {
 
 namespace {
+
+// libcurl's soname since 7.16; Debian's libcurl4 package provides it.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+// The library's calls, or null when it cannot be had; opened once, kept open.
+const CurlApi* Curl() {
+  static const CurlApi* const api = []() -> const CurlApi* {
+    void* library = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static CurlApi loaded;
+    const bool bound =
+        Bind(library, "curl_global_init", loaded.global_init) && Bind(library, "curl_easy_init", loaded.easy_init) &&
+        Bind(library, "curl_easy_setopt", loaded.easy_setopt) &&
+        Bind(library, "curl_easy_perform", loaded.easy_perform) &&
+        Bind(library, "curl_easy_getinfo", loaded.easy_getinfo) &&
+        Bind(library, "curl_easy_cleanup", loaded.easy_cleanup) &&
+        Bind(library, "curl_easy_strerror", loaded.easy_strerror) &&
+        Bind(library, "curl_slist_append", loaded.slist_append) &&
+        Bind(library, "curl_slist_free_all", loaded.slist_free_all);
+    if (!bound || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &loaded;
+  }();
+  return api;
+}
 
 struct Sink {
   std::string* body;
@@ -45,18 +93,22 @@ std::string ProxyOf(const std::string& address) {
 }
 
 struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { Curl()->easy_cleanup(c); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { Curl()->slist_free_all(l); }
 };
 
 }  // namespace
 
 PostAnswer Post(const PostRequest& request) {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   PostAnswer answer;
-  const std::unique_ptr<CURL, CurlDeleter> curl(initialised ? curl_easy_init() : nullptr);
+  const CurlApi* api = Curl();
+  if (api == nullptr) {
+    answer.why = std::string("the HTTP library ") + kCurlLibrary + " could not be loaded";
+    return answer;
+  }
+  const std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init());
   if (!curl) {
     answer.why = "the HTTP library could not be started";
     return answer;
@@ -66,9 +118,9 @@ PostAnswer Post(const PostRequest& request) {
        {"Content-Type: " + request.content_type, "Accept: " + std::string(kW3Accept),
         // Without this curl waits for a "100 Continue" that few servers send.
         std::string("Expect:")}) {
-    curl_slist* next = curl_slist_append(raw, header.c_str());
+    curl_slist* next = api->slist_append(raw, header.c_str());
     if (next == nullptr) {
-      curl_slist_free_all(raw);
+      api->slist_free_all(raw);
       answer.why = "out of memory";
       return answer;
     }
@@ -80,25 +132,25 @@ PostAnswer Post(const PostRequest& request) {
   const std::string agent(kW3UserAgent);
   char error[CURL_ERROR_SIZE] = "";
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.address.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeout_ms);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_answer));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  const CURLcode code = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+  api->easy_setopt(c, CURLOPT_URL, request.address.c_str());
+  api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(c, CURLOPT_POST, 1L);
+  api->easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+  api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  api->easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
+  api->easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_answer));
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  api->easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  const CURLcode code = api->easy_perform(c);
+  api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
   const std::string bound = "the answer is larger than " + std::to_string(request.max_answer) + " bytes";
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     answer.outcome = PostAnswer::kFailed;
@@ -112,10 +164,10 @@ PostAnswer Post(const PostRequest& request) {
              code == CURLE_GOT_NOTHING) {
     answer.outcome = PostAnswer::kUnreachable;
     // curl's own text names the host, never the user part of the address.
-    answer.why = error[0] != '\0' ? error : curl_easy_strerror(code);
+    answer.why = error[0] != '\0' ? error : api->easy_strerror(code);
   } else if (code != CURLE_OK) {
     answer.outcome = PostAnswer::kFailed;
-    answer.why = error[0] != '\0' ? error : curl_easy_strerror(code);
+    answer.why = error[0] != '\0' ? error : api->easy_strerror(code);
   } else if (answer.status < 200 || answer.status > 299) {
     answer.outcome = PostAnswer::kStatus;
     answer.why = "the service answered with HTTP status " + std::to_string(answer.status);
