@@ -9,6 +9,7 @@
 #include <set>
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "definitions/datafiles.h"
@@ -278,6 +279,8 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
   Document doc;
   try {
     doc = ReadDocument(file);
+  } catch (const std::bad_alloc&) {
+    throw;  // "out of memory", not "cannot read"
   } catch (const std::exception& e) {
     std::cerr << "stylora-cli " << command << ": cannot read " << file << ": " << Cause(e, file) << "\n";
     return 2;

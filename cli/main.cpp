@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const std::bad_alloc&) {
-    std::cerr << "stylora-cli: out of memory\n";
+    std::cerr << "stylora-cli " << command << ": out of memory\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "stylora-cli: " << e.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "definitions/datafiles.h"
@@ -200,6 +201,8 @@ int RunW3c(const std::vector<std::string>& args) {
     Document doc;
     try {
       doc = ReadDocument(file);
+    } catch (const std::bad_alloc&) {
+      throw;  // "out of memory", not "cannot read"
     } catch (const std::exception& e) {
       std::cerr << "stylora-cli w3c: cannot read " << Visible(Printable(file)) << ": " << Cause(e, file) << "\n";
       status = 2;

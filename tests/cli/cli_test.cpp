@@ -414,6 +414,23 @@ TEST_F(CliFormat, OwnStandardStreamsAreWrittenWhereTheyStand) {
   }
 }
 
+// Running out of memory is named as such, for each command, and is no
+// crash. (The address sanitizer's shadow memory does not fit the limit.)
+TEST_F(CliFormat, OutOfMemoryIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more than the limit";
+#endif
+  const std::string big = dir_ + "big.css";
+  ASSERT_EQ(std::system(("head -c 40000000 /dev/zero | tr '\\0' a > '" + big + "'").c_str()), 0);
+  for (const std::string command : {"check", "format", "compress"}) {
+    const std::string line = "ulimit -v 120000; '" + std::string(STYLORA_CLI) + "' " + command + " '" + big +
+                             "' >/dev/null 2>'" + dir_ + "err.txt'";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << command;
+    EXPECT_EQ(Slurp(dir_ + "err.txt"), "stylora-cli " + command + ": out of memory\n");
+  }
+}
+
 // A damaged installation names what is missing and gives no answer.
 TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
   const std::string program = STYLORA_CLI;
