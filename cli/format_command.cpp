@@ -36,7 +36,8 @@ constexpr const char* kFormatUsage =
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
     "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
     "                  the results one after the other)\n"
-    "  --in-place      write each result back into its FILE\n";
+    "  --in-place      write each result back into its FILE\n"
+  "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 constexpr const char* kCompressUsage =
     "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place]\n"
     "                            FILE...\n"
@@ -46,7 +47,8 @@ constexpr const char* kCompressUsage =
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
     "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
     "                  the results one after the other)\n"
-    "  --in-place      write each result back into its FILE\n";
+    "  --in-place      write each result back into its FILE\n"
+  "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 
 // The desktop program's words for a file it may not replace.
 constexpr const char* kCannotSave =
@@ -117,6 +119,7 @@ struct Request {
   int eol = -1;                // -1: keep the file's
   std::string out_file;
   bool in_place = false;
+  bool no_limit = false;
   bool help = false;
   std::vector<std::string> files;
 };
@@ -153,6 +156,8 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       if (r.out_file == "-") r.out_file.clear();  // standard output, as for FILE
     } else if (arg == "--in-place") {
       r.in_place = true;
+    } else if (arg == "--no-limit") {
+      r.no_limit = true;
     } else if (arg == "-h" || arg == "--help") {
       r.help = true;
       return;
@@ -242,6 +247,10 @@ int WriteResult(const std::string& target, const std::string& bytes, const char*
   return 0;
 }
 
+// The largest result written without --no-limit: this many times the input, plus the allowance.
+constexpr size_t kOutputFactor = 16;
+constexpr size_t kOutputAllowance = size_t{64} << 20;
+
 // A damaged installation fails every file alike: nothing more is tried.
 constexpr int kIncomplete = 3;
 
@@ -297,6 +306,7 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     }
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
+  const size_t input_size = doc.text.size();
   FormatResult formatted = r.bridge.FormatCssText(std::move(doc.text), extension);
   if (!formatted.Ok) {
     std::cerr << file;
@@ -306,6 +316,14 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     if (!formatted.Cause.empty()) std::cerr << " (" << formatted.Cause << ")";
     std::cerr << "\n";
     return 1;
+  }
+  // Deep nesting times a wide indent can turn one megabyte into hundreds;
+  // a result that large is far more likely a mistake than a wish.
+  if (!r.no_limit && formatted.Text.size() > kOutputFactor * input_size + kOutputAllowance) {
+    std::cerr << "stylora-cli " << command << ": " << Visible(file) << ": the result would be "
+              << (formatted.Text.size() >> 20) << " MB, more than " << kOutputFactor
+              << " times the input plus " << (kOutputAllowance >> 20) << " MB; --no-limit writes it anyway\n";
+    return 2;
   }
   const int style = r.eol >= 0 ? r.eol : doc.line_break_style;
   return WriteResult(TargetOf(r, file), FileText(std::move(formatted.Text), extension == ".css", doc.encoding, style),

@@ -431,6 +431,25 @@ TEST_F(CliFormat, OutOfMemoryIsNamed) {
   }
 }
 
+// A result far larger than its input (deep nesting times a wide indent) is
+// refused unless asked for; the input is left alone either way.
+TEST_F(CliFormat, AmplifiedOutputIsBounded) {
+  std::string nested;
+  for (int i = 0; i < 200; ++i) nested += "@media screen{";
+  nested += "a{";
+  for (int i = 0; i < 100000; ++i) nested += "color:red;";
+  nested += "}" + std::string(200, '}') + "\n";
+  const std::string file = Write("nested.css", nested);
+  const Result refused = Run("format --set IndCharCnt=30 -o '" + dir_ + "out.css' '" + file + "'");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("more than 16 times the input plus 64 MB; --no-limit writes it anyway"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(::access((dir_ + "out.css").c_str(), F_OK), 0) << "a refused result was written";
+  const Result allowed = Run("format --no-limit --set IndCharCnt=30 -o /dev/null '" + file + "'");
+  EXPECT_EQ(allowed.status, 0) << allowed.err;
+  EXPECT_EQ(Slurp(file), nested);
+}
+
 // A damaged installation names what is missing and gives no answer.
 TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
   const std::string program = STYLORA_CLI;
