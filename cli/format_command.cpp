@@ -299,11 +299,17 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
               << " is missing or damaged\n";
     return kIncomplete;
   }
-  if (r.bridge.CompressMode) {
-    if (const std::string damaged = DamagedPresetFile(r.bridge.PresetPath()); !damaged.empty()) {
-      std::cerr << "stylora-cli " << command << ": the preset " << damaged << " is missing or damaged\n";
-      return kIncomplete;
-    }
+  // A definition file cut short would go to the engine as a level without its last properties.
+  std::string damaged = DamagedDefinitionFile(r.bridge.DefsFolder, r.bridge.SpecName);
+  if (damaged.empty() && r.bridge.CompressMode) damaged = DamagedPresetFile(r.bridge.PresetPath());
+  if (!damaged.empty() && damaged == r.bridge.PresetFile) {
+    std::cerr << "stylora-cli " << command << ": the preset " << damaged << " is no preset\n";
+    return kIncomplete;
+  }
+  if (!damaged.empty()) {
+    std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << damaged
+              << " is missing or damaged\n";
+    return kIncomplete;
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
   const size_t input_size = doc.text.size();

@@ -483,6 +483,8 @@ TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
       {"only the closing line lost", "sed -i '$d' 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
       {"the Baseline table cut short", "head -c 100000 cssdefs/baseline.ini > x && mv x cssdefs/baseline.ini", "check",
        inst + "cssdefs/baseline.ini"},
+      {"the engine's level cut short", "head -c 30000 'cssdefs/CSS General.ini' > x && mv x 'cssdefs/CSS General.ini'",
+       "format", inst + "cssdefs/CSS General.ini"},
       {"preset without its section", "printf 'KeepWs=0\\n' > cssdefs/csscompress.ini", "compress",
        inst + "cssdefs/csscompress.ini"},
       {"preset not text", "head -c 300 libcssformat.so > cssdefs/csscompress.ini", "compress",
@@ -573,6 +575,8 @@ TEST_F(CliFormat, UsageErrors) {
       {"no file", "compress", "stylora-cli compress: no FILE given"},
       {"missing preset", "compress --preset '" + dir_ + "nope.ini' '" + file + "'",
        "stylora-cli compress: cannot read the preset"},
+      {"preset that is no preset", "compress --preset '" + Write("junk.ini", "KeepWs=0\n") + "' '" + file + "'",
+       "stylora-cli compress: the preset " + dir_ + "junk.ini is no preset"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);

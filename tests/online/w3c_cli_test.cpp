@@ -189,11 +189,13 @@ class W3cCliTest : public QObject {
     FakeW3Server server;
     QVERIFY(server.Start());
     server.Script = {{FakeW3Server::Kind::Silent}};
-    QDir().mkpath(dir_.filePath(QStringLiteral("config/Veldmark")));
-    Write(QStringLiteral("config/Veldmark/Stylora.conf"), "[Sites]\nValidatorTimeout=300\n");
+    // Settings of this test alone: the other tests keep the default time-out.
+    QDir().mkpath(dir_.filePath(QStringLiteral("impatient/Veldmark")));
+    Write(QStringLiteral("impatient/Veldmark/Stylora.conf"), "[Sites]\nValidatorTimeout=300\n");
     const QString a = Write(QStringLiteral("a.css"), "a{}\n");
     const QString b = Write(QStringLiteral("b.css"), "b{}\n");
-    const Run run = Cli({QStringLiteral("--service"), server.Url().toString(), a, b});
+    const Run run = Cli({QStringLiteral("--service"), server.Url().toString(), a, b},
+                        {QStringLiteral("XDG_CONFIG_HOME=") + dir_.filePath(QStringLiteral("impatient"))});
     QCOMPARE(run.status, 2);
     QCOMPARE(server.Requests.size(), 1);
     QCOMPARE(run.err.count(QStringLiteral("failed: no answer in time")), 1);
