@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run bench bench-compress bench-memory equivalence verdicts fuzz clean current-css-data baseline-data
+.PHONY: all deps configure build test run bench bench-check bench-w3c bench-compress bench-memory equivalence verdicts fuzz clean current-css-data baseline-data
 
 all: build
 
@@ -51,6 +51,20 @@ bench-memory: deps
 	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_DESKTOP=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS) --target stylora-cli cssformat stylora_data
 	@python3 bench/memory/bench.py build-release/bin/stylora-cli
+
+# Whole-process time, page faults and peak memory of check on 1.2 MB of
+# plain rules, of its start-up, and of --version.
+bench-check: deps
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_DESKTOP=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS) --target stylora-cli cssformat stylora_data
+	@python3 bench/check/bench.py build-release/bin/stylora-cli
+
+# stylora-cli w3c on 10,000 messages over a 100,000-line sheet, against a
+# stand-in for the service on 127.0.0.1.
+bench-w3c: deps
+	@cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTYLORA_TESTS=OFF -DSTYLORA_DESKTOP=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS) --target stylora-cli
+	@python3 bench/w3c/bench.py build-release/bin/stylora-cli
 
 # Loads every corpus sheet and its Compress and Re-Format outputs into
 # headless Chromium and reports any rule the browser reads differently.

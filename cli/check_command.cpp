@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "checker/current/baseline.h"
@@ -168,6 +169,8 @@ int RunCheck(const std::vector<std::string>& args) {
     Document doc;
     try {
       doc = ReadDocument(name);
+    } catch (const std::bad_alloc&) {
+      throw;  // "out of memory", not "cannot read"
     } catch (const std::exception& e) {
       std::cerr << "stylora-cli check: cannot read " << Visible(Printable(name)) << ": " << Cause(e, name) << "\n";
       status = 2;

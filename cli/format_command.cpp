@@ -1,5 +1,6 @@
 #include "format_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,11 @@
 #include <set>
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <optional>
 
 #include "definitions/datafiles.h"
+#include "definitions/folders.h"
 #include "document.h"
 #include "format/formatCssAPI.h"
 #include "text/ascii.h"
@@ -33,7 +36,8 @@ constexpr const char* kFormatUsage =
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
     "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
     "                  the results one after the other)\n"
-    "  --in-place      write each result back into its FILE\n";
+    "  --in-place      write each result back into its FILE\n"
+  "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 constexpr const char* kCompressUsage =
     "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place]\n"
     "                            FILE...\n"
@@ -43,7 +47,8 @@ constexpr const char* kCompressUsage =
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
     "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
     "                  the results one after the other)\n"
-    "  --in-place      write each result back into its FILE\n";
+    "  --in-place      write each result back into its FILE\n"
+  "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 
 // The desktop program's words for a file it may not replace.
 constexpr const char* kCannotSave =
@@ -114,6 +119,7 @@ struct Request {
   int eol = -1;                // -1: keep the file's
   std::string out_file;
   bool in_place = false;
+  bool no_limit = false;
   bool help = false;
   std::vector<std::string> files;
 };
@@ -150,6 +156,8 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       if (r.out_file == "-") r.out_file.clear();  // standard output, as for FILE
     } else if (arg == "--in-place") {
       r.in_place = true;
+    } else if (arg == "--no-limit") {
+      r.no_limit = true;
     } else if (arg == "-h" || arg == "--help") {
       r.help = true;
       return;
@@ -184,13 +192,46 @@ std::string TargetOf(const Request& r, const std::string& file) {
   return r.out_file;
 }
 
+// The standard stream (1 or 2) that `target` reaches, by any of its names
+// (/dev/stdout, /proc/self/fd/1, or the path of the file it was redirected
+// to); -1 for none. Replacing such a target would throw away what the stream
+// already holds, and a stream opened to append would be truncated.
+int StandardStreamOf(const std::string& target) {
+  struct stat named;
+  if (::stat(target.c_str(), &named) != 0) return -1;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open_as;
+    if (::fstat(fd, &open_as) == 0 && open_as.st_dev == named.st_dev && open_as.st_ino == named.st_ino) return fd;
+  }
+  return -1;
+}
+
+int CannotWriteStream(const char* command, const char* stream, int cause) {
+  std::cerr << "stylora-cli " << command << ": cannot write " << stream;
+  if (cause != 0) std::cerr << ": " << std::strerror(cause);
+  std::cerr << "\n";
+  return 2;
+}
+
 // Standard output (an empty target) or the target file; 0, or 2 when it
 // cannot be written.
 int WriteResult(const std::string& target, const std::string& bytes, const char* command) {
-  if (target.empty()) {
+  const int stream = target.empty() ? STDOUT_FILENO : StandardStreamOf(target);
+  if (stream == STDOUT_FILENO) {
+    errno = 0;
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cout.flush();
-    return std::cout ? 0 : 2;
+    return std::cout ? 0 : CannotWriteStream(command, "standard output", errno);
+  }
+  if (stream == STDERR_FILENO) {
+    std::cerr.flush();
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return 2;  // nowhere left to say so
+      done += static_cast<size_t>(n);
+    }
+    return 0;
   }
   if (IsReadOnlyFile(target)) {
     std::string message = kCannotSave;
@@ -205,6 +246,10 @@ int WriteResult(const std::string& target, const std::string& bytes, const char*
   }
   return 0;
 }
+
+// The largest result written without --no-limit: this many times the input, plus the allowance.
+constexpr size_t kOutputFactor = 16;
+constexpr size_t kOutputAllowance = size_t{64} << 20;
 
 // A damaged installation fails every file alike: nothing more is tried.
 constexpr int kIncomplete = 3;
@@ -243,6 +288,8 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
   Document doc;
   try {
     doc = ReadDocument(file);
+  } catch (const std::bad_alloc&) {
+    throw;  // "out of memory", not "cannot read"
   } catch (const std::exception& e) {
     std::cerr << "stylora-cli " << command << ": cannot read " << file << ": " << Cause(e, file) << "\n";
     return 2;
@@ -252,7 +299,20 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
               << " is missing or damaged\n";
     return kIncomplete;
   }
+  // A definition file cut short would go to the engine as a level without its last properties.
+  std::string damaged = DamagedDefinitionFile(r.bridge.DefsFolder, r.bridge.SpecName);
+  if (damaged.empty() && r.bridge.CompressMode) damaged = DamagedPresetFile(r.bridge.PresetPath());
+  if (!damaged.empty() && damaged == r.bridge.PresetFile) {
+    std::cerr << "stylora-cli " << command << ": the preset " << damaged << " is no preset\n";
+    return kIncomplete;
+  }
+  if (!damaged.empty()) {
+    std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << damaged
+              << " is missing or damaged\n";
+    return kIncomplete;
+  }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
+  const size_t input_size = doc.text.size();
   FormatResult formatted = r.bridge.FormatCssText(std::move(doc.text), extension);
   if (!formatted.Ok) {
     std::cerr << file;
@@ -262,6 +322,14 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     if (!formatted.Cause.empty()) std::cerr << " (" << formatted.Cause << ")";
     std::cerr << "\n";
     return 1;
+  }
+  // Deep nesting times a wide indent can turn one megabyte into hundreds;
+  // a result that large is far more likely a mistake than a wish.
+  if (!r.no_limit && formatted.Text.size() > kOutputFactor * input_size + kOutputAllowance) {
+    std::cerr << "stylora-cli " << command << ": " << Visible(file) << ": the result would be "
+              << (formatted.Text.size() >> 20) << " MB, more than " << kOutputFactor
+              << " times the input plus " << (kOutputAllowance >> 20) << " MB; --no-limit writes it anyway\n";
+    return 2;
   }
   const int style = r.eol >= 0 ? r.eol : doc.line_break_style;
   return WriteResult(TargetOf(r, file), FileText(std::move(formatted.Text), extension == ".css", doc.encoding, style),

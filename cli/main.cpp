@@ -1,7 +1,14 @@
 // stylora-cli: the checker and the formatter for terminals, scripts and CI.
+#include <malloc.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
+
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,6 +20,36 @@
 #include "w3c_command.h"
 
 namespace {
+
+// A check builds a record per rule and a message per finding, a few
+// dozen bytes each, about fifteen times the text in all: on 4 KiB pages the
+// faults cost more than the checking. The heap grows once by about that
+// much, stays (the trim threshold keeps it), and asks for huge pages, so a
+// megabyte costs one fault instead of 256. Pages never touched cost nothing.
+// Format and compress keep the allocator's defaults: their large blocks go
+// back to the system as soon as they are freed, which their peak memory
+// needs.
+void TuneHeapForCheck(int argc, char** argv) {
+  uint64_t input = 0;
+  struct stat st;
+  for (int i = 2; i < argc; ++i) {
+    if (::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) input += static_cast<uint64_t>(st.st_size);
+  }
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) input += static_cast<uint64_t>(st.st_size);
+  constexpr uint64_t kHuge = uint64_t{2} << 20;
+  constexpr uint64_t kMaxPad = uint64_t{512} << 20;
+  const uint64_t pad = std::min(kMaxPad, (16 * input + (uint64_t{8} << 20) + kHuge - 1) & ~(kHuge - 1));
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMaxPad));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kMaxPad));
+  mallopt(M_TOP_PAD, static_cast<int>(pad));
+  void* first = std::malloc(pad);
+  if (first == nullptr) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(first) + kHuge - 1) & ~(kHuge - 1);
+  const auto to = reinterpret_cast<uintptr_t>(::sbrk(0));
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint; failure is fine
+  std::free(first);
+  mallopt(M_TOP_PAD, 0);
+}
 
 // Ctrl-C or a kill while formatting must not leave the temporary copy of
 // the text behind: the handler removes it and dies of the same signal.
@@ -48,6 +85,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
+  if (command == "check") TuneHeapForCheck(argc, argv);
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "check") return stylora::cli::RunCheck(args);
@@ -63,7 +101,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const std::bad_alloc&) {
-    std::cerr << "stylora-cli: out of memory\n";
+    std::cerr << "stylora-cli " << command << ": out of memory\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "stylora-cli: " << e.what() << "\n";

@@ -1,24 +1,21 @@
 #include "w3c_command.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
-#include <QtCore/QSettings>
-
-#include <algorithm>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <sstream>
 
+#include "definitions/datafiles.h"
 #include "document.h"
-#include "report.h"
 #include "online/multipart.h"
 #include "online/w3answer.h"
+#include "online/w3report.h"
 #include "online/w3sheet.h"
+#include "report.h"
 #include "text/ascii.h"
 #include "text/encoding.h"
 #include "usage.h"
-#include "w3upload.h"
+#include "w3c_upload.h"
 
 namespace stylora::cli {
 
@@ -31,6 +28,7 @@ constexpr const char* kUsage =
     "             settings file, else https://jigsaw.w3.org, and /css-validator/validator)\n";
 
 constexpr int kAttempts = 3;
+constexpr const char* kUnreachableText = "The remote web site could not be reached.";
 
 struct Options {
   std::string profile = "css3";
@@ -47,18 +45,48 @@ struct SiteSettings {
   int timeout_ms = 30000;
 };
 
+// The settings file of the desktop program (an INI file written by Qt).
+std::string SettingsFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return std::string(config) + "/Veldmark/Stylora.conf";
+  const char* home = std::getenv("HOME");
+  return home != nullptr && home[0] != '\0' ? std::string(home) + "/.config/Veldmark/Stylora.conf" : std::string();
+}
+
+// A value as Qt writes it: quoted when it has blanks at its ends or
+// characters of the file's own syntax.
+std::string SettingValue(const TMemDataFile& settings, const char* key) {
+  std::string value(Trim(settings.GetString("Sites", key, "")));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return std::string(Trim(value));
+}
+
 SiteSettings ReadSiteSettings() {
-  const QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veldmark"),
-                    QStringLiteral("Stylora"));
   SiteSettings sites;
-  QString base = s.value(QStringLiteral("Sites/CssValidator")).toString().trimmed();
-  if (base.isEmpty()) base = QLatin1String(kDefaultCssValidator);
-  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-  sites.upload_address = base.toStdString() + std::string(kW3UploadPath);
-  bool ok = false;
-  const int timeout = s.value(QStringLiteral("Sites/ValidatorTimeout")).toString().trimmed().toInt(&ok);
-  if (ok && timeout > 0) sites.timeout_ms = timeout;
+  const std::string file = SettingsFile();
+  const TMemDataFile settings(file);
+  std::string base = file.empty() ? std::string() : SettingValue(settings, "CssValidator");
+  if (base.empty()) base = kDefaultCssValidator;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  sites.upload_address = base + std::string(kW3UploadPath);
+  const std::string timeout = file.empty() ? std::string() : SettingValue(settings, "ValidatorTimeout");
+  if (!timeout.empty() && timeout.size() < 10 && timeout.find_first_not_of("0123456789") == std::string::npos) {
+    const int ms = std::stoi(timeout);
+    if (ms > 0) sites.timeout_ms = ms;
+  }
   return sites;
+}
+
+bool IsWebAddress(const std::string& address) {
+  const std::string lower = LowerAscii(address);
+  for (const char* scheme : {"http://", "https://"}) {
+    const std::string_view rest = std::string_view(address).substr(std::string_view(scheme).size());
+    if (lower.starts_with(scheme) && !rest.empty() && rest.front() != '/' &&
+        rest.find_first_of(" \t\r\n") == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 Options ParseArguments(const std::vector<std::string>& args) {
@@ -72,10 +100,7 @@ Options ParseArguments(const std::vector<std::string>& args) {
       o.medium = a.Value("--medium needs a name");
     } else if (arg == "--service") {
       o.service = a.Value("--service needs an address");
-      const QUrl url(QString::fromStdString(o.service), QUrl::StrictMode);
-      if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        throw UsageError{"--service takes an http or https address"};
-      }
+      if (!IsWebAddress(o.service)) throw UsageError{"--service takes an http or https address"};
     } else if (arg == "--format") {
       const std::string& v = a.Value("--format takes text or json");
       if (v != "text" && v != "json") throw UsageError{"--format takes text or json"};
@@ -92,78 +117,19 @@ Options ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
-struct Message {
-  bool error = false;
-  int line = 0;
-  std::string context;
-  std::string text;
-};
-
-// The service's JSON has been seen with empty members in its arrays
-// ("[ , ]"); those commas are dropped before parsing.
-QByteArray WithoutStrayCommas(const QByteArray& in) {
-  QByteArray out;
-  out.reserve(in.size());
-  bool in_string = false;
-  for (qsizetype i = 0; i < in.size(); ++i) {
-    const char c = in[i];
-    if (in_string) {
-      out += c;
-      if (c == '\\' && i + 1 < in.size()) {
-        out += in[++i];
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') in_string = true;
-    if (c == ',') {
-      qsizetype next = i + 1;
-      while (next < in.size() && QChar::isSpace(static_cast<uchar>(in[next]))) ++next;
-      qsizetype prev = out.size() - 1;
-      while (prev >= 0 && QChar::isSpace(static_cast<uchar>(out[prev]))) --prev;
-      const bool dangling = next >= in.size() || in[next] == ']' || in[next] == '}';
-      const bool leading = prev < 0 || out[prev] == '[' || out[prev] == ',';
-      if (dangling || leading) continue;
-    }
-    out += c;
-  }
-  return out;
-}
-
-// The report of one answer, or false when the answer is no report.
-bool ReadReport(const QByteArray& answer, std::vector<Message>& messages) {
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(WithoutStrayCommas(answer), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
-  const QJsonValue report = doc.object().value(QLatin1String("cssvalidation"));
-  if (!report.isObject()) return false;
-  const auto take = [&messages](const QJsonValue& list, bool is_error) {
-    for (const QJsonValue& v : list.toArray()) {
-      if (!v.isObject()) continue;
-      const QJsonObject m = v.toObject();
-      Message message;
-      message.error = is_error;
-      message.line = m.value(QLatin1String("line")).toInt();
-      message.context = m.value(QLatin1String("context")).toString().simplified().toStdString();
-      message.text = m.value(QLatin1String("message")).toString().simplified().toStdString();
-      messages.push_back(std::move(message));
-    }
-  };
-  take(report.toObject().value(QLatin1String("errors")), true);
-  take(report.toObject().value(QLatin1String("warnings")), false);
-  std::stable_sort(messages.begin(), messages.end(),
-                   [](const Message& a, const Message& b) { return a.line < b.line; });
-  return true;
-}
-
-void Report(FileReport& report, const Document& doc, const std::vector<Message>& messages, bool json) {
-  for (const Message& m : messages) {
-    const int column = FirstColumnOfLine(doc.text, m.line);
-    // The service reports no position in the text, only a line.
-    AddMessage(report, ReportMessage{m.error ? "error" : "warning", m.context, m.text, 0, 0,
-                                     column > 0 ? m.line : 0, column},
+void Report(FileReport& report, const Document& doc, const W3Report& answer, bool json) {
+  // The service reports no position in the text, only a line.
+  const std::vector<int> columns = FirstColumnsOfLines(doc.text);
+  for (const W3Message& m : answer.messages) {
+    const bool placed = m.line >= 1 && static_cast<size_t>(m.line) <= columns.size();
+    const int column = placed ? columns[static_cast<size_t>(m.line) - 1] : 0;
+    AddMessage(report, ReportMessage{m.error ? "error" : "warning", m.context, m.text, 0, 0, placed ? m.line : 0, column},
                json);
+  }
+  if (const int unlisted = answer.UnlistedErrors(); unlisted > 0) {
+    const std::string text = "The validator found " + std::to_string(unlisted) + (unlisted == 1 ? " error" : " errors") +
+                             " in the style sheet but did not list them";
+    AddMessage(report, ReportMessage{"error", "", text, 0, 0, 0, 0}, json);
   }
 }
 
@@ -177,9 +143,13 @@ std::string UploadName(const std::string& name, bool markup) {
   return markup ? base + ".css" : base;
 }
 
-// Uploads one sheet in up to three attempts; false when none gave a report.
-bool Validate(const std::string& name, bool markup, const std::string& sheet, const Options& o,
-              const SiteSettings& sites, std::vector<Message>& messages) {
+enum class Outcome { kReport, kUnreachable, kFailed };
+
+// Uploads one sheet; only a connection that could not be made is tried
+// again (up to three attempts). A time-out is not: a dead service costs one
+// time-out, not three.
+Outcome Validate(const std::string& name, bool markup, const std::string& sheet, const Options& o,
+                 const SiteSettings& sites, W3Report& answer) {
   TMsMultiPartFormDataStream stream;
   stream.AddField("profile", o.profile);
   stream.AddField("usermedium", o.medium);
@@ -187,23 +157,24 @@ bool Validate(const std::string& name, bool markup, const std::string& sheet, co
   std::istringstream content(sheet);
   stream.AddFileStream("file", UploadName(name, markup), content, "text/css");
   stream.CloseParts();
-  UploadRequest request;
-  request.Address = QUrl(QString::fromStdString(o.service.empty() ? sites.upload_address : o.service));
-  request.ContentType = QByteArray::fromStdString(stream.requestContentType());
-  request.Body = QByteArray::fromStdString(stream.Bytes());
-  request.TimeoutMs = sites.timeout_ms;
+  PostRequest request;
+  request.address = o.service.empty() ? sites.upload_address : o.service;
+  request.content_type = stream.requestContentType();
+  request.body = stream.Bytes();
+  request.timeout_ms = sites.timeout_ms;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    const UploadResult result = PostAndWait(request);
-    std::string why = result.Failure.toStdString();
-    if (result.Ok) {
-      messages.clear();
-      if (ReadReport(result.Answer, messages)) return true;
+    const PostAnswer posted = Post(request);
+    std::string why = posted.why;
+    if (posted.outcome == PostAnswer::kOk) {
+      if (ReadW3Report(posted.body, answer)) return Outcome::kReport;
       why = "the answer is no JSON report";
     }
-    std::cerr << "stylora-cli w3c: " << Printable(name) << ": attempt " << attempt << " of " << kAttempts
-              << " failed: " << why << "\n";
+    std::cerr << "stylora-cli w3c: " << Visible(Printable(name)) << ": attempt " << attempt << " of " << kAttempts
+              << " failed: " << Visible(why) << "\n";
+    if (posted.outcome == PostAnswer::kTimedOut) return Outcome::kUnreachable;
+    if (posted.outcome != PostAnswer::kUnreachable) return Outcome::kFailed;
   }
-  return false;
+  return Outcome::kUnreachable;
 }
 
 }  // namespace
@@ -221,21 +192,19 @@ int RunW3c(const std::vector<std::string>& args) {
     return ReportUsageError("w3c", e, kUsage);
   }
 
-  // The network needs an event loop, and that an application object.
-  static int argc = 1;
-  static char name[] = "stylora-cli";
-  static char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   const SiteSettings sites = ReadSiteSettings();
 
   int status = 0;
+  bool unreachable = false;
   std::vector<FileReport> reports;
   for (const auto& file : o.files) {
     Document doc;
     try {
       doc = ReadDocument(file);
+    } catch (const std::bad_alloc&) {
+      throw;  // "out of memory", not "cannot read"
     } catch (const std::exception& e) {
-      std::cerr << "stylora-cli w3c: cannot read " << Printable(file) << ": " << e.what() << "\n";
+      std::cerr << "stylora-cli w3c: cannot read " << Visible(Printable(file)) << ": " << Cause(e, file) << "\n";
       status = 2;
       continue;
     }
@@ -248,13 +217,22 @@ int RunW3c(const std::vector<std::string>& args) {
       reports.push_back(std::move(report));
       continue;
     }
-    std::vector<Message> messages;
-    if (!Validate(file, report.markup, sheet, o, sites, messages)) {
-      std::cerr << "stylora-cli w3c: " << report.file << ": The remote web site could not be reached.\n";
+    // A service that could not be reached for one file is not tried again.
+    if (unreachable) {
+      std::cerr << "stylora-cli w3c: " << Visible(report.file) << ": " << kUnreachableText << "\n";
       status = 2;
       continue;
     }
-    Report(report, doc, messages, o.json);
+    W3Report answer;
+    const Outcome outcome = Validate(file, report.markup, sheet, o, sites, answer);
+    if (outcome != Outcome::kReport) {
+      unreachable = outcome == Outcome::kUnreachable;
+      std::cerr << "stylora-cli w3c: " << Visible(report.file) << ": "
+                << (unreachable ? kUnreachableText : "The validator gave no report.") << "\n";
+      status = 2;
+      continue;
+    }
+    Report(report, doc, answer, o.json);
     if (report.errors > 0 && status == 0) status = 1;
     reports.push_back(std::move(report));
   }

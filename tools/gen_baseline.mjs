@@ -38,7 +38,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { cacheFolder, installPinned, option } from './pinned_packages.mjs';
+import { cacheFolder, installPinned, option, END_LINE } from './pinned_packages.mjs';
 
 const PINNED = { 'web-features': '3.42.0' };
 const LICENCES = { 'web-features': 'Apache-2.0' };
@@ -193,7 +193,7 @@ function generate() {
     const rows = [...map.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
     for (const [key, [status, feature]] of rows) out.push([key, ...status, feature.replace(/\s+/g, ' ')].join('\t'));
   }
-  out.push('');
+  out.push('', END_LINE, '');
   return out.join('\n');
 }
 

@@ -115,6 +115,9 @@ LEVELS = [
 ]
 GENERAL = "CSS General"
 CURRENT = "CSS Current"
+# The last line of every generated data file: the program takes a file whose
+# header says it was generated and that lacks this line for one cut short.
+END_LINE = "; end of data"
 
 # Items the checker tests itself; anything else in angle brackets must be a
 # %types key.
@@ -906,7 +909,7 @@ def main():
         files = {"css.dat": "\n".join([p.name for p in profiles] + [CURRENT]) + "\n"}
         problems = []
         for p, (_, _, fname) in zip(profiles, LEVELS + [(None, None, None)]):
-            text = p.render(HEADER) + "\n"
+            text = p.render(HEADER) + "\n" + END_LINE + "\n"
             expected = None
             if fname:
                 expected = [r["name"] for r in read_tsv(os.path.join(args.reference, fname))]

@@ -27,7 +27,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { cacheFolder, installPinned, option } from './pinned_packages.mjs';
+import { cacheFolder, installPinned, option, END_LINE } from './pinned_packages.mjs';
 
 const PINNED = { '@webref/css': '8.7.8', 'mdn-data': '2.38.1' };
 const LICENCES = { '@webref/css': 'MIT', 'mdn-data': 'CC0-1.0' };
@@ -180,7 +180,7 @@ function generate() {
   for (const [n, [o, s]] of sorted(selectors)) out.push([n, o, s].join('\t'));
   out.push('', '[media]');
   for (const [n, [t, s, o]] of sorted(media)) out.push([n, t, s, o].join('\t'));
-  out.push('');
+  out.push('', END_LINE, '');
   return out.join('\n');
 }
 

@@ -42,3 +42,8 @@ export function installPinned(cache, pinned) {
     if (installed(n) !== v) throw new Error(`${n} ${v} did not install into ${cache}`);
   }
 }
+
+// The last line of every generated data file: the program takes a file
+// whose header says it was generated and that lacks this line for one cut
+// short (src/definitions/folders.h).
+export const END_LINE = '; end of data';

@@ -17,18 +17,25 @@ std::string SheetOfPage(std::string_view page) {
   return sheet;
 }
 
+std::vector<int> FirstColumnsOfLines(std::string_view text) {
+  std::vector<int> columns;
+  size_t at = 0;
+  while (true) {
+    int column = 1;
+    for (size_t p = at; p < text.size() && (text[p] == ' ' || text[p] == '\t'); ++p) ++column;
+    columns.push_back(column);
+    const size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) break;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (at >= text.size()) break;  // a final line break opens no line
+  }
+  return columns;
+}
+
 int FirstColumnOfLine(std::string_view text, int line) {
   if (line < 1) return 0;
-  size_t at = 0;
-  for (int l = 1; l < line; ++l) {
-    const size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) return 0;
-    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  if (at >= text.size() && line > 1) return 0;
-  int column = 1;
-  for (; at < text.size() && (text[at] == ' ' || text[at] == '\t'); ++at) ++column;
-  return column;
+  const std::vector<int> columns = FirstColumnsOfLines(text);
+  return static_cast<size_t>(line) <= columns.size() ? columns[static_cast<size_t>(line) - 1] : 0;
 }
 
 }  // namespace stylora

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stylora {
 
@@ -16,5 +17,8 @@ std::string SheetOfPage(std::string_view page);
 // `line` (1-based) of a UTF-8 text; 1 for a blank line, 0 when there is no
 // such line.
 int FirstColumnOfLine(std::string_view text, int line);
+
+// FirstColumnOfLine of every line in one pass: element i for line i + 1.
+std::vector<int> FirstColumnsOfLines(std::string_view text);
 
 }  // namespace stylora

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -382,10 +383,71 @@ TEST_F(CliFormat, OutputTargetsAreWhatTheyName) {
   EXPECT_EQ(Slurp(longest), formatted);
   // A full standard output is a failure, for the report as for the text.
   for (const std::string& command : {"format '" + file + "'", "check --defs '" + kDefs + "' --spec Test '" + file + "'"}) {
-    const std::string line = "'" + std::string(STYLORA_CLI) + "' " + command + " >/dev/full 2>/dev/null";
+    const std::string line = "'" + std::string(STYLORA_CLI) + "' " + command + " >/dev/full 2>'" + dir_ + "full.txt'";
     const int raw = std::system(line.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << command;
+    EXPECT_NE(Slurp(dir_ + "full.txt").find("standard output"), std::string::npos) << Slurp(dir_ + "full.txt");
   }
+}
+
+// A target that is the program's own standard output or error, by any of
+// its names, is written where that stream stands: what the redirection
+// appends to stays, and a pipe is written, not replaced.
+TEST_F(CliFormat, OwnStandardStreamsAreWrittenWhereTheyStand) {
+  const std::string file = Write("a.css", "a{b:c}");
+  const std::string log = dir_ + "build.log";
+  struct Case {
+    std::string target;
+    std::string redirection;  // of the program's streams, to the log
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/stdout", ">>"},
+                                         {"/proc/self/fd/1", ">>"},
+                                         {log, ">>"},
+                                         {"/dev/stderr", "2>>"},
+                                         {"/proc/self/fd/2", "2>>"},
+                                         {"/dev/stdout", "| cat >>"}}) {
+    Write("build.log", "1\n2\n");
+    const std::string line = "'" + std::string(STYLORA_CLI) + "' format -o '" + c.target + "' '" + file + "' " +
+                             c.redirection + " '" + log + "'";
+    EXPECT_EQ(std::system(line.c_str()), 0) << c.target << " " << c.redirection;
+    EXPECT_EQ(Slurp(log), "1\n2\na {\n  b: c;\n}\n") << c.target << " " << c.redirection;
+  }
+}
+
+// Running out of memory is named as such, for each command, and is no
+// crash. (The address sanitizer's shadow memory does not fit the limit.)
+TEST_F(CliFormat, OutOfMemoryIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more than the limit";
+#endif
+  const std::string big = dir_ + "big.css";
+  ASSERT_EQ(std::system(("head -c 40000000 /dev/zero | tr '\\0' a > '" + big + "'").c_str()), 0);
+  for (const std::string command : {"check", "format", "compress"}) {
+    const std::string line = "ulimit -v 120000; '" + std::string(STYLORA_CLI) + "' " + command + " '" + big +
+                             "' >/dev/null 2>'" + dir_ + "err.txt'";
+    const int raw = std::system(line.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << command;
+    EXPECT_EQ(Slurp(dir_ + "err.txt"), "stylora-cli " + command + ": out of memory\n");
+  }
+}
+
+// A result far larger than its input (deep nesting times a wide indent) is
+// refused unless asked for; the input is left alone either way.
+TEST_F(CliFormat, AmplifiedOutputIsBounded) {
+  std::string nested;
+  for (int i = 0; i < 200; ++i) nested += "@media screen{";
+  nested += "a{";
+  for (int i = 0; i < 100000; ++i) nested += "color:red;";
+  nested += "}" + std::string(200, '}') + "\n";
+  const std::string file = Write("nested.css", nested);
+  const Result refused = Run("format --set IndCharCnt=30 -o '" + dir_ + "out.css' '" + file + "'");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("more than 16 times the input plus 64 MB; --no-limit writes it anyway"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(::access((dir_ + "out.css").c_str(), F_OK), 0) << "a refused result was written";
+  const Result allowed = Run("format --no-limit --set IndCharCnt=30 -o /dev/null '" + file + "'");
+  EXPECT_EQ(allowed.status, 0) << allowed.err;
+  EXPECT_EQ(Slurp(file), nested);
 }
 
 // A damaged installation names what is missing and gives no answer.
@@ -414,6 +476,21 @@ TEST_F(CliFormat, DamagedInstallationsSayWhatIsMissing) {
       {"the default level's file gone", "rm 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
       {"the Baseline table gone", "rm cssdefs/baseline.ini", "check", inst + "cssdefs/baseline.ini"},
       {"level list not text", "head -c 300 libcssformat.so > cssdefs/css.dat", "check", inst + "cssdefs/css.dat"},
+      {"classic level cut short", "head -c 5000 'cssdefs/CSS Level 2.1.ini' > x && mv x 'cssdefs/CSS Level 2.1.ini'",
+       "check --spec 'CSS Level 2.1'", inst + "cssdefs/CSS Level 2.1.ini"},
+      {"current level cut short", "head -c 60000 'cssdefs/CSS Current.ini' > x && mv x 'cssdefs/CSS Current.ini'",
+       "check", inst + "cssdefs/CSS Current.ini"},
+      {"only the closing line lost", "sed -i '$d' 'cssdefs/CSS Current.ini'", "check", inst + "cssdefs/CSS Current.ini"},
+      {"the Baseline table cut short", "head -c 100000 cssdefs/baseline.ini > x && mv x cssdefs/baseline.ini", "check",
+       inst + "cssdefs/baseline.ini"},
+      {"the engine's level cut short", "head -c 30000 'cssdefs/CSS General.ini' > x && mv x 'cssdefs/CSS General.ini'",
+       "format", inst + "cssdefs/CSS General.ini"},
+      {"preset without its section", "printf 'KeepWs=0\\n' > cssdefs/csscompress.ini", "compress",
+       inst + "cssdefs/csscompress.ini"},
+      {"preset not text", "head -c 300 libcssformat.so > cssdefs/csscompress.ini", "compress",
+       inst + "cssdefs/csscompress.ini"},
+      {"preset cut inside a line", "printf '[%%CompSettings]\\nKeepWs=0\\nRemBl' > cssdefs/csscompress.ini",
+       "compress", inst + "cssdefs/csscompress.ini"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(std::system(("cd '" + inst + "' && rm -rf cssdefs && cp -r '" + bin + "cssdefs' . && cp '" + bin +
@@ -498,6 +575,8 @@ TEST_F(CliFormat, UsageErrors) {
       {"no file", "compress", "stylora-cli compress: no FILE given"},
       {"missing preset", "compress --preset '" + dir_ + "nope.ini' '" + file + "'",
        "stylora-cli compress: cannot read the preset"},
+      {"preset that is no preset", "compress --preset '" + Write("junk.ini", "KeepWs=0\n") + "' '" + file + "'",
+       "stylora-cli compress: the preset " + dir_ + "junk.ini is no preset"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);

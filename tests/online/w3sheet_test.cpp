@@ -41,5 +41,20 @@ TEST(FirstColumnOfLine, CountsCharactersToTheFirstNonBlank) {
   for (const auto& c : cases) EXPECT_EQ(FirstColumnOfLine(c.text, c.line), c.column) << c.name;
 }
 
+TEST(FirstColumnsOfLines, EveryLineInOnePass) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<int> columns;
+  };
+  const Case cases[] = {
+      {"mixed indents and a blank line", "a\r\n  b\r\n\r\n\tc", {1, 3, 1, 2}},
+      {"empty text has one line", "", {1}},
+      {"a final line break opens no line", "a\r\n", {1}},
+      {"CR, LF and CR LF", "a\rb\nc\r\n d", {1, 1, 1, 2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FirstColumnsOfLines(c.text), c.columns) << c.name;
+}
+
 }  // namespace
 }  // namespace stylora
