@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: stylora-cli check [--spec NAME] [--baseline widely|newly|YEAR|off] [--html | --css]\n"
-    "                         [--format text|json] [--defs DIR] FILE...\n"
+    "                         [--format text|json] [--defs DIR] [FILE...]\n"
     "       stylora-cli check --list-specs [--defs DIR]\n"
     "  --spec NAME     the CSS level to check against (default: CSS Current; see --list-specs)\n"
     "  --baseline T    with CSS Current, warn at each feature not in every major browser yet:\n"
@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "                  available), a year such as 2023 (became Baseline after it), or off\n"
     "  --html, --css   read every FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
+    "  FILE            a style sheet or a page; - or none: standard input (unless it is a terminal)\n"
     "  --format FMT    text (one line per message) or json\n"
     "  --defs DIR      the definition folder (default: cssdefs beside the program)\n"
     "  --list-specs    print the levels the definition folder offers\n";
@@ -111,11 +112,13 @@ FileReport CheckDocument(const std::string& name, const Document& doc, const Opt
   const CssCheck check = ValidateCss(doc.text, o.spec, report.markup, o.defs, o.baseline);
   if (check.NoContent) ReportNoContent(report, o.json);
   const LineIndex lines(doc.text);
+  const FilePositions file(doc);
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
     for (const auto& m : r->Messages) {
       const LineIndex::Place place = m.Pos > 0 ? lines.At(m.Pos) : LineIndex::Place{0, 0};
       AddMessage(report,
-                 ReportMessage{KindName(m.Kind), r->Selector, Trim(m.Text), m.Pos, m.Len, place.line, place.column},
+                 ReportMessage{KindName(m.Kind), r->Selector, Trim(m.Text), file.At(m.Pos), file.Length(m.Pos, m.Len),
+                               place.line, place.column},
                  o.json);
     }
   }
@@ -157,12 +160,18 @@ int RunCheck(const std::vector<std::string>& args) {
       std::cerr << "stylora-cli check: the installation is incomplete: " << damaged << " is missing or damaged\n";
       return 2;
     }
-    if (o.files.empty()) throw UsageError{"no file to check"};
+    if (o.files.empty()) {
+      // A pipe or a redirected file is what `check` without a name is for;
+      // a terminal would wait for typed CSS, which nobody means.
+      if (::isatty(STDIN_FILENO)) throw UsageError{"no file to check"};
+      o.files.push_back("-");
+    }
   } catch (const UsageError& e) {
-    return ReportUsageError("check", e, kUsage);
+    return ReportUsageError("check", e);
   }
 
   int status = 0;
+  int checked = 0;
   std::vector<FileReport> reports;
   for (const auto& name : o.files) {
     Document doc;
@@ -174,9 +183,18 @@ int RunCheck(const std::vector<std::string>& args) {
       continue;
     }
     FileReport report = CheckDocument(name, doc, o);
+    if (report.no_content && report.markup) {
+      // Read as a page for want of a .css name and without a style element: a
+      // sheet named otherwise would pass unchecked, silently.
+      std::cerr << "stylora-cli check: " << Visible(report.file)
+                << ": nothing was checked: no style element in it (use --css to check it as a style sheet)\n";
+    } else {
+      ++checked;
+    }
     if (report.errors > 0 && status == 0) status = 1;
     reports.push_back(std::move(report));
   }
+  if (checked == 0) status = 2;
   if (o.json) PrintJson(reports, o.spec);
   std::cout.flush();
   if (!std::cout) {

@@ -17,6 +17,7 @@
 #include "text/encoding.h"
 #include "text/names.h"
 #include "text/textfiles.h"
+#include "format_options.h"
 #include "usage.h"
 
 namespace stylora::cli {
@@ -26,8 +27,10 @@ namespace {
 constexpr const char* kFormatUsage =
     "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--html | --css] [--eol keep|lf|crlf]\n"
     "                          [-o OUT | --in-place] FILE...\n"
+    "       stylora-cli format --list-options\n"
     "  --options FILE  the options of FILE's [%CompSettings] section (as cssdefs/csscompress.ini)\n"
     "  --set N=V       one option, e.g. IndCharCnt=4 or IndentCharacter=TAB\n"
+    "  --list-options  print every option: its values, their meaning and its default\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
@@ -49,42 +52,6 @@ constexpr const char* kCompressUsage =
 constexpr const char* kCannotSave =
     "The file can not be saved with the specified name.\r\n\r\nEnsure that the file %s is not Read-Only or "
     "specify different filename.";
-
-const FormatOptionInfo* FindOption(const std::string& name) {
-  for (const auto& info : FormatOptionTable()) {
-    if (LowerAscii(info.Name) == LowerAscii(name)) return &info;
-  }
-  return nullptr;
-}
-
-// Sets one option from its text as the options panel allows it.
-void SetOption(FormatOptions& o, const std::string& name, const std::string& value, const std::string& where) {
-  const FormatOptionInfo* info = FindOption(name);
-  if (!info) throw UsageError{where + "unknown option " + name};
-  const std::string v(Trim(value));
-  if (info->Type == FormatOptionInfo::Character) {
-    const std::string lower = LowerAscii(v);
-    if (lower != "space" && lower != "tab") throw UsageError{where + info->Name + " must be Space or TAB"};
-    o.IndentCharacter = lower == "space" ? ' ' : '\t';
-    return;
-  }
-  int n = -1;
-  const bool digits = !v.empty() && v.size() < 6 && v.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) n = std::stoi(v);
-  if (info->Type == FormatOptionInfo::Boolean) {
-    if (n != 0 && n != 1) throw UsageError{where + info->Name + " must be 0 or 1"};
-    info->Set(o, n == 1);
-    return;
-  }
-  const auto order = static_cast<SelectorOrder>(n);
-  if (std::string(info->Name) == "SelectorOrder" && cssformat::KnownOrUnchanged(order) != order) {
-    throw UsageError{where + "SelectorOrder must be 0, 1 or 3"};
-  }
-  if (n < 0 || n > info->PanelMax) {
-    throw UsageError{where + info->Name + " must be 0 to " + std::to_string(info->PanelMax)};
-  }
-  info->Set(o, n);
-}
 
 void ReadOptionsFile(FormatOptions& o, const std::string& file) {
   if (::access(file.c_str(), R_OK) != 0) throw UsageError{"cannot read the options file " + file};
@@ -115,6 +82,7 @@ struct Request {
   std::string out_file;
   bool in_place = false;
   bool help = false;
+  bool list_options = false;
   std::vector<std::string> files;
 };
 
@@ -152,6 +120,9 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       r.in_place = true;
     } else if (arg == "-h" || arg == "--help") {
       r.help = true;
+      return;
+    } else if (!compress && arg == "--list-options") {
+      r.list_options = true;
       return;
     } else if (a.IsOption()) {
       throw UsageError{"unknown option " + arg};
@@ -221,10 +192,14 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
   try {
     ParseArguments(args, compress, r);
   } catch (const UsageError& e) {
-    return ReportUsageError(command, e, usage);
+    return ReportUsageError(command, e);
   }
   if (r.help) {
     std::cout << usage;
+    return 0;
+  }
+  if (r.list_options) {
+    PrintOptionList(std::cout);
     return 0;
   }
 

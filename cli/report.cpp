@@ -23,6 +23,22 @@ std::string OneLine(std::string_view s) {
   return out;
 }
 
+// The selector as the file has it, its line breaks as LF: the checker sees
+// every text with CR LF, whatever the file had.
+std::string WithLf(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      if (i + 1 < s.size() && s[i + 1] == '\n') continue;
+      out += '\n';
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string Printable(const std::string& name) {
@@ -39,7 +55,7 @@ void AddMessage(FileReport& report, const ReportMessage& m, bool json) {
   if (kind == "warning") ++report.warnings;
   if (json) {
     report.json_messages += std::string(report.json_messages.empty() ? "" : ",") +
-                            "\n      {\"selector\": " + JsonString(m.selector) + ", \"kind\": \"" + m.kind +
+                            "\n      {\"selector\": " + JsonString(WithLf(m.selector)) + ", \"kind\": \"" + m.kind +
                             "\", \"text\": " + JsonString(m.text) + ", \"pos\": " + std::to_string(m.pos) +
                             ", \"len\": " + std::to_string(m.len) + ", \"line\": " + std::to_string(m.line) +
                             ", \"column\": " + std::to_string(m.column) + "}";

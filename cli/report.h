@@ -23,8 +23,8 @@ struct ReportMessage {
   const char* kind;  // "error", "warning" or "info"
   std::string_view selector;
   std::string_view text;
-  int pos = 0;  // 1-based byte position in the document; 0 for none
-  int len = 0;
+  int pos = 0;  // 1-based byte position in the file as it is on disk; 0 for none
+  int len = 0;  // bytes of the file
   int line = 0;  // 1-based; 0 when the message has no place
   int column = 0;
 };

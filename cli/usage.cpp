@@ -4,8 +4,8 @@
 
 namespace stylora::cli {
 
-int ReportUsageError(const std::string& command, const UsageError& error, const char* usage) {
-  std::cerr << "stylora-cli " << command << ": " << error.message << "\n" << usage;
+int ReportUsageError(const std::string& command, const UsageError& error) {
+  std::cerr << "stylora-cli " << command << ": " << error.message << "; see stylora-cli " << command << " --help\n";
   return 2;
 }
 
