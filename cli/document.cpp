@@ -94,6 +94,7 @@ Document ReadDocument(const std::string& name) {
   if (!DecodesWhole(raw)) {
     throw std::runtime_error("not a text file in a known encoding (UTF-8, Windows-1252, or UTF-16 with its mark)");
   }
+  doc.file_size = static_cast<int>(raw.size());
   std::string text;
   if (raw.starts_with("\xFF\xFE") || raw.starts_with("\xFE\xFF")) {
     text = DecodeToUtf8(raw, doc.encoding);
@@ -101,12 +102,10 @@ Document ReadDocument(const std::string& name) {
     raw.shrink_to_fit();
     // The line breaks of the file are those of its text: in UTF-16 a CR is two bytes.
     doc.line_break_style = LineBreakStyleOf(text);
-    doc.file_size = static_cast<int>(raw.size());
     doc.file_line_starts = FileLineStarts(text, doc.encoding);
     text += "\r\n";  // the added line break, once in UTF-8
   } else {
     doc.line_break_style = LineBreakStyleOf(raw);
-    doc.file_size = static_cast<int>(raw.size());
     raw += "\r\n";
     text = DecodeToUtf8(raw, doc.encoding);
     doc.file_line_starts = FileLineStarts(std::string_view(text).substr(0, text.size() - 2), doc.encoding);

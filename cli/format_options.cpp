@@ -41,7 +41,7 @@ constexpr OptionHelp kHelp[] = {
     {"ShortList", "create the shorthand property list-style"},
     {"ShortOutline", "create the shorthand property outline"},
     {"IndCharCnt", "indent characters per level"},
-    {"IndentCharacter", "Space or TAB: the character to indent with"},
+    {"IndentCharacter", "the character to indent with"},
     {"BlockIndent", "the length below which RuleFormat 2 puts a rule on one line"},
     {"RuleFormat", "0 multiple lines, 1 single line, 2 single line if the rule is shorter than BlockIndent"},
     {"ColorFormat", "0 unchanged, 1 hexadecimal, 2 RGB numbers, 3 RGB %, 4 named, 5 short hexadecimal"},

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
+  libtomlplusplus-dev nlohmann-json3-dev
 )
 # The fuzzers want clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -125,19 +127,22 @@ TEST_F(Cli, SummariesAndPages) {
   };
   const Case cases[] = {
       {"clean sheet", "ok.css", "a { color: red }", "", 0, ": info: 0 errors, 0 warnings\n"},
-      {"page without style", "page.html", "<p>x</p>", "", 0,
+      {"page without style", "page.html", "<p>x</p>", "", 2,
        ": info: There are no style blocks or they all are empty.\n"},
       {"style element of a page", "page.htm", "<p>x</p>\n<style>a{}</style>", "", 0,
        ":2:8: warning: Empty block for selector \"a\"  [a]\n"},
       {"style element in capitals", "caps.html", "<STYLE>a{}</Style>", "", 0,
        ":1:8: warning: Empty block for selector \"a\"  [a]\n"},
-      {"style element inside a script is text of the script", "script.html",
-       "<script>w('<style>a{}</style>')</script>", "", 0, ": info: There are no style blocks or they all are empty.\n"},
-      {"UTF-16 with its mark", "wide.css", std::string("\xFF\xFE" "a\0{\0}\0", 8), "", 0,
-       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
+      {"style element inside a script is text of the script", "script.html", "<script>w('<style>a{}</style>')</script>",
+       "", 2, ": info: There are no style blocks or they all are empty.\n"},
+      {"UTF-16 with its mark", "wide.css",
+       std::string("\xFF\xFE"
+                   "a\0{\0}\0",
+                   8),
+       "", 0, ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
       {"--css overrides the extension", "sheet.txt", "a{}", "--css", 0,
        ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
-      {"--html overrides the extension", "page.css", "a{}", "--html", 0,
+      {"--html overrides the extension", "page.css", "a{}", "--html", 2,
        ": info: There are no style blocks or they all are empty.\n"},
   };
   for (const auto& c : cases) {
@@ -145,7 +150,122 @@ TEST_F(Cli, SummariesAndPages) {
     const Result r = Run("check --defs '" + kDefs + "' --spec Test " + c.extra + " '" + file + "'");
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.out, file + c.out_after_name) << c.name;
+    // A file that was not checked at all says so where a script's log shows it.
+    EXPECT_EQ(r.err.find("nothing was checked") != std::string::npos, c.status == 2) << c.name << ": " << r.err;
   }
+}
+
+// A JSON pos and len name the bytes of the file as it is on disk, whatever
+// its encoding and line breaks: a tool that seeks to them finds the value.
+TEST_F(Cli, JsonPositionsAreThoseOfTheFile) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string value_on_disk;  // the bytes the message is about
+  };
+  const std::string u16 = std::string("\xFF\xFE") + std::string("x\0{\0}\0\r\0\n\0\xE9\0{\0c\0o\0l\0o\0r\0:\0"
+                                                                "b\0l\0u\0e\0e\0}\0",
+                                                                38);
+  const Case cases[] = {
+      {"LF", "x{}\n\nb{color:bluee}\n", "bluee"},
+      {"CR LF", "x{}\r\n\r\nb{color:bluee}\r\n", "bluee"},
+      {"CR", "x{}\r\rb{color:bluee}\r", "bluee"},
+      {"no final line break", "x{}\nb{color:bluee}", "bluee"},
+      {"UTF-8 with its mark and a two-byte character", "\xEF\xBB\xBFx{}\n\xC3\xA9{color:bluee}", "bluee"},
+      {"Windows-1252 (one byte for \xC3\xA9)", "x{}\n\xE9{color:bluee}\n", "bluee"},
+      {"UTF-16 with its mark", u16, std::string("b\0l\0u\0e\0e\0", 10)},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("pos.css", c.content);
+    const Result r = Run("check --defs '" + kDefs + "' --spec Test --format json '" + file + "'");
+    const auto json = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << c.name << ": " << r.out;
+    const auto& messages = json[0]["messages"];
+    const auto it = std::find_if(messages.begin(), messages.end(), [](const auto& m) { return m["kind"] == "error"; });
+    ASSERT_NE(it, messages.end()) << c.name << ": " << r.out;
+    const int pos = (*it)["pos"];
+    const int len = (*it)["len"];
+    ASSERT_GT(pos, 0) << c.name;
+    EXPECT_EQ(c.content.substr(pos - 1, len), c.value_on_disk) << c.name << ": pos " << pos << " len " << len;
+  }
+}
+
+TEST_F(Cli, JsonStaysInsideTheFileAndSelectorsHaveNoCr) {
+  const std::string open = Write("open.css", "a{color:red}\r\nb{color:red");
+  const auto json = nlohmann::json::parse(
+      Run("check --defs '" + kDefs + "' --spec Test --format json '" + open + "'").out);
+  ASSERT_FALSE(json[0]["messages"].empty());
+  for (const auto& m : json[0]["messages"]) EXPECT_LE(m["pos"].get<int>(), 25) << m;
+
+  const std::string split = Write("split.css", "b,\r\nc{color:bluee}\r\n");
+  const auto list = nlohmann::json::parse(
+      Run("check --defs '" + kDefs + "' --spec Test --format json '" + split + "'").out);
+  EXPECT_EQ(list[0]["messages"][0]["selector"], "b,\nc");
+}
+
+// A page without style elements beside a sheet: the sheet is checked, the
+// page is named on standard error, and only "nothing at all" is exit 2.
+TEST_F(Cli, NothingCheckedIsLoud) {
+  const std::string page = Write("notes.txt", "a{color:bluee}");
+  const std::string sheet = Write("ok.css", "a{color:red}");
+  const Result both = Run("check --defs '" + kDefs + "' --spec Test '" + page + "' '" + sheet + "'");
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err, "stylora-cli check: " + page +
+                          ": nothing was checked: no style element in it (use --css to check it as a style sheet)\n");
+  const Result alone = Run("check --defs '" + kDefs + "' --spec Test '" + page + "'");
+  EXPECT_EQ(alone.status, 2);
+  const Result as_css = Run("check --defs '" + kDefs + "' --spec Test --css '" + page + "'");
+  EXPECT_EQ(as_css.status, 1);
+  EXPECT_EQ(as_css.err, "");
+}
+
+// A usage error is one line pointing to the command's help; a misspelt
+// option name gets the nearest ones.
+TEST_F(Cli, UsageErrorsAreOneLine) {
+  const struct {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"check --bogus x.css", "stylora-cli check: unknown option --bogus; see stylora-cli check --help\n"},
+      {"format --eol dos x.css", "stylora-cli format: --eol takes keep, lf or crlf; see stylora-cli format --help\n"},
+      {"format --set IndCharCount=3 x.css",
+       "stylora-cli format: unknown option IndCharCount; did you mean IndCharCnt?; see stylora-cli format --help\n"},
+      {"format --set selectorcas=1 x.css",
+       "stylora-cli format: unknown option selectorcas; did you mean SelectorCase?; see stylora-cli format --help\n"},
+      {"format --set Zebra=1 x.css",
+       "stylora-cli format: unknown option Zebra (stylora-cli format --list-options lists them); see stylora-cli "
+       "format --help\n"},
+      {"frobnicate", "stylora-cli: unknown command frobnicate; see stylora-cli --help\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+TEST_F(Cli, FormatListsItsOptions) {
+  const Result r = Run("format --list-options");
+  EXPECT_EQ(r.status, 0);
+  for (const char* entry : {
+           "IndentCharacter\n  Space or TAB: the character to indent with\n  default: Space\n",
+           "BlockIndent\n  0 to 300: the length below which RuleFormat 2 puts a rule on one line\n  default: 60\n",
+           "SelectorOrder\n  0 unchanged, 1 by type, 3 by name (alphabetic)\n  default: 0\n",
+           "KeepComments\n  0 or 1: keep comments (0 removes them)\n  default: 1\n",
+       }) {
+    EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
+  }
+  // Every name it lists is one --set takes.
+  const std::string listed = Write("listed.css", "a{color:red}");
+  std::string sets;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != ' ') sets += " --set " + line + "=" + (line == "IndentCharacter" ? "TAB" : "0");
+  }
+  EXPECT_EQ(Run("format" + sets + " '" + listed + "'").status, 0) << sets;
+  const Result w3c = Run("w3c --help");
+  EXPECT_NE(w3c.out.find("css21"), std::string::npos);
+  EXPECT_NE(w3c.out.find("handheld"), std::string::npos);
 }
 
 TEST_F(Cli, StandardInputAndJson) {
@@ -229,7 +349,10 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   EXPECT_NE(missing.err.find("cannot read " + dir_ + "missing.css"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out, good + ": info: 0 errors, 0 warnings\n");  // the other files are still checked
 
-  EXPECT_EQ(Run("check --defs '" + kDefs + "' --spec Test").status, 2);
+  // Without a FILE a piped standard input is checked.
+  const Result piped = Run("check --defs '" + kDefs + "' --spec Test", "a{color:bluee}");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
   EXPECT_EQ(Run("check --bogus x.css").status, 2);
   EXPECT_EQ(Run("frobnicate").status, 2);
 
