@@ -25,6 +25,9 @@ struct TVldtnMsg {
   int Len = 0;   // extent of the text the message is about
   uint8_t Kind = vkError;
   std::string Text;
+  // The stable kebab-case name of the message's kind ("unknown-property"),
+  // by which users configure and silence it; empty where none is given yet.
+  std::string_view Rule;
 };
 using TVldtnMsgs = std::vector<TVldtnMsg>;
 
@@ -76,6 +79,7 @@ class FixedFonts : public FontProvider {
 struct CssCheck {
   TCSSVldtnRslts Results;  // the records, last rule first
   bool NoContent = true;   // nothing was there to check: no style element, or only blanks
+  int Undecided = 0;       // values the current level found too costly to decide: no verdict on them
 };
 
 // The level for today's CSS: its own pass, its definitions in
