@@ -118,7 +118,7 @@ FileReport CheckDocument(const std::string& name, const Document& doc, const Opt
       const LineIndex::Place place = m.Pos > 0 ? lines.At(m.Pos) : LineIndex::Place{0, 0};
       AddMessage(report,
                  ReportMessage{KindName(m.Kind), r->Selector, Trim(m.Text), file.At(m.Pos), file.Length(m.Pos, m.Len),
-                               place.line, place.column},
+                               place.line, place.column, m.Rule},
                  o.json);
     }
   }

@@ -58,13 +58,15 @@ void AddMessage(FileReport& report, const ReportMessage& m, bool json) {
                             "\n      {\"selector\": " + JsonString(WithLf(m.selector)) + ", \"kind\": \"" + m.kind +
                             "\", \"text\": " + JsonString(m.text) + ", \"pos\": " + std::to_string(m.pos) +
                             ", \"len\": " + std::to_string(m.len) + ", \"line\": " + std::to_string(m.line) +
-                            ", \"column\": " + std::to_string(m.column) + "}";
+                            ", \"column\": " + std::to_string(m.column) +
+                            ", \"rule\": " + (m.rule.empty() ? std::string("null") : JsonString(m.rule)) + "}";
     return;
   }
   std::cout << Visible(report.file);
   if (m.line > 0) std::cout << ':' << m.line << ':' << m.column;
   std::cout << ": " << m.kind << ": " << Visible(m.text);
   if (!m.selector.empty()) std::cout << "  [" << Visible(OneLine(m.selector)) << "]";
+  if (!m.rule.empty()) std::cout << (m.selector.empty() ? "  [" : " [") << m.rule << "]";
   std::cout << "\n";
 }
 

@@ -1,7 +1,7 @@
 // What check and w3c print: per file, one line of text per message as it is
 // found, or a JSON object per file at the end, in the same shape for both.
 //
-//   FILE:LINE:COLUMN: KIND: TEXT  [SELECTOR]
+//   FILE:LINE:COLUMN: KIND: TEXT  [SELECTOR] [RULE]
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ struct ReportMessage {
   int len = 0;  // bytes of the file
   int line = 0;  // 1-based; 0 when the message has no place
   int column = 0;
+  std::string_view rule;  // the kind's stable name; empty for none
 };
 
 // File names are bytes; JSON and terminals want UTF-8, so a byte that is no

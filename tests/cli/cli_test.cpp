@@ -60,8 +60,8 @@ TEST_F(Cli, CheckReportsLinesInTextOrder) {
   const std::string file = Write("site.css", "a{color:bluee}\n\nb{}\n");
   const Result r = Run("check --defs '" + kDefs + "' --spec test '" + file + "'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n" + file +
-                       ":3:1: warning: Empty block for selector \"b\"  [b]\n");
+  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n" + file +
+                       ":3:1: warning: Empty block for selector \"b\"  [b] [empty-rule]\n");
 }
 
 // Without --spec the check judges by today's CSS, with the shipped data.
@@ -113,7 +113,7 @@ TEST_F(Cli, ColumnsCountCharacters) {
   // The comment holds a two-byte character, CR-only line breaks a line before.
   const std::string file = Write("u.css", "x{color:red}\r/* \xC3\xA9 */a{color:bluee}");
   const Result r = Run("check --defs '" + kDefs + "' --spec Test '" + file + "'");
-  EXPECT_EQ(r.out, file + ":2:16: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(r.out, file + ":2:16: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
 }
 
 TEST_F(Cli, SummariesAndPages) {
@@ -130,18 +130,18 @@ TEST_F(Cli, SummariesAndPages) {
       {"page without style", "page.html", "<p>x</p>", "", 2,
        ": info: There are no style blocks or they all are empty.\n"},
       {"style element of a page", "page.htm", "<p>x</p>\n<style>a{}</style>", "", 0,
-       ":2:8: warning: Empty block for selector \"a\"  [a]\n"},
+       ":2:8: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
       {"style element in capitals", "caps.html", "<STYLE>a{}</Style>", "", 0,
-       ":1:8: warning: Empty block for selector \"a\"  [a]\n"},
+       ":1:8: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
       {"style element inside a script is text of the script", "script.html", "<script>w('<style>a{}</style>')</script>",
        "", 2, ": info: There are no style blocks or they all are empty.\n"},
       {"UTF-16 with its mark", "wide.css",
        std::string("\xFF\xFE"
                    "a\0{\0}\0",
                    8),
-       "", 0, ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
+       "", 0, ":1:1: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
       {"--css overrides the extension", "sheet.txt", "a{}", "--css", 0,
-       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
+       ":1:1: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
       {"--html overrides the extension", "page.css", "a{}", "--html", 2,
        ": info: There are no style blocks or they all are empty.\n"},
   };
@@ -271,14 +271,13 @@ TEST_F(Cli, FormatListsItsOptions) {
 TEST_F(Cli, StandardInputAndJson) {
   const Result r = Run("check --defs '" + kDefs + "' --spec Test --css --format json -", "a{color:bluee}");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            "[\n  {\"file\": \"-\", \"spec\": \"Test\", \"markup\": false, \"noContent\": false, \"errors\": 1, "
-            "\"warnings\": 0, \"messages\": [\n      {\"selector\": \"a\", \"kind\": \"error\", \"text\": "
-            "\"\\\"bluee\\\" is not a valid value for \\\"color\\\"\", \"pos\": 9, \"len\": 5, \"line\": 1, "
-            "\"column\": 9}\n    ]}\n]\n");
+  EXPECT_EQ(r.out, "[\n  {\"file\": \"-\", \"spec\": \"Test\", \"markup\": false, \"noContent\": false, \"errors\": 1, "
+                   "\"warnings\": 0, \"messages\": [\n      {\"selector\": \"a\", \"kind\": \"error\", \"text\": "
+                   "\"\\\"bluee\\\" is not a valid value for \\\"color\\\"\", \"pos\": 9, \"len\": 5, \"line\": 1, "
+                   "\"column\": 9, \"rule\": \"invalid-value\"}\n    ]}\n]\n");
   const Result clean = Run("check --defs '" + kDefs + "' --spec Test --css --format json -", "a{color:red}");
   EXPECT_NE(clean.out.find("{\"selector\": \"\", \"kind\": \"info\", \"text\": \"0 errors, 0 warnings\", \"pos\": 0, "
-                           "\"len\": 0, \"line\": 0, \"column\": 0}"),
+                           "\"len\": 0, \"line\": 0, \"column\": 0, \"rule\": null}"),
             std::string::npos)
       << clean.out;
 }
@@ -286,10 +285,10 @@ TEST_F(Cli, StandardInputAndJson) {
 TEST_F(Cli, StandardInputIsAStyleSheetUnlessTold) {
   const Result sheet = Run("check --defs '" + kDefs + "' --spec Test -", "a{color:bluee}");
   EXPECT_EQ(sheet.status, 1);
-  EXPECT_EQ(sheet.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(sheet.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
   const Result page = Run("check --defs '" + kDefs + "' --spec Test --html -", "<style>a{color:bluee}</style>");
   EXPECT_EQ(page.status, 1);
-  EXPECT_EQ(page.out, "-:1:16: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(page.out, "-:1:16: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
   if (STYLORA_ENGINE_BUILT) {
     const Result formatted = Run("compress -", "a { color : red }");
     EXPECT_EQ(formatted.status, 0) << formatted.err;
@@ -306,7 +305,7 @@ TEST_F(Cli, RelativeDefinitionFolderIsTheWorkingFolders) {
   const Result r = Run("check --defs defs --spec Test '" + file + "'");
   env_ = saved;
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
 }
 
 TEST_F(Cli, VersionAndHelp) {
@@ -352,7 +351,7 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   // Without a FILE a piped standard input is checked.
   const Result piped = Run("check --defs '" + kDefs + "' --spec Test", "a{color:bluee}");
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(piped.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
   EXPECT_EQ(Run("check --bogus x.css").status, 2);
   EXPECT_EQ(Run("frobnicate").status, 2);
 
@@ -369,7 +368,8 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   // Control characters of the input do not reach the terminal.
   const std::string escape = Write("esc.css", "a\x1B[31mb{}");
   const Result escaped = Run("check --defs '" + kDefs + "' --spec Test '" + escape + "'");
-  EXPECT_EQ(escaped.out, escape + ":1:1: warning: Empty block for selector \"a\\x1B[31mb\"  [a\\x1B[31mb]\n");
+  EXPECT_EQ(escaped.out,
+            escape + ":1:1: warning: Empty block for selector \"a\\x1B[31mb\"  [a\\x1B[31mb] [empty-rule]\n");
 
   const Result list = Run("check --list-specs --defs '" + kDefs + "'");
   EXPECT_EQ(list.status, 0);
