@@ -15,12 +15,14 @@
 #include "document.h"
 #include "project/projectfile.h"
 #include "project/rules.h"
+#include "project_lookup.h"
 #include "report.h"
 #include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/lines.h"
 #include "text/textfiles.h"
 #include "usage.h"
+#include "walk.h"
 
 namespace stylora::cli {
 
@@ -151,22 +153,14 @@ struct FileSettings {
 
 class SettingsSource {
  public:
-  SettingsSource(const Options& o, std::vector<std::string> specs) : o_(o), specs_(std::move(specs)) {
-    if (!o.config.empty()) forced_ = &Load(o.config);
-  }
+  SettingsSource(const Options& o, std::vector<std::string> specs)
+      : o_(o), specs_(std::move(specs)), projects_(o.config, o.no_config) {}
 
   // Throws ProjectFileError, UsageError or IncompleteInstallation.
   FileSettings For(const std::string& file) {
-    const ProjectFile* project = forced_;
-    if (!project && !o_.no_config) {
-      const std::string folder = file == "-" ? std::string(".") : std::filesystem::path(file).parent_path().string();
-      auto found = found_.find(folder);
-      if (found == found_.end()) found = found_.emplace(folder, FindProjectFile(folder)).first;
-      if (!found->second.empty()) project = &Load(found->second);
-    }
+    const ProjectFile* project = projects_.For(file);
     FileSettings s;
     s.project = project;
-    s.spec = o_.spec;
     if (!o_.spec_given && project && project->level) {
       const auto known = KnownSpec(specs_, *project->level);
       if (!known) {
@@ -194,13 +188,9 @@ class SettingsSource {
     return s;
   }
 
- private:
-  const ProjectFile& Load(const std::string& path) {
-    auto it = loaded_.find(path);
-    if (it == loaded_.end()) it = loaded_.emplace(path, ReadProjectFile(path)).first;
-    return it->second;
-  }
+  ProjectLookup& Projects() { return projects_; }
 
+ private:
   void Verify(const FileSettings& s) {
     const std::string key = s.spec + (s.baseline.kind != BaselineTarget::Off ? "+baseline" : "");
     if (!verified_.insert(key).second) return;
@@ -213,18 +203,17 @@ class SettingsSource {
 
   const Options& o_;
   std::vector<std::string> specs_;
-  const ProjectFile* forced_ = nullptr;
-  std::map<std::string, ProjectFile> loaded_;
-  std::map<std::string, std::string> found_;  // folder -> its project file
+  ProjectLookup projects_;
   std::set<std::string> verified_;
 };
 
 // Checks one document; text output goes out at once, the others are kept for the end.
-FileReport CheckDocument(const std::string& name, const Document& doc, const Options& o, const FileSettings& s) {
+FileReport CheckDocument(const std::string& name, const Document& doc, const Options& o, const FileSettings& s,
+                         bool by_extension) {
   FileReport report;
   report.file = Printable(name);
   report.spec = s.spec;
-  report.markup = o.markup.value_or(!doc.is_style_sheet);
+  report.markup = by_extension ? !doc.is_style_sheet : o.markup.value_or(!doc.is_style_sheet);
   CssCheck check = ValidateCss(doc.text, s.spec, report.markup, o.defs, s.baseline);
   ApplyRuleSettings(check, doc.text, s.rules);
   if (check.NoContent) ReportNoContent(report, o.style);
@@ -280,7 +269,13 @@ int RunCheck(const std::vector<std::string>& args) {
   std::vector<FileReport> reports;
   try {
     SettingsSource settings(o, specs);
-    for (const auto& name : o.files) {
+    const Expanded expanded = ExpandFolders(o.files, o.markup.value_or(false), settings.Projects());
+    for (const auto& problem : expanded.problems) {
+      std::cerr << "stylora-cli check: " << Visible(Printable(problem)) << "\n";
+      status = 2;
+    }
+    for (size_t i = 0; i < expanded.files.size(); ++i) {
+      const std::string& name = expanded.files[i];
       const FileSettings s = settings.For(name);
       Document doc;
       try {
@@ -290,7 +285,8 @@ int RunCheck(const std::vector<std::string>& args) {
         status = 2;
         continue;
       }
-      FileReport report = CheckDocument(name, doc, o, s);
+      // --html widens a walk to pages; what a walk finds is read by its extension.
+      FileReport report = CheckDocument(name, doc, o, s, expanded.walked[i]);
       if (report.no_content && report.markup) {
         // Read as a page for want of a .css name and without a style element: a
         // sheet named otherwise would pass unchecked, silently.
