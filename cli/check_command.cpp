@@ -301,7 +301,7 @@ int RunCheck(const std::vector<std::string>& args) {
   } catch (const UsageError& e) {
     return ReportUsageError("check", e);
   } catch (const ProjectFileError& e) {
-    std::cerr << "stylora-cli check: " << Visible(e.what()) << "\n";
+    std::cerr << "stylora-cli check: " << VisibleLines(e.what()) << "\n";
     return 2;
   } catch (const IncompleteInstallation& e) {
     std::cerr << "stylora-cli check: the installation is incomplete: " << e.damaged << " is missing or damaged\n";

@@ -287,10 +287,10 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
       if (status == kIncomplete) return 2;
     }
   } catch (const ProjectFileError& e) {
-    std::cerr << "stylora-cli " << command << ": " << Visible(e.what()) << "\n";
+    std::cerr << "stylora-cli " << command << ": " << VisibleLines(e.what()) << "\n";
     return 2;
   } catch (const UsageError& e) {
-    std::cerr << "stylora-cli " << command << ": " << Visible(e.message) << "\n";
+    std::cerr << "stylora-cli " << command << ": " << VisibleLines(e.message) << "\n";
     return 2;
   }
   return status;

@@ -34,4 +34,15 @@ std::string Visible(std::string_view text) {
   return out;
 }
 
+std::string VisibleLines(std::string_view text) {
+  std::string out;
+  for (size_t from = 0;;) {
+    const size_t end = text.find('\n', from);
+    out += Visible(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    from = end + 1;
+  }
+}
+
 }  // namespace stylora::cli

@@ -42,6 +42,8 @@ std::string Cause(const std::exception& e, const std::string& name);
 // Text for a terminal: control characters (an ANSI escape in a selector)
 // shown as \xNN instead of acting on the terminal.
 std::string Visible(std::string_view text);
+// The same, keeping line breaks: for a message of several lines.
+std::string VisibleLines(std::string_view text);
 
 // "stylora-cli COMMAND: MESSAGE; see stylora-cli COMMAND --help" on standard
 // error; 2. The whole usage would bury the one line that says what is wrong.

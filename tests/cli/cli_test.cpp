@@ -630,3 +630,185 @@ TEST_F(CliFormat, UsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A team's repository: a project file at its root governs every sheet in it.
+class CliProject : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    ASSERT_EQ(::mkdir((dir_ + ".git").c_str(), 0700), 0);  // the search stops here
+  }
+  std::string Check(const std::string& args) { return "check --defs '" + kDefs + "' " + args; }
+  void Mkdir(const std::string& path) { ASSERT_EQ(std::system(("mkdir -p '" + dir_ + path + "'").c_str()), 0); }
+};
+
+TEST_F(CliProject, RulesOfTheProjectFile) {
+  Write(".stylora.toml", "[check]\nlevel = \"Test\"\nrules = { empty-rule = \"off\", invalid-value = \"warning\" }\n");
+  Mkdir("css");
+  const std::string sheet = Write("css/site.css", "a{}\nb{color:bluee}\n");
+  const Result r = Run(Check("'" + sheet + "'"));
+  EXPECT_EQ(r.status, 0) << r.err;  // the error is a warning now
+  EXPECT_EQ(r.out, sheet + ":2:9: warning: \"bluee\" is not a valid value for \"color\"  [b] [invalid-value]\n");
+  // --spec and --no-config win over it.
+  const Result bare = Run(Check("--no-config --spec Test '" + sheet + "'"));
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.out.find("[empty-rule]"), std::string::npos);
+  // --config names another one for every file.
+  const std::string strict = Write("strict.toml", "[check]\nlevel = \"Test\"\nrules = { empty-rule = \"error\" }\n");
+  const Result s = Run(Check("--config '" + strict + "' '" + sheet + "'"));
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find(":1:1: error: Empty block"), std::string::npos) << s.out;
+}
+
+TEST_F(CliProject, ABadProjectFileStopsTheRun) {
+  const struct {
+    const char* content;
+    std::string err_after_file;
+  } cases[] = {
+      {"[check]\nrules = { no-such = \"off\" }\n", ":2: check.rules.no-such: unknown rule\n"},
+      {"[check]\nlevel = \"CSS 9\"\n",
+       ":2: check.level: unknown CSS level \"CSS 9\"; the levels are:\n  Test\n  Second\n"},
+      {"[check]\nlevel = \"Test\"\n[format]\nIndCharCnt = \"x\"\n", ""},  // only format reads [format]
+  };
+  const std::string sheet = Write("a.css", "a{color:red}");
+  for (const auto& c : cases) {
+    const std::string project = Write(".stylora.toml", c.content);
+    const Result r = Run(Check("'" + sheet + "'"));
+    if (c.err_after_file.empty()) {
+      EXPECT_NE(r.status, 2) << c.content << r.err;
+    } else {
+      EXPECT_EQ(r.status, 2) << c.content;
+      EXPECT_EQ(r.err, "stylora-cli check: " + project + c.err_after_file);
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(CliProject, DisableCommentsEndToEnd) {
+  const std::string sheet = Write("a.css", "/* stylora-disable-next-line invalid-value */\n"
+                                           "a{color:bluee}\n"
+                                           "/* stylora-disable-next-line empty-rule */\n"
+                                           "b{color:red}\n");
+  const Result r = Run(Check("--spec Test '" + sheet + "'"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, sheet + ":3:1: warning: This disable comment silences nothing  [unused-disable]\n");
+}
+
+TEST_F(CliProject, CiFormats) {
+  const std::string sheet = Write("a b.css", "a{color:bluee}\nb{}\n");
+  const Result gh = Run(Check("--spec Test --format github '" + sheet + "'"));
+  EXPECT_EQ(gh.status, 1);
+  EXPECT_EQ(gh.out, "::error file=" + sheet +
+                        ",line=1,col=9::\"bluee\" is not a valid value for \"color\" [invalid-value]\n"
+                        "::warning file=" +
+                        sheet + ",line=2,col=1::Empty block for selector \"b\" [empty-rule]\n");
+  const Result clean = Run(Check("--spec Test --format github -"), "a{color:red}");
+  EXPECT_EQ(clean.out, "");
+
+  // What code-scanning services require of a SARIF 2.1.0 log.
+  const Result sarif = Run(Check("--spec Test --format sarif '" + sheet + "'"));
+  EXPECT_EQ(sarif.status, 1);
+  const auto log = nlohmann::json::parse(sarif.out, nullptr, false);
+  ASSERT_FALSE(log.is_discarded()) << sarif.out;
+  EXPECT_EQ(log["version"], "2.1.0");
+  ASSERT_EQ(log["runs"].size(), 1u);
+  const auto& run = log["runs"][0];
+  EXPECT_EQ(run["tool"]["driver"]["name"], "stylora-cli");
+  const auto& rules = run["tool"]["driver"]["rules"];
+  ASSERT_EQ(rules.size(), 2u);
+  ASSERT_EQ(run["results"].size(), 2u);
+  for (const auto& result : run["results"]) {
+    ASSERT_TRUE(result["message"]["text"].is_string()) << result;
+    const int index = result["ruleIndex"];
+    EXPECT_EQ(rules[index]["id"], result["ruleId"]);
+    EXPECT_TRUE(rules[index]["shortDescription"]["text"].is_string());
+    const auto& location = result["locations"][0]["physicalLocation"];
+    EXPECT_EQ(location["artifactLocation"]["uri"], "file://" + dir_ + "a%20b.css");
+    EXPECT_GE(location["region"]["startLine"].get<int>(), 1);
+  }
+  EXPECT_EQ(run["results"][0]["level"], "error");
+  EXPECT_EQ(run["results"][0]["locations"][0]["physicalLocation"]["region"]["byteOffset"], 8);
+}
+
+TEST_F(CliProject, Colour) {
+  const std::string sheet = Write("a.css", "b{}\n");
+  const std::string plain = sheet + ":1:1: warning: Empty block for selector \"b\"  [b] [empty-rule]\n";
+  const std::string coloured = "\x1B[1m" + sheet +
+                               ":1:1:\x1B[0m \x1B[1;33mwarning\x1B[0m: Empty block for selector "
+                               "\"b\"  [b] \x1B[2m[empty-rule]\x1B[0m\n";
+  const struct {
+    const char* env;
+    const char* option;
+    std::string out;
+  } cases[] = {
+      {"", "", plain},  // standard output is a file here, no terminal
+      {"", "--color always", coloured},
+      {"NO_COLOR=1 ", "--color always", coloured},  // asked for by name
+      {"", "--color never", plain},
+      {"", "--color always --format github",
+       "::warning file=" + sheet +
+           ",line=1,col=1::Empty block for selector "
+           "\"b\" [empty-rule]\n"},
+  };
+  for (const auto& c : cases) {
+    env_ = c.env;
+    EXPECT_EQ(Run(Check(std::string("--spec Test ") + c.option + " '" + sheet + "'")).out, c.out) << c.option;
+  }
+  EXPECT_EQ(Run(Check("--color maybe x.css")).status, 2);
+}
+
+TEST_F(CliProject, FoldersAreWalked) {
+  Write(".stylora.toml", "[check]\nlevel = \"Test\"\nexclude = [\"vendor/**\", \"*.min.css\"]\n");
+  Mkdir("web/vendor");
+  Mkdir("web/node_modules/pkg");
+  Mkdir("web/.cache");
+  Mkdir("web/gen");
+  Mkdir("web/b/deep");
+  Mkdir("vendor");
+  for (const char* f :
+       {"web/a.css", "web/Z.CSS", "web/a.min.css", "web/b/deep/c.css", "web/node_modules/pkg/n.css", "web/.cache/h.css",
+        "web/gen/g.css", "web/gen/keep.css", "web/page.html", "web/notes.txt", "vendor/v.css", "web/vendor/w.css"}) {
+    Write(f, "q{}\n");
+  }
+  Write("web/.gitignore", "# generated\ngen/*\n!gen/keep.css\n");
+  const auto files_of = [](const std::string& out) {
+    std::string files;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) files += line.substr(0, line.find(':')) + "\n";
+    return files;
+  };
+  const Result r = Run(Check("'" + dir_ + "web' '" + dir_ + "vendor'"));
+  EXPECT_EQ(files_of(r.out), dir_ + "web/Z.CSS\n" + dir_ + "web/a.css\n" + dir_ + "web/b/deep/c.css\n" + dir_ +
+                                 "web/gen/keep.css\n" + dir_ + "web/vendor/w.css\n")
+      << r.err;
+  // vendor/ at the project's root is excluded whole: that argument holds nothing to check.
+  EXPECT_EQ(r.err, "stylora-cli check: " + dir_ + "vendor: no .css file to take in it\n");
+  const Result pages = Run(Check("--html '" + dir_ + "web'"));
+  EXPECT_NE(files_of(pages.out).find("web/page.html\n"), std::string::npos);
+  EXPECT_NE(pages.out.find("a.css:1:1: warning"), std::string::npos) << "a walked sheet stays a sheet";
+}
+
+TEST_F(CliProject, FormatTakesTheProjectsOptions) {
+  if (!STYLORA_ENGINE_BUILT) GTEST_SKIP() << "built without the formatting engine";
+  Write(".stylora.toml", "[format]\nIndCharCnt = 4\nIndentCharacter = \"Space\"\n[compress]\nKeepComments = true\n");
+  const std::string sheet = Write("a.css", "a{color:red} /* c */\n");
+  EXPECT_EQ(Run("format '" + sheet + "'").out, "a {\n    color: red;\n}\n\n/* c */\n");
+  EXPECT_EQ(Run("format --set IndCharCnt=1 '" + sheet + "'").out, "a {\n color: red;\n}\n\n/* c */\n");
+  EXPECT_EQ(Run("format --no-config '" + sheet + "'").out, "a {\n  color: red;\n}\n\n/* c */\n");
+  EXPECT_EQ(Run("compress '" + sheet + "'").out, "a{color:red}/* c */\n");
+  EXPECT_EQ(Run("compress --no-config '" + sheet + "'").out, "a{color:red}\n");
+  const std::string bad = Write("bad.toml", "[format]\nIndCharCnt = 500\n");
+  const Result r = Run("format --config '" + bad + "' '" + sheet + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "stylora-cli format: " + bad + ":2: format.IndCharCnt: IndCharCnt must be 0 to 300\n");
+  // A folder is formatted in place, or not at all.
+  EXPECT_EQ(Run("format '" + dir_ + "'").status, 2);
+  Mkdir("sub");
+  Write("sub/b.css", "b{color:red}");
+  EXPECT_EQ(Run("format --in-place '" + dir_ + "sub'").status, 0);
+  EXPECT_EQ(Slurp(dir_ + "sub/b.css"), "b {\n    color: red;\n}\n");
+}
+
+}  // namespace
