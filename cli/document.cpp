@@ -74,8 +74,8 @@ int FilePositions::Offset(int pos) const {
   if (line >= doc_.file_line_starts.size()) return doc_.file_size;
   const int start = starts_[line];
   // The line's characters, without its break: a position on the break is the file's break.
-  const size_t end = text.find('\r', static_cast<size_t>(start));
-  const int in_line = std::min(offset, end == std::string_view::npos ? static_cast<int>(text.size()) : static_cast<int>(end));
+  const int end = line + 1 < starts_.size() ? starts_[line + 1] - 2 : static_cast<int>(text.size());
+  const int in_line = std::min(offset, std::max(end, start));
   int file_offset;
   if (last_pos_ > start && last_pos_ <= in_line) {
     file_offset = last_file_ + FileBytes(text.substr(last_pos_, in_line - last_pos_), doc_.encoding);
