@@ -148,7 +148,6 @@ struct FileSettings {
   std::string spec;
   BaselineTarget baseline;
   RuleSeverities rules;
-  const ProjectFile* project = nullptr;
 };
 
 class SettingsSource {
@@ -160,7 +159,6 @@ class SettingsSource {
   FileSettings For(const std::string& file) {
     const ProjectFile* project = projects_.For(file);
     FileSettings s;
-    s.project = project;
     if (!o_.spec_given && project && project->level) {
       const auto known = KnownSpec(specs_, *project->level);
       if (!known) {
