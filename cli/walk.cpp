@@ -95,7 +95,7 @@ void Walk(const std::string& root, bool pages, ProjectLookup& projects, Expanded
       if (ec) continue;
       if (fs::is_directory(status)) {
         if (name.starts_with('.') || name == "node_modules") continue;
-        if (Ignored(ignore, rel + name, true) || Excluded(projects.For((path / "x").string()), path)) continue;
+        if (Ignored(ignore, rel + name, true) || Excluded(projects.For(path.string()), path)) continue;
         folders.emplace_back(path, rel + name + "/");
       } else if (Wanted(path, pages) && (fs::is_regular_file(status) || fs::is_regular_file(it->status(ec)))) {
         if (Ignored(ignore, rel + name, false) || Excluded(projects.For(path.string()), path)) continue;
