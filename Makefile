@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run deb bench bench-compress bench-memory equivalence fuzz clean current-css-data baseline-data
+.PHONY: all deps configure build test run deb bench bench-compress bench-memory equivalence verdicts fuzz clean current-css-data baseline-data
 
 all: build
 
@@ -63,6 +63,13 @@ bench-memory: deps
 # headless Chromium and reports any rule the browser reads differently.
 equivalence: build
 	@bash tools/equivalence/run.sh $(BUILD)/bin/stylora-cli
+
+# Puts every declaration, selector and condition of the sheets alone to
+# headless Chromium and Firefox ESR and joins the answers with the checker's
+# messages; SHEETS="a.css b.css" instead of ../shared/corpus/*.css.
+verdicts: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target stylora-cli cssformat stylora_data
+	@bash tools/verdicts/run.sh $(BUILD)/bin/stylora-cli $(SHEETS)
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz

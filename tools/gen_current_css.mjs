@@ -68,6 +68,23 @@ function generate() {
   const functions = new Map();
   for (const f of w3c.functions) if (f.syntax) merge(functions, f.name, f.syntax);
 
+  for (const [name, { add, replace }] of Object.entries(AMENDED_PROPERTIES)) {
+    const [syntax, origin, standard] = properties.get(name);
+    properties.set(name, [replace || `${syntax} | ${add}`, origin, standard]);
+  }
+  for (const [name, syntax] of Object.entries(AMENDED_FUNCTIONS)) functions.set(name, [syntax]);
+  for (const [name, syntax] of Object.entries(AMENDED_TYPES)) types.set(name, [syntax]);
+
+  // A legacy alias takes what its standard property takes, and a vendor's
+  // own values where mdn-data records them (-webkit-mask-composite: xor).
+  for (const [name, [syntax, origin, standard]] of properties) {
+    if (standard === '-') continue;
+    const own = mdn.properties[name]?.syntax;
+    const alternatives = [syntax, `<'${standard}'>`];
+    if (own && flat(own) !== syntax) alternatives.push(flat(own));
+    properties.set(name, [alternatives.map((s) => `[ ${s} ]`).join(' | '), origin, standard]);
+  }
+
   // mdn-data fills in what W3C does not define: vendor and legacy properties,
   // and the few types W3C describes in prose only.
   for (const [name, p] of Object.entries(mdn.properties)) {
@@ -176,6 +193,34 @@ const BUILTIN = new Set([
 ]);
 
 const WIDENED_BY_MDN = ['paint'];
+
+// Where the extract lags the specifications browsers now follow. Each entry
+// names its source; remove it once the pinned extract catches up.
+const AMENDED_PROPERTIES = {
+  // CSS Anchor Positioning 1, anchor() and anchor-size(): valid in every
+  // inset property, the logical ones included.
+  'inset-block-start': { add: '<anchor()> | <anchor-size()>' },
+  'inset-block-end': { add: '<anchor()> | <anchor-size()>' },
+  'inset-inline-start': { add: '<anchor()> | <anchor-size()>' },
+  'inset-inline-end': { add: '<anchor()> | <anchor-size()>' },
+  // CSS Writing Modes 3, "SVG1.1 writing-mode values": still read by
+  // browsers, deprecated (the Baseline table says so where they are used).
+  'writing-mode': { add: 'lr | lr-tb | rl | rl-tb | tb | tb-rl' },
+  // CSS Anchor Positioning 1 (Editor's Draft): the keywords are now
+  // anchors-valid and anchors-visible; browsers read the new spelling.
+  'position-visibility': { add: '[ anchors-valid || anchors-visible || no-overflow ]' },
+};
+const AMENDED_TYPES = {
+  // CSS Backgrounds 4 writes one shadow with its longhands, each of which is
+  // a comma list; read literally, one shadow could run over the next ones.
+  // One shadow takes one value of each.
+  'spread-shadow': '<color>? && [ [ none | <length>{2} ] [ <length [0,∞]> <length>? ]? ] && [ outset | inset ]?',
+};
+const AMENDED_FUNCTIONS = {
+  // CSS Color 5 (Editor's Draft since 2025): one colour in, black or white
+  // out; the extract still carries an earlier draft's tbd-fg/tbd-bg form.
+  'contrast-color()': 'contrast-color( <color> )',
+};
 
 // Media features of withdrawn drafts that neither source lists but that
 // sheets still test, unprefixed: 'transform-3d' of the CSS 3D Transforms

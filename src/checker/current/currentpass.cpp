@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,47 +24,80 @@ using cssformat::Tok;
 using cssformat::Token;
 using current::Definitions;
 
+// A text this level writes and the name of its kind, by which users
+// configure and silence it.
+struct Msg {
+  const char* text;
+  const char* rule;
+};
+
 // Every text this level writes, in one place.
 namespace msg {
-constexpr const char* kUnclosedBlock = "The block is not closed: \"}\" is missing";
-constexpr const char* kUnclosedParen = "X is not closed";
-constexpr const char* kStrayBrace = "The closing brace \"}\" has no open block";
-constexpr const char* kOutsideBlock = "Declaration of X outside any block";
-constexpr const char* kNoBlock = "X has no block";
-constexpr const char* kBadDeclaration = "X is not a declaration";
-constexpr const char* kUnknownProperty = "Unknown property X";
-constexpr const char* kInvalidValue = "X is not a valid value for Y";
-constexpr const char* kEmptyValue = "Value for X is empty";
-constexpr const char* kValueTooShort = "Value for X ends too early";
-constexpr const char* kMissingSemicolon = "Missing \";\" before X";
-constexpr const char* kVendorProperty = "Vendor-prefixed property X";
-constexpr const char* kVendorValue = "Vendor-prefixed value X for Y";
-constexpr const char* kIeHack = "Internet Explorer hack X, ignored by other browsers";
-constexpr const char* kDuplicate = "Property X is defined in Y more than once";
-constexpr const char* kImportantInKeyframes = "!important inside @keyframes is ignored";
-constexpr const char* kEmptyRule = "Empty block for selector X";
-constexpr const char* kUnknownPseudoClass = "Unknown pseudo-class X";
-constexpr const char* kUnknownPseudoElement = "Unknown pseudo-element X";
-constexpr const char* kVendorPseudo = "Vendor-prefixed pseudo-class or pseudo-element X";
-constexpr const char* kBadSelector = "X is not valid in a selector";
-constexpr const char* kBadNth = "X is not a valid An+B expression";
-constexpr const char* kUnknownAtRule = "Unknown at-rule X";
-constexpr const char* kVendorAtRule = "Vendor-prefixed at-rule X";
-constexpr const char* kUnknownMediaFeature = "Unknown media feature X";
-constexpr const char* kUnknownContainerFeature = "Unknown container feature X";
-constexpr const char* kBadContainerValue = "X is not a valid value for the container feature Y";
-constexpr const char* kBadMediaValue = "X is not a valid value for the media feature Y";
-constexpr const char* kUnknownDescriptor = "Unknown descriptor X in Y";
-constexpr const char* kLateImport = "X after other rules is ignored";
-constexpr const char* kBadKeyframe = "X is not a keyframe selector";
-constexpr const char* kBadCondition = "X is not valid in the condition of Y";
-constexpr const char* kBadLayerName = "X is not a valid layer name";
-constexpr const char* kCharsetNotFirst = "X is ignored unless it opens the style sheet";
-constexpr const char* kUndeclaredPrefix = "Undeclared namespace prefix X";
-constexpr const char* kSelectorEnds = "The selector ends with X";
-constexpr const char* kEmptySelector = "Empty selector before X";
+constexpr Msg kUnclosedBlock{"The block is not closed: \"}\" is missing", "unclosed-block"};
+constexpr Msg kUnclosedParen{"X is not closed", "unclosed-block"};
+constexpr Msg kStrayBrace{"The closing brace \"}\" has no open block", "syntax-error"};
+constexpr Msg kOutsideBlock{"Declaration of X outside any block", "syntax-error"};
+constexpr Msg kNoBlock{"X has no block", "syntax-error"};
+constexpr Msg kBadDeclaration{"X is not a declaration", "syntax-error"};
+constexpr Msg kUnknownProperty{"Unknown property X", "unknown-property"};
+constexpr Msg kInvalidValue{"X is not a valid value for Y", "invalid-value"};
+constexpr Msg kTooManyValues{"X is not a valid value for Y: too many values", "invalid-value"};
+constexpr Msg kUnexpectedAfter{"X is not a valid value for Y: unexpected after Z", "invalid-value"};
+constexpr Msg kBadPriority{"X is not a priority; did you mean \"!important\"?", "syntax-error"};
+constexpr Msg kEmptyValue{"Value for X is empty", "invalid-value"};
+constexpr Msg kValueTooShort{"Value for X ends too early", "invalid-value"};
+constexpr Msg kMissingSemicolon{"Missing \";\" before X", "missing-semicolon"};
+constexpr Msg kVendorProperty{"Vendor-prefixed property X", "vendor-prefix"};
+constexpr Msg kVendorValue{"Vendor-prefixed value X for Y", "vendor-prefix"};
+constexpr Msg kIeHack{"Internet Explorer hack X, ignored by other browsers", "ie-hack"};
+constexpr Msg kDuplicate{"Property X is defined in Y more than once", "duplicate-property"};
+constexpr Msg kImportantInKeyframes{"!important inside @keyframes is ignored", "important-in-wrong-place"};
+constexpr Msg kEmptyRule{"Empty block for selector X", "empty-rule"};
+constexpr Msg kUnknownPseudoClass{"Unknown pseudo-class X", "unknown-pseudo"};
+constexpr Msg kUnknownPseudoElement{"Unknown pseudo-element X", "unknown-pseudo"};
+constexpr Msg kVendorPseudo{"Vendor-prefixed pseudo-class or pseudo-element X", "vendor-prefix"};
+constexpr Msg kBadSelector{"X is not valid in a selector", "invalid-selector"};
+constexpr Msg kBadNth{"X is not a valid An+B expression", "invalid-selector"};
+constexpr Msg kUnknownAtRule{"Unknown at-rule X", "unknown-at-rule"};
+constexpr Msg kVendorAtRule{"Vendor-prefixed at-rule X", "vendor-prefix"};
+constexpr Msg kUnknownMediaFeature{"Unknown media feature X", "unknown-media-feature"};
+constexpr Msg kUnknownContainerFeature{"Unknown container feature X", "unknown-media-feature"};
+constexpr Msg kBadContainerValue{"X is not a valid value for the container feature Y", "invalid-prelude"};
+constexpr Msg kBadMediaValue{"X is not a valid value for the media feature Y", "invalid-prelude"};
+constexpr Msg kUnknownDescriptor{"Unknown descriptor X in Y", "unknown-descriptor"};
+constexpr Msg kLateImport{"X after other rules is ignored", "invalid-prelude"};
+constexpr Msg kBadKeyframe{"X is not a keyframe selector", "invalid-selector"};
+constexpr Msg kBadCondition{"X is not valid in the condition of Y", "invalid-prelude"};
+constexpr Msg kBadLayerName{"X is not a valid layer name", "invalid-prelude"};
+constexpr Msg kCharsetNotFirst{"X is ignored unless it opens the style sheet", "invalid-prelude"};
+constexpr Msg kUndeclaredPrefix{"Undeclared namespace prefix X", "invalid-selector"};
+constexpr Msg kSelectorEnds{"The selector ends with X", "invalid-selector"};
+constexpr Msg kEmptySelector{"Empty selector before X", "invalid-selector"};
 constexpr const char* kSummary = "0 errors, 0 warnings";
+constexpr Msg kBrokenString{"The string is broken by a line break", "unclosed-string"};
+constexpr Msg kOpenComment{"The comment is not closed", "unclosed-comment"};
+constexpr Msg kOpenString{"The string is not closed", "unclosed-string"};
+constexpr Msg kOpenUrl{"\"url(\" is not closed", "unclosed-string"};
+constexpr Msg kNotInPositionTry{"X is not allowed in Y", "unknown-descriptor"};
+constexpr Msg kAreaRows{"The rows of X have different numbers of columns", "invalid-value"};
+constexpr Msg kAreaShape{"The area X is not a rectangle", "invalid-value"};
+constexpr Msg kMaybeMissingSemicolon{"Missing \";\" before X?", "missing-semicolon"};
+constexpr Msg kVendorMediaFeature{"Vendor-prefixed media feature X", "vendor-prefix"};
+constexpr Msg kTooDeep{"X is nested too deeply: more than 256 levels", "nested-too-deeply"};
 }  // namespace msg
+
+// A message as said: its text, filled in, and its kind's name.
+struct Said {
+  Said(std::string t, std::string_view r) : text(std::move(t)), rule(r) {}
+  Said(const Msg& m) : text(m.text), rule(m.rule) {}  // NOLINT: a message said as it stands
+  Said& operator+=(const std::string& more) {
+    text += more;
+    return *this;
+  }
+  Said operator+(const std::string& more) const { return Said(text + more, rule); }
+  std::string text;
+  std::string_view rule;
+};
 
 bool IsVendorPrefixed(std::string_view name) {
   return name.size() > 2 && name[0] == '-' && name[1] != '-' && name.find('-', 1) != std::string_view::npos;
@@ -74,26 +109,40 @@ std::string_view WithoutVendorPrefix(std::string_view name) {
   return name.substr(name.find('-', 1) + 1);
 }
 
+// Edits between a and b, two letters swapped counting as one ("widht");
+// limit + 1 when more than `limit`.
 int EditDistance(std::string_view a, std::string_view b, int limit) {
   if (static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) {
     return limit + 1;
   }
-  std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+  std::vector<int> before(b.size() + 1), prev(b.size() + 1), cur(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
+  int prevBest = 0;
   for (size_t i = 1; i <= a.size(); ++i) {
     cur[0] = static_cast<int>(i);
     int best = cur[0];
     for (size_t j = 1; j <= b.size(); ++j) {
       cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) cur[j] = std::min(cur[j], before[j - 2] + 1);
       best = std::min(best, cur[j]);
     }
-    if (best > limit) return limit + 1;
+    // A swap reaches back two rows: only two rows past the limit end it.
+    if (best > limit && prevBest > limit) return limit + 1;
+    prevBest = best;
+    std::swap(before, prev);
     std::swap(prev, cur);
   }
-  return prev[b.size()];
+  return std::min(prev[b.size()], limit + 1);
 }
 
-// The closest of `names` within two edits, empty when none is.
+// Whether a word `distance` edits away from a name may be a misspelling of
+// it: one slip, or one in three letters ("centre" for "center", not "solid"
+// for "gold").
+bool Plausible(std::string_view word, int distance) {
+  return distance <= 1 || static_cast<size_t>(distance) * 3 <= word.size();
+}
+
+// The closest of `names` within two edits that may be meant, empty when none is.
 template <typename Range, typename Key>
 std::string Suggest(std::string_view word, const Range& names, Key key) {
   std::string best;
@@ -106,7 +155,7 @@ std::string Suggest(std::string_view word, const Range& names, Key key) {
       best = std::string(name);
     }
   }
-  return bestDistance <= 2 && best != word ? best : std::string();
+  return bestDistance <= 2 && best != word && Plausible(word, bestDistance) ? best : std::string();
 }
 
 // What kind of value a declaration holds, so that two declarations of a
@@ -176,6 +225,7 @@ class Pass {
     return records_;
   }
   bool HadMessages() const { return anyMessage_; }
+  int Undecided() const { return undecided_; }
 
  private:
   // ---- reading ----
@@ -213,18 +263,16 @@ class Pass {
         view = ownText_;
       }
       uint32_t stop = static_cast<uint32_t>(ownText_.size());
-      std::string message;
+      const Msg* message = &msg::kOpenUrl;
       if (error.detail.find("line break") != std::string::npos) {
         stop = static_cast<uint32_t>(std::min(ownText_.find_first_of("\r\n\f", at), ownText_.size()));
-        message = "The string is broken by a line break";
+        message = &msg::kBrokenString;
       } else if (error.detail.find("comment") != std::string::npos) {
-        message = "The comment is not closed";
+        message = &msg::kOpenComment;
       } else if (error.detail.find("string") != std::string::npos) {
-        message = "The string is not closed";
-      } else {
-        message = "\"url(\" is not closed";
+        message = &msg::kOpenString;
       }
-      Add(sheet_, at, stop - at, vkError, message);
+      Add(sheet_, at, stop - at, vkError, *message);
       blanked_.push_back({at, stop});
       for (uint32_t k = at; k < stop; ++k) ownText_[k] = ' ';
       if (at == stop || at < base) break;  // nothing blanked: no way on
@@ -236,12 +284,21 @@ class Pass {
   // match_[i]: for an opener, the index of its closer (or the token count
   // when it never closes). A closer of another kind inside is an ordinary
   // token, as in CSS Syntax.
+  // An opener nested past kMaxNesting levels is reported once and its
+  // contents are never read: every walk below stops at Deep().
   void Pair() {
     match_.assign(tokens_.size(), tokens_.size());
     std::vector<size_t> open;
     for (size_t i = 0; i < tokens_.size(); ++i) {
       const Tok k = tokens_[i].kind;
       if (k == Tok::LeftParen || k == Tok::Function || k == Tok::LeftSquare || k == Tok::LeftCurly) {
+        if (open.size() >= static_cast<size_t>(current::kMaxNesting)) {
+          if (deep_.empty()) {
+            deep_.assign(tokens_.size(), false);
+            AddAt(sheet_, i, vkError, Fill(msg::kTooDeep, Text(i), ""));
+          }
+          deep_[i] = true;
+        }
         open.push_back(i);
       } else if (!open.empty() && (k == Tok::RightParen || k == Tok::RightSquare || k == Tok::RightCurly)) {
         const Tok o = tokens_[open.back()].kind;
@@ -268,6 +325,8 @@ class Pass {
       }
     }
   }
+
+  bool Deep(size_t opener) const { return !deep_.empty() && deep_[opener]; }
 
   std::string_view Text(const Token& t) const { return cssformat::TokenText(workText_, t); }
   std::string_view Text(size_t i) const { return Text(tokens_[i]); }
@@ -322,34 +381,37 @@ class Pass {
     return pending_[r.record];
   }
 
-  static std::string Fill(std::string_view templ, std::string_view x, std::string_view y) {
+  static Said Fill(const Msg& m, std::string_view x, std::string_view y, std::string_view z = {}) {
     std::string out;
-    for (char c : templ) {
-      if (c == 'X') {
+    for (const char* c = m.text; *c; ++c) {
+      if (*c == 'X') {
         out += QuoteForMessage(x);
-      } else if (c == 'Y') {
+      } else if (*c == 'Y') {
         out += QuoteForMessage(y);
+      } else if (*c == 'Z') {
+        out += QuoteForMessage(z);
       } else {
-        out += c;
+        out += *c;
       }
     }
-    return out;
+    return Said(std::move(out), m.rule);
   }
 
-  void Add(size_t record, uint32_t at, uint32_t len, uint8_t kind, std::string text) {
+  void Add(size_t record, uint32_t at, uint32_t len, uint8_t kind, const Said& said) {
     TVldtnMsg m;
     m.Pos = static_cast<int>(at) + 1;
     m.Len = static_cast<int>(len);
     m.Kind = kind;
-    for (char c : text) {
+    m.Rule = said.rule;
+    for (char c : said.text) {
       if (c != '\r' && c != '\n' && c != '\t' && c != '\0') m.Text += c;
     }
     RecordOf(record).Messages.push_back(std::move(m));
     anyMessage_ = true;
   }
-  void AddAt(size_t record, size_t token, uint8_t kind, std::string text) {
+  void AddAt(size_t record, size_t token, uint8_t kind, const Said& said) {
     const Token& t = tokens_[token];
-    Add(record, t.begin, t.end - t.begin, kind, std::move(text));
+    Add(record, t.begin, t.end - t.begin, kind, said);
   }
   // The Baseline warnings a watch call found: f(hits) fills them.
   template <typename F>
@@ -357,7 +419,7 @@ class Pass {
     if (!baseline_) return;
     std::vector<current::BaselineHit> hits;
     f(*baseline_, hits);
-    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, std::move(h.text));
+    for (auto& h : hits) Add(record, h.begin, h.end - h.begin, vkWarning, Said(std::move(h.text), "baseline"));
   }
 
   // ---- rule lists and blocks ----
@@ -416,13 +478,14 @@ class Pass {
       // A nested rule may start with a combinator: it is relative to its parent.
       SelectorList(record, start, k, kind == BlockKind::Style ? kRelative : 0);
     }
+    i = std::min(close + 1, tokens_.size());
+    if (Deep(k)) return;
     size_t b = k + 1;
     const size_t blockEnd = std::min(close, tokens_.size());
     Declarations(record, b, blockEnd, kind == BlockKind::Keyframes ? BlockKind::Keyframes : BlockKind::Style, "");
     if (IsEmptyBlock(k + 1, blockEnd)) {
       AddAt(record, start, vkWarning, Fill(msg::kEmptyRule, TrimmedSource(start, k), ""));
     }
-    i = std::min(close + 1, tokens_.size());
   }
 
   bool IsEmptyBlock(size_t b, size_t e) const {
@@ -498,6 +561,16 @@ class Pass {
         while (ve > vb && Blank(ve - 1)) --ve;
       }
     }
+    if (!important && ve > vb + 1 && tokens_[ve - 1].kind == Tok::Ident) {
+      size_t bang = ve - 1;
+      while (bang > vb && Blank(bang - 1)) --bang;
+      if (bang > vb && tokens_[bang - 1].kind == Tok::Delim && Text(bang - 1) == "!") {
+        const Token& from = tokens_[bang - 1];
+        Add(record, from.begin, tokens_[ve - 1].end - from.begin, vkError,
+            Fill(msg::kBadPriority, Source(bang - 1, ve), ""));
+        return;
+      }
+    }
     if (important && kind == BlockKind::Keyframes) AddAt(record, nameTok, vkWarning, msg::kImportantInKeyframes);
     const uint32_t valueStart = vb < ve ? tokens_[vb].begin : tokens_[nameTok].end;
     const uint32_t valueEnd = vb < ve ? tokens_[ve - 1].end : valueStart;
@@ -514,7 +587,8 @@ class Pass {
     const std::string lowerValue = LowerAscii(rawValue);
     // The escape "\9 " takes the blank after it into the token.
     const std::string_view trimmedValue = Trim(rawValue);
-    if (name[0] == '_' || trimmedValue.ends_with("\\9") || lowerValue.find("progid:") != std::string::npos ||
+    if (name[0] == '_' || name == "behavior" || trimmedValue.ends_with("\\9") || trimmedValue.ends_with("\\0") ||
+        trimmedValue.ends_with("\\0/") || lowerValue.find("progid:") != std::string::npos ||
         lowerValue.find("expression(") != std::string::npos ||
         ((name == "filter" || name == "-ms-filter") && lowerValue.starts_with("alpha("))) {
       AddAt(record, nameTok, vkWarning,
@@ -524,7 +598,8 @@ class Pass {
 
     const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(vb),
                                                                   static_cast<uint32_t>(ve));
-    if (name.starts_with("--") || value.unbalanced) return;  // an unclosed bracket is reported once, at itself
+    // An unclosed bracket is reported once, at itself, as is a value nested too deeply.
+    if (name.starts_with("--") || value.unbalanced || value.tooDeep) return;
 
     // Descriptors of @font-face and the like.
     // In @page its own descriptors come first: "size" there is not the property.
@@ -532,12 +607,12 @@ class Pass {
         (kind == BlockKind::Page && (defs_.DescriptorSyntax(atRule, name) || !defs_.Property(name)))) {
       const current::SyntaxNode* syntax = defs_.DescriptorSyntax(atRule, name);
       if (!syntax) {
-        if (atRule == "@position-try" && defs_.Property(name)) {
-          CheckValue(record, nameTok, name, written, vb, ve, value);
+        if (atRule == "@position-try" && !IsVendorPrefixed(name)) {
+          PositionTryDeclaration(record, nameTok, name, written, vb, ve, value);
         } else if (IsVendorPrefixed(name)) {
           AddAt(record, nameTok, vkWarning, Fill(msg::kVendorProperty, written, ""));
         } else if (defs_.HasDescriptors(atRule) || kind == BlockKind::Page) {
-          std::string text = Fill(msg::kUnknownDescriptor, written, atRule);
+          Said text = Fill(msg::kUnknownDescriptor, written, atRule);
           const std::string hint = Suggest(name, defs_.DescriptorNames(atRule),
                                            [](const std::string& s) { return std::string_view(s); });
           if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
@@ -551,6 +626,7 @@ class Pass {
       }
       Baseline(record, [&](auto& w, auto& hits) { w.Descriptor(tokens_[nameTok], atRule, name, hits); });
       const current::MatchResult r = current::MatchValue(defs_, *syntax, workText_, value);
+      undecided_ += r.undecided;
       if (!r.ok) {
         ReportValue(record, nameTok, written, r);
       } else if (atRule == "@property" && name == "syntax" && ve == vb + 1 && !IsPropertySyntax(Text(vb))) {
@@ -562,13 +638,13 @@ class Pass {
     const current::PropertyInfo* info = defs_.Property(name);
     if (!info) {
       if (IsVendorPrefixed(name)) {
-        std::string text = Fill(msg::kVendorProperty, written, "");
+        Said text = Fill(msg::kVendorProperty, written, "");
         const std::string_view standard = WithoutVendorPrefix(name);
         if (defs_.Property(standard)) text += "; the standard property is " + QuoteForMessage(standard);
         AddAt(record, nameTok, vkWarning, text);
         return;
       }
-      std::string text = Fill(msg::kUnknownProperty, written, "");
+      Said text = Fill(msg::kUnknownProperty, written, "");
       const std::string hint = Suggest(name, defs_.Properties(),
                                        [](const auto& p) { return std::string_view(p.first); });
       if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
@@ -576,7 +652,7 @@ class Pass {
       return;
     }
     if (IsVendorPrefixed(name)) {
-      std::string text = Fill(msg::kVendorProperty, written, "");
+      Said text = Fill(msg::kVendorProperty, written, "");
       const std::string standard = !info->standard.empty() ? info->standard
                                                            : (defs_.Property(WithoutVendorPrefix(name))
                                                                   ? std::string(WithoutVendorPrefix(name))
@@ -601,6 +677,85 @@ class Pass {
     Baseline(record, [&](auto& w, auto& hits) {
       w.Declaration(workText_, tokens_, nameTok, vb, ve, name, afterFallback, hits);
     });
+  }
+
+  // @position-try holds the properties that place and size a box: insets,
+  // margins, sizes, self-alignment and the anchor ones.
+  void PositionTryDeclaration(size_t record, size_t nameTok, const std::string& name, std::string_view written,
+                              size_t vb, size_t ve, const current::ComponentList& value) {
+    if (!defs_.Property(name)) {
+      Said text = Fill(msg::kUnknownProperty, written, "");
+      const std::string hint = Suggest(name, defs_.Properties(),
+                                       [](const auto& p) { return std::string_view(p.first); });
+      if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
+      AddAt(record, nameTok, vkError, text);
+      return;
+    }
+    static const std::unordered_set<std::string_view> kOthers = {
+        "top",         "right",           "bottom",          "left",           "width",
+        "height",      "block-size",      "inline-size",     "min-width",      "min-height",
+        "max-width",   "max-height",      "min-block-size",  "min-inline-size", "max-block-size",
+        "max-inline-size", "align-self",  "justify-self",    "place-self",     "position-anchor",
+        "position-area"};
+    const bool allowed = name.starts_with("inset") || name.starts_with("margin") || kOthers.count(name) != 0;
+    if (!allowed) {
+      AddAt(record, nameTok, vkError, Fill(msg::kNotInPositionTry, written, "@position-try"));
+      return;
+    }
+    CheckValue(record, nameTok, name, written, vb, ve, value);
+  }
+
+  // The rows of grid-template-areas: as many columns each, and every named
+  // area a filled rectangle. `value` has passed its grammar: strings only.
+  void GridAreas(size_t record, size_t nameTok, std::string_view written, const current::ComponentList& value) {
+    struct Area {
+      size_t top, left, bottom, right, cells;
+    };
+    std::map<std::string, Area> areas;  // in name order, so the same area is named each time
+    size_t columns = SIZE_MAX, row = 0;
+    for (uint32_t i = value.topBegin; i < value.topEnd; ++i, ++row) {
+      const auto& c = value.items[i];
+      if (c.kind != Tok::String) return;
+      const std::string_view text = c.name.substr(1, c.name.size() >= 2 ? c.name.size() - 2 : 0);
+      size_t column = 0;
+      for (size_t k = 0; k < text.size();) {
+        const char ch = text[k];
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f') {
+          ++k;
+          continue;
+        }
+        size_t e = k;
+        if (ch == '.') {
+          while (e < text.size() && text[e] == '.') ++e;
+        } else {
+          while (e < text.size() && text[e] != ' ' && text[e] != '\t' && text[e] != '\n' && text[e] != '\r' &&
+                 text[e] != '\f' && text[e] != '.') {
+            ++e;
+          }
+          const std::string cell(text.substr(k, e - k));
+          auto [it, fresh] = areas.try_emplace(cell, Area{row, column, row, column, 0});
+          Area& a = it->second;
+          a.top = std::min(a.top, row);
+          a.left = std::min(a.left, column);
+          a.bottom = std::max(a.bottom, row);
+          a.right = std::max(a.right, column);
+          ++a.cells;
+        }
+        k = e;
+        ++column;
+      }
+      if (columns != SIZE_MAX && column != columns) {
+        AddAt(record, nameTok, vkError, Fill(msg::kAreaRows, written, ""));
+        return;
+      }
+      columns = column;
+    }
+    for (const auto& [cell, a] : areas) {
+      if ((a.bottom - a.top + 1) * (a.right - a.left + 1) != a.cells) {
+        AddAt(record, nameTok, vkError, Fill(msg::kAreaShape, cell, ""));
+        return;
+      }
+    }
   }
 
   // The string of @property's "syntax": "*", or components such as
@@ -686,7 +841,21 @@ class Pass {
       return;
     }
     const current::MatchResult r = current::MatchPropertyValue(defs_, name, workText_, value);
-    if (!r.ok) ReportValue(record, nameTok, written, r);
+    undecided_ += r.undecided;
+    if (!r.ok) {
+      ReportValue(record, nameTok, written, r);
+      return;
+    }
+    if (name == "grid-template-areas") GridAreas(record, nameTok, written, value);
+    // "name:" in a value that var() let pass is most likely the next
+    // declaration, its ";" forgotten.
+    for (uint32_t i = value.topBegin; i + 1 < value.topEnd; ++i) {
+      const auto& c = value.items[i];
+      if (c.kind == Tok::Ident && value.items[i + 1].kind == Tok::Colon) {
+        Add(record, c.begin, c.end - c.begin, vkWarning, Fill(msg::kMaybeMissingSemicolon, c.name, ""));
+        break;
+      }
+    }
   }
 
   void ReportValue(size_t record, size_t nameTok, std::string_view property, const current::MatchResult& r) {
@@ -709,22 +878,45 @@ class Pass {
         return;
       }
     }
-    std::string text = Fill(msg::kInvalidValue, bad, property);
-    const std::string hint = Suggest(LowerAscii(bad), r.expectedKeywords,
-                                     [](const std::string& s) { return std::string_view(s); });
-    if (!hint.empty()) text += "; did you mean " + QuoteForMessage(hint) + "?";
+    // A misspelt keyword gets the one meant; a value that was whole before
+    // the token says so.
+    const bool word = tok != tokens_.end() && tok->kind == Tok::Ident;
+    const std::string hint = word ? Suggest(LowerAscii(bad), r.expectedKeywords,
+                                            [](const std::string& s) { return std::string_view(s); })
+                                  : std::string();
+    Said text("", "");
+    if (!hint.empty()) {
+      text = Fill(msg::kInvalidValue, bad, property) + "; did you mean " + QuoteForMessage(hint) + "?";
+    } else if (r.afterWhole) {
+      const auto before = std::lower_bound(tokens_.begin(), tokens_.end(), r.beforeBegin,
+                                           [](const Token& t, uint32_t at) { return t.begin < at; });
+      const auto kindOf = [](Tok k) {
+        return k == Tok::Number || k == Tok::Dimension || k == Tok::Percentage ? Tok::Number : k;
+      };
+      const std::string_view previous = workText_.substr(r.beforeBegin, r.beforeEnd - r.beforeBegin);
+      text = tok != tokens_.end() && before != tokens_.end() && kindOf(tok->kind) == kindOf(before->kind)
+                 ? Fill(msg::kTooManyValues, bad, property)
+                 : Fill(msg::kUnexpectedAfter, bad, property, previous);
+    } else {
+      text = Fill(msg::kInvalidValue, bad, property);
+    }
     Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError, text);
   }
 
   // ---- selectors ----
+
+  // A fault inside :is() or :where() drops only that selector, not the
+  // rule: a warning there, an error elsewhere.
+  uint8_t Fault() const { return forgiving_ > 0 ? vkWarning : vkError; }
 
   void KeyframeSelector(size_t record, size_t b, size_t e) {
     for (size_t i = b; i < e; ++i) {
       if (Blank(i) || tokens_[i].kind == Tok::Comma) continue;
       const std::string word = LowerAscii(Text(i));
       const bool ok = (tokens_[i].kind == Tok::Ident && (word == "from" || word == "to")) ||
-                      tokens_[i].kind == Tok::Percentage;
-      if (!ok) AddAt(record, i, vkError, Fill(msg::kBadKeyframe, Text(i), ""));
+                      (tokens_[i].kind == Tok::Percentage && std::strtod(word.c_str(), nullptr) >= 0 &&
+                       std::strtod(word.c_str(), nullptr) <= 100);
+      if (!ok) AddAt(record, i, Fault(), Fill(msg::kBadKeyframe, Text(i), ""));
     }
   }
 
@@ -761,11 +953,11 @@ class Pass {
         case Tok::Comma:
           vendorElement = false;
           if (combinator != SIZE_MAX) {
-            AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+            AddAt(record, combinator, Fault(), Fill(msg::kSelectorEnds, Text(combinator), ""));
             return;
           }
           if (!compound && !(form & kForgiving)) {
-            AddAt(record, i, vkError, Fill(msg::kEmptySelector, ",", ""));
+            AddAt(record, i, Fault(), Fill(msg::kEmptySelector, ",", ""));
             return;
           }
           compound = false;
@@ -775,7 +967,7 @@ class Pass {
           // "svg|a": the prefix must have been declared.
           if (i + 1 < e && tokens_[i + 1].kind == Tok::Delim && Text(i + 1) == "|" &&
               !namespaces_.count(std::string(Text(i)))) {
-            AddAt(record, i, vkError, Fill(msg::kUndeclaredPrefix, Text(i), ""));
+            AddAt(record, i, Fault(), Fill(msg::kUndeclaredPrefix, Text(i), ""));
             return;
           }
           startCompound();
@@ -796,14 +988,14 @@ class Pass {
             ++i;
           } else if (d == ">" || d == "+" || d == "~") {
             if (combinator != SIZE_MAX || (!compound && !(form & kRelative))) {
-              AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+              AddAt(record, i, Fault(), Fill(msg::kBadSelector, d, ""));
               return;
             }
             combinator = i;
             compound = false;
             ++i;
           } else {
-            AddAt(record, i, vkError, Fill(msg::kBadSelector, d, ""));
+            AddAt(record, i, Fault(), Fill(msg::kBadSelector, d, ""));
             return;
           }
           break;
@@ -817,7 +1009,7 @@ class Pass {
           const bool element = i + 1 < e && tokens_[i + 1].kind == Tok::Colon;
           const size_t n = i + (element ? 2 : 1);
           if (n >= e || (tokens_[n].kind != Tok::Ident && tokens_[n].kind != Tok::Function)) {
-            AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+            AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
             return;
           }
           startCompound();
@@ -827,18 +1019,18 @@ class Pass {
           break;
         }
         default:
-          AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+          AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
           return;
       }
     }
     if (combinator != SIZE_MAX) {
-      AddAt(record, combinator, vkError, Fill(msg::kSelectorEnds, Text(combinator), ""));
+      AddAt(record, combinator, Fault(), Fill(msg::kSelectorEnds, Text(combinator), ""));
     } else if (!compound && !(form & kForgiving)) {
       // A list that ends with its comma; an empty list is its own fault elsewhere.
       size_t last = e;
       while (last > b && Blank(last - 1)) --last;
       if (last > b && tokens_[last - 1].kind == Tok::Comma) {
-        AddAt(record, last - 1, vkError, Fill(msg::kSelectorEnds, ",", ""));
+        AddAt(record, last - 1, Fault(), Fill(msg::kSelectorEnds, ",", ""));
       }
     }
   }
@@ -849,7 +1041,7 @@ class Pass {
     SkipBlank(i, close);
     if (i < close && tokens_[i].kind == Tok::Delim && Text(i) == "|") ++i;
     if (i >= close || (tokens_[i].kind != Tok::Ident && !(tokens_[i].kind == Tok::Delim && Text(i) == "*"))) {
-      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      AddAt(record, open, Fault(), Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
       return;
     }
     ++i;
@@ -864,12 +1056,12 @@ class Pass {
     } else if (tokens_[i].kind == Tok::Delim && Text(i) == "=") {
       ++i;
     } else {
-      AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+      AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
       return;
     }
     SkipBlank(i, close);
     if (i >= close || (tokens_[i].kind != Tok::Ident && tokens_[i].kind != Tok::String)) {
-      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      AddAt(record, open, Fault(), Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
       return;
     }
     ++i;
@@ -878,7 +1070,7 @@ class Pass {
       ++i;
       SkipBlank(i, close);
     }
-    if (i < close) AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+    if (i < close) AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
   }
 
   void Pseudo(size_t record, size_t n, bool element, bool afterVendorElement) {
@@ -902,7 +1094,7 @@ class Pass {
     }
     if (!found && afterVendorElement && !element) return;
     if (!found) {
-      std::string text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
+      Said text = Fill(element ? msg::kUnknownPseudoElement : msg::kUnknownPseudoClass,
                               (element ? "::" : ":") + name, "");
       const std::string prefix = element ? "::" : ":";
       std::string best;
@@ -917,18 +1109,20 @@ class Pass {
           best = std::string(bare);
         }
       }
-      if (bestDistance <= 2) text += ". Did you mean " + QuoteForMessage(prefix + best) + "?";
+      if (bestDistance <= 2 && Plausible(name, bestDistance)) text += ". Did you mean " + QuoteForMessage(prefix + best) + "?";
       const Token& first = tokens_[at];
-      Add(record, first.begin, tokens_[n].end - first.begin, vkError, text);
+      Add(record, first.begin, tokens_[n].end - first.begin, Fault(), text);
       return;
     }
     Baseline(record, [&](auto& w, auto& hits) { w.Pseudo(tokens_[at].begin, tokens_[n].end, name, function, hits); });
-    if (!function) return;
+    if (!function || Deep(n)) return;
     const size_t close = std::min(match_[n], tokens_.size());
     if (name == "not" || name == "is" || name == "where" || name == "has" || name == "host" || name == "host-context" ||
         name == "slotted" || name == "cue" || name == "matches") {
-      SelectorList(record, n + 1, close,
-                   name == "has" ? kRelative : (name == "is" || name == "where") ? kForgiving : 0);
+      const bool forgiving = name == "is" || name == "where";
+      forgiving_ += forgiving;
+      SelectorList(record, n + 1, close, name == "has" ? kRelative : forgiving ? kForgiving : 0);
+      forgiving_ -= forgiving;
     } else if (name.starts_with("nth-")) {
       Nth(record, n + 1, close);
     } else if (name == "current") {
@@ -958,13 +1152,13 @@ class Pass {
       } else if (k == Tok::Comma && strings && names > 0 && !comma) {
         comma = true;
       } else {
-        AddAt(record, i, vkError, Fill(msg::kBadSelector, Text(i), ""));
+        AddAt(record, i, Fault(), Fill(msg::kBadSelector, Text(i), ""));
         return;
       }
       ++i;
     }
     if (names == 0 || comma) {
-      AddAt(record, open, vkError, Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
+      AddAt(record, open, Fault(), Fill(msg::kBadSelector, Source(open, std::min(close + 1, tokens_.size())), ""));
     }
   }
 
@@ -998,7 +1192,7 @@ class Pass {
     }
     if (!ok && b < of) {
       const Token& first = tokens_[b];
-      Add(record, first.begin, tokens_[of - 1].end - first.begin, vkError, Fill(msg::kBadNth, expr, ""));
+      Add(record, first.begin, tokens_[of - 1].end - first.begin, Fault(), Fill(msg::kBadNth, expr, ""));
     }
   }
 
@@ -1023,12 +1217,12 @@ class Pass {
     const std::string bare = "@" + std::string(WithoutVendorPrefix(name.substr(1)));
     const bool known = defs_.AtRules().count(name) != 0 || defs_.AtRules().count(bare) != 0;
     if (IsVendorPrefixed(name.substr(1))) {
-      std::string text = Fill(msg::kVendorAtRule, written, "");
+      Said text = Fill(msg::kVendorAtRule, written, "");
       if (defs_.AtRules().count(bare)) text += "; the standard at-rule is " + QuoteForMessage(bare);
       AddAt(record, at, vkWarning, text);
       if (!known) return;  // what its block may hold is that browser's business
     } else if (!known) {
-      std::string text = Fill(msg::kUnknownAtRule, written, "");
+      Said text = Fill(msg::kUnknownAtRule, written, "");
       const std::string hint = Suggest(name, defs_.AtRules(), [](const auto& p) { return std::string_view(p.first); });
       if (!hint.empty()) text += ". Did you mean " + QuoteForMessage(hint) + "?";
       AddAt(record, at, vkError, text);
@@ -1067,6 +1261,7 @@ class Pass {
     }
     if (bare == "@supports") SupportsCondition(record, at, at + 1, k);
     if (bare == "@container") {
+      ContainerPrelude(record, at + 1, k);
       container_ = true;
       MediaQueryList(record, at + 1, k);
       container_ = false;
@@ -1083,7 +1278,7 @@ class Pass {
         MediaQueryList(record, at + 1, k);
       }
     }
-    if (!block) return;
+    if (!block || Deep(k)) return;
     const bool guards = baseline_ && bare == "@supports";
     if (guards) baseline_->EnterSupports(workText_, tokens_, at + 1, k);
     size_t b = k + 1;
@@ -1184,7 +1379,7 @@ class Pass {
         if (i >= e) AddAt(record, at, vkError, Fill(msg::kBadCondition, "", Text(at)));
         return false;
       }
-      if (tokens_[i].kind == Tok::LeftParen) {
+      if (tokens_[i].kind == Tok::LeftParen && !Deep(i)) {
         const size_t close = std::min(match_[i], e);
         size_t inner = i + 1;
         SkipBlank(inner, close);
@@ -1260,12 +1455,46 @@ class Pass {
   // Media types and features; a feature the specifications do not define
   // is an error, a value a feature cannot take too.
   void MediaQueryList(size_t record, size_t b, size_t e) {
+    bool typed = false;  // the query named its media type ("screen and print" names two)
     for (size_t i = b; i < e; i = After(i)) {
-      if (tokens_[i].kind == Tok::LeftParen) MediaInParens(record, i);
+      const Tok k = tokens_[i].kind;
+      if (k == Tok::LeftParen) {
+        MediaInParens(record, i);
+      } else if (k == Tok::Comma) {
+        typed = false;
+      } else if (k == Tok::Ident && !container_) {
+        const std::string word = LowerAscii(Text(i));
+        if (word == "and" || word == "not" || word == "only" || word == "or" || word == "layer") continue;
+        if (typed) {
+          AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), "@media"));
+          return;
+        }
+        typed = true;
+      }
+    }
+  }
+
+  // "@container [name] condition": a name may not be a keyword of the
+  // condition or "none", and the condition follows it without "and".
+  void ContainerPrelude(size_t record, size_t b, size_t e) {
+    size_t i = b;
+    SkipBlank(i, e);
+    if (i >= e || tokens_[i].kind != Tok::Ident) return;
+    const std::string name = LowerAscii(Text(i));
+    if (name == "not") return;
+    if (name == "none" || name == "and" || name == "or" || current::IsCssWideKeyword(name)) {
+      AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), "@container"));
+      return;
+    }
+    ++i;
+    SkipBlank(i, e);
+    if (i < e && tokens_[i].kind == Tok::Ident && LowerAscii(Text(i)) != "not") {
+      AddAt(record, i, vkError, Fill(msg::kBadCondition, Text(i), "@container"));
     }
   }
 
   void MediaInParens(size_t record, size_t open) {
+    if (Deep(open)) return;
     const size_t close = std::min(match_[open], tokens_.size());
     size_t i = open + 1;
     SkipBlank(i, close);
@@ -1403,7 +1632,7 @@ class Pass {
       syntax = defs_.DescriptorSyntax("@container", feature);
     }
     if (!syntax) {
-      std::string text = Fill(msg::kUnknownContainerFeature, written, "");
+      Said text = Fill(msg::kUnknownContainerFeature, written, "");
       const bool prefixed = !range && (name.starts_with("min-") || name.starts_with("max-"));
       std::string hint = Suggest(std::string_view(name).substr(prefixed ? 4 : 0), defs_.DescriptorNames("@container"),
                                  [](const std::string& f) { return std::string_view(f); });
@@ -1423,7 +1652,9 @@ class Pass {
     if (b >= e) return true;
     const current::ComponentList value = current::BuildComponents(workText_, tokens_, static_cast<uint32_t>(b),
                                                                   static_cast<uint32_t>(e));
+    if (value.unbalanced || value.tooDeep) return true;
     const current::MatchResult r = current::MatchValue(defs_, syntax, workText_, value);
+    undecided_ += r.undecided;
     if (r.ok || r.endedEarly) return true;
     const std::string bad(workText_.substr(r.errorBegin, r.errorEnd - r.errorBegin));
     Add(record, r.errorBegin, r.errorEnd - r.errorBegin, vkError,
@@ -1438,7 +1669,10 @@ class Pass {
     }
     const std::string written(Text(nameTok));
     const std::string name = LowerAscii(written);
-    if (IsVendorPrefixed(name)) return;
+    if (IsVendorPrefixed(name)) {
+      AddAt(record, nameTok, vkWarning, Fill(msg::kVendorMediaFeature, written, ""));
+      return;
+    }
     const auto& features = defs_.MediaFeatures();
     std::string feature = name;
     auto it = features.find(feature);
@@ -1448,7 +1682,7 @@ class Pass {
       if (it != features.end() && !it->second.range) it = features.end();
     }
     if (it == features.end()) {
-      std::string text = Fill(msg::kUnknownMediaFeature, written, "");
+      Said text = Fill(msg::kUnknownMediaFeature, written, "");
       std::string hint;
       if (!range && (name.starts_with("min-") || name.starts_with("max-"))) {
         std::vector<std::string> ranged;
@@ -1465,6 +1699,11 @@ class Pass {
       AddAt(record, nameTok, vkError, text);
       return;
     }
+    if (!range && feature != name && vb >= ve) {
+      // "(min-width)": a min-/max- feature needs its value.
+      AddAt(record, nameTok, vkError, Fill(msg::kBadCondition, written, "@media"));
+      return;
+    }
     Baseline(record, [&](auto& w, auto& hits) { w.MediaFeature(tokens_[nameTok], feature, hits); });
     if (range) return;
     if (const current::SyntaxNode* syntax = defs_.MediaFeatureSyntax(feature)) {
@@ -1479,6 +1718,7 @@ class Pass {
   current::BaselineWatch* baseline_;
   std::vector<Token> tokens_;
   std::vector<size_t> match_;
+  std::vector<bool> deep_;  // openers past kMaxNesting; empty when there are none
   std::vector<std::pair<uint32_t, uint32_t>> blanked_;
   TCSSVldtnRslts records_;
   std::vector<Rule> rules_;
@@ -1492,6 +1732,8 @@ class Pass {
   bool whole_ = true;
   std::unordered_set<std::string> namespaces_;  // prefixes declared by @namespace
   int declarations_ = 0;
+  int undecided_ = 0;  // values too costly to decide, left without a verdict
+  int forgiving_ = 0;  // inside a forgiving selector list
 };
 
 }  // namespace
@@ -1511,6 +1753,7 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
     Pass pass(css, defs, !is_markup, watch ? &*watch : nullptr);
     pass.Run();
     anyMessage = pass.HadMessages() || anyMessage;
+    check.Undecided += pass.Undecided();
     auto& records = pass.Records();
     // The results list reads records last first, as the classic pass leaves them.
     for (auto r = records.rbegin(); r != records.rend(); ++r) {

@@ -108,8 +108,9 @@ bool IsMathFunction(std::string_view lowerName) {
   return false;
 }
 
+// Custom functions (--name()) too: only the browser knows what they return.
 bool IsSubstitution(std::string_view lowerName) {
-  return lowerName == "var" || lowerName == "env" || lowerName == "attr" || lowerName == "if" || lowerName == "inherit";
+  return lowerName.starts_with("--") || lowerName == "var" || lowerName == "env" || lowerName == "attr" || lowerName == "if" || lowerName == "inherit";
 }
 
 // What a builtin type accepts of numeric values.
@@ -203,15 +204,26 @@ class Cont {
 class Matcher {
  public:
   Matcher(const Definitions& defs, std::string_view text, const ComponentList& list)
-      : defs_(defs), text_(text), items_(list.items) {}
+      : defs_(defs), text_(text), items_(list.items), budget_(kBudget + kBudgetPerComponent * list.items.size()) {}
 
   MatchResult Run(const SyntaxNode& syntax, uint32_t begin, uint32_t end, uint32_t endByte) {
     root_ = &syntax;
     listBegin_ = begin;
     listEndByte_ = endByte;
     MatchResult r;
-    r.ok = Match(syntax, begin, end, [&](uint32_t p) { return p == end; });
-    if (budgetOut_) r.ok = true;  // too costly to decide: never a false alarm
+    // A value that is whole before its end is blamed at what follows.
+    uint32_t whole = UINT32_MAX;
+    r.ok = Match(syntax, begin, end, [&](uint32_t p) {
+      if (p == end) return true;
+      Fail(p, end);
+      whole = std::max(whole == UINT32_MAX ? 0 : whole, p);
+      return false;
+    });
+    if (undecided_) {
+      r.ok = true;
+      r.undecided = true;
+      return r;
+    }
     if (!r.ok) {
       if (furthestByte_ == UINT32_MAX) {
         // Nothing in particular failed (a count not reached): blame the start.
@@ -221,6 +233,11 @@ class Matcher {
       if (furthestItem_ != UINT32_MAX) {
         r.errorBegin = items_[furthestItem_].begin;
         r.errorEnd = std::max(items_[furthestItem_].end, furthestItem_ == wideItem_ ? wideEnd_ : 0u);
+        if (whole == furthestItem_ && whole > begin) {
+          r.afterWhole = true;
+          r.beforeBegin = items_[whole - 1].begin;
+          r.beforeEnd = items_[whole - 1].end;
+        }
       } else {
         r.errorBegin = r.errorEnd = furthestByte_;
         r.endedEarly = true;
@@ -244,25 +261,48 @@ class Matcher {
   }
 
   bool Match(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
-    if (++steps_ > kBudget) {
-      budgetOut_ = true;
+    if (++steps_ > budget_ || depth_ > kMaxDepth) {
+      // Too costly to decide: the value is left unjudged, never wrongly judged.
+      undecided_ = true;
       return true;
     }
-    if (depth_ > 200) return false;
     ++depth_;
     bool r;
     if (n.nonEmpty) {
-      r = Repeat(n, pos, end, 0, [&](uint32_t p) { return p > pos && cont(p); });
+      r = Repeat(n, pos, end, [&](uint32_t p) { return p > pos && cont(p); });
     } else if (n.repeatMin == 1 && n.repeatMax == 1 && !n.commaList) {
       r = Once(n, pos, end, cont);
     } else {
-      r = Repeat(n, pos, end, 0, cont);
+      r = Repeat(n, pos, end, cont);
     }
     --depth_;
     return r;
   }
 
-  bool Repeat(const SyntaxNode& n, uint32_t pos, uint32_t end, int count, Cont cont) {
+  // Repetitions. The first items are tried one way after another, as a
+  // backtracking matcher does, which finds the common short lists quickest;
+  // a count that failed from a position is remembered, so no way is walked
+  // twice. Past kFewItems items the rest of the list is matched as a loop
+  // (ItemsLoop): a list of 50,000 items costs no stack, and items that do not
+  // depend on each other are matched one by one, in linear time.
+  static constexpr int kFewItems = 8;
+
+  // The counts that failed from a position, at (position - first) *
+  // kFewItems + count.
+  struct Failed {
+    uint32_t first;
+    std::vector<bool> bits;
+  };
+
+  bool Repeat(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+    Failed failed{pos, {}};
+    return Items(n, pos, end, 0, cont, failed);
+  }
+
+  bool Items(const SyntaxNode& n, uint32_t pos, uint32_t end, int count, Cont cont, Failed& failed) {
+    if (count == kFewItems) return ItemsLoop(n, pos, end, count, cont);
+    const size_t key = static_cast<size_t>(pos - failed.first) * kFewItems + static_cast<size_t>(count);
+    if (key < failed.bits.size() && failed.bits[key]) return false;
     if (n.repeatMax < 0 || count < n.repeatMax) {
       uint32_t start = pos;
       bool canTry = true;
@@ -276,12 +316,91 @@ class Matcher {
       }
       if (canTry && Once(n, start, end, [&](uint32_t p) {
             if (p == start) return count + 1 >= n.repeatMin && cont(p);
-            return Repeat(n, p, end, count + 1, cont);
+            return Items(n, p, end, count + 1, cont, failed);
           })) {
         return true;
       }
     }
-    return count >= n.repeatMin && cont(pos);
+    if (count >= n.repeatMin && cont(pos)) return true;
+    if (undecided_) return true;
+    // Grown as far as failures reach: most repetitions fail near their start.
+    if (key >= failed.bits.size()) failed.bits.resize(std::max(key + 1, 2 * failed.bits.size()), false);
+    failed.bits[key] = true;
+    return false;
+  }
+
+  // The items from the `done`-th on, as a loop: the positions each further
+  // count can reach are gathered level by level (every way an item can end,
+  // each position once), then the continuation is tried from the most items
+  // down.
+  bool ItemsLoop(const SyntaxNode& n, uint32_t pos, uint32_t end, int done, Cont cont) {
+    const int min = n.repeatMin, max = n.repeatMax;
+    // Past this count every further one is alike: a position met again
+    // there leads nowhere new.
+    const int settled = std::max(min, 1);
+    std::vector<uint32_t> reached{pos};  // the positions of every level, level after level
+    std::vector<uint32_t> levelStart{0, 1};
+    std::vector<uint32_t> next;
+    std::vector<std::pair<uint32_t, int>> emptyItem;  // an item that took nothing ends the list there
+    std::vector<bool> walked;                         // positions walked at a settled count, from pos on
+    uint32_t lastWalked = 0;
+    for (int level = 0; max < 0 || done + level < max; ++level) {
+      const int count = done + level;
+      next.clear();
+      const size_t from = levelStart[level], to = levelStart[level + 1];
+      for (size_t k = from; k < to; ++k) {
+        const uint32_t p = reached[k];
+        uint32_t start = p;
+        if (count > 0 && n.commaList) {
+          if (p >= end || items_[p].kind != Tok::Comma) {
+            if (count < min) Fail(p, end);
+            continue;
+          }
+          start = p + 1;
+        }
+        Once(n, start, end, [&](uint32_t q) {
+          if (q == start) {
+            emptyItem.emplace_back(q, level + 1);
+          } else {
+            next.push_back(q);
+          }
+          return false;
+        });
+        if (undecided_) return true;
+      }
+      if (next.empty()) break;
+      std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
+      if (max < 0 && count + 1 >= settled) {
+        // Positions only grow with the count unless an item can end in
+        // several places; only then are the walked ones marked.
+        if (walked.empty() && next.front() <= lastWalked) {
+          walked.assign(end - pos + 1, false);
+          const int firstSettled = std::clamp(settled - done, 0, level + 1);
+          for (size_t k = levelStart[firstSettled]; k < reached.size(); ++k) walked[reached[k] - pos] = true;
+        }
+        if (!walked.empty()) {
+          std::erase_if(next, [&](uint32_t q) { return walked[q - pos]; });
+          if (next.empty()) break;
+          for (uint32_t q : next) walked[q - pos] = true;
+        }
+        lastWalked = std::max(lastWalked, next.back());
+      }
+      reached.insert(reached.end(), next.begin(), next.end());
+      levelStart.push_back(static_cast<uint32_t>(reached.size()));
+    }
+    const int levels = static_cast<int>(levelStart.size()) - 1;
+    size_t empties = emptyItem.size();  // in the order of their levels
+    for (int level = levels - 1; level >= 0; --level) {
+      for (; empties > 0 && emptyItem[empties - 1].second == level + 1; --empties) {
+        if (done + level + 1 >= min && cont(emptyItem[empties - 1].first)) return true;
+      }
+      if (done + level < min) continue;
+      for (size_t k = levelStart[level + 1]; k-- > levelStart[level];) {
+        if (cont(reached[k])) return true;
+      }
+    }
+    return false;
   }
 
   bool Sequence(const std::vector<SyntaxNode>& c, size_t i, uint32_t pos, uint32_t end, Cont cont) {
@@ -346,7 +465,16 @@ class Matcher {
       }
       case SyntaxKind::Function: {
         if (pos < end && items_[pos].kind == Tok::Function && EqualsLower(items_[pos].name, n.name)) {
-          if (Descend(items_[pos], n.children.front(), items_[pos].end - 1)) return cont(pos + 1);
+          const Component& fn = items_[pos];
+          if (n.name == "calc-size") return CalcSize(fn) && cont(pos + 1);
+          // Relative colour syntax: "from <color>", then the channels may
+          // be named (r, h, l, ...) where numbers stand.
+          const bool relative = fn.childBegin < fn.childEnd && items_[fn.childBegin].kind == Tok::Ident &&
+                                EqualsLower(items_[fn.childBegin].name, "from");
+          relativeColor_ += relative;
+          const bool ok = Descend(fn, n.children.front(), fn.end - 1);
+          relativeColor_ -= relative;
+          if (ok) return cont(pos + 1);
           return false;
         }
         Fail(pos, end);
@@ -363,11 +491,27 @@ class Matcher {
       }
       case SyntaxKind::Sequence:
         return Sequence(n.children, 0, pos, end, cont);
-      case SyntaxKind::OneOf:
+      case SyntaxKind::OneOf: {
+        // Plain keywords are compared here, not walked one by one: <color>
+        // alone offers some 170, and a list tries it at every token.
+        const bool word = pos < end && items_[pos].kind == Tok::Ident;
+        bool skipped = false;
         for (const SyntaxNode& c : n.children) {
+          if (c.kind == SyntaxKind::Keyword && c.repeatMin == 1 && c.repeatMax == 1 && !c.commaList) {
+            if (!word) {
+              skipped = true;
+            } else if (EqualsLower(items_[pos].name, c.name)) {
+              if (cont(pos + 1)) return true;
+            } else {
+              Fail(pos, end, &c.name);
+            }
+            continue;
+          }
           if (Match(c, pos, end, cont)) return true;
         }
+        if (skipped) Fail(pos, end);
         return false;
+      }
       case SyntaxKind::AllOf:
         return Unordered(n, 0, true, pos, end, cont);
       case SyntaxKind::AnyOf:
@@ -421,6 +565,8 @@ class Matcher {
         if (!MathFunction(c, name, t)) return false;
         ok = TypeFits(t, want);
       }
+    } else if (c.kind == Tok::Ident && relativeColor_ > 0) {
+      ok = IsChannelKeyword(c.name);
     } else if (c.kind == Tok::Number) {
       const auto v = ReadNumeric(c.name);
       switch (want) {
@@ -723,6 +869,38 @@ class Matcher {
     return MathFail(fn);
   }
 
+  // The channel names a relative colour may use for numbers, of every
+  // colour space together.
+  static bool IsChannelKeyword(std::string_view word) {
+    static const std::array<std::string_view, 13> names = {"r", "g", "b", "h", "s", "l", "w",
+                                                           "c", "a", "x", "y", "z", "alpha"};
+    for (std::string_view k : names) {
+      if (EqualsLower(word, k)) return true;
+    }
+    return false;
+  }
+
+  // calc-size(basis, calculation): the basis a size keyword, "any", a
+  // calculation or another calc-size(); the calculation may name the basis
+  // as "size".
+  bool CalcSize(const Component& fn) {
+    uint32_t p = fn.childBegin;
+    const uint32_t e = fn.childEnd;
+    MathType basis, value;
+    if (p < e && items_[p].kind == Tok::Ident) {
+      ++p;
+    } else if (p < e && items_[p].kind == Tok::Function && EqualsLower(items_[p].name, "calc-size")) {
+      if (!CalcSize(items_[p])) return false;
+      ++p;
+    } else if (!Sum(p, e, basis)) {
+      return MathFail(fn);
+    }
+    if (p >= e || items_[p].kind != Tok::Comma) return MathFail(fn);
+    ++p;
+    if (!Sum(p, e, value) || p != e) return MathFail(fn);
+    return true;
+  }
+
   bool MathFail(const Component& fn) {
     if (detail_.empty()) detail_ = std::string(text_.substr(fn.begin, fn.end - fn.begin));
     return false;
@@ -828,7 +1006,12 @@ class Matcher {
     return true;
   }
 
+  // Steps a value may take: linear in its size, since items of a list are
+  // matched one by one; only a grammar that backtracks wildly runs out.
   static constexpr uint64_t kBudget = 200000;
+  static constexpr uint64_t kBudgetPerComponent = 500;
+  // Nested functions and groups; the components nest at most kMaxNesting deep.
+  static constexpr int kMaxDepth = 1200;
 
   const Definitions& defs_;
   std::string_view text_;
@@ -845,8 +1028,10 @@ class Matcher {
   uint32_t wideEnd_ = 0;
   std::vector<std::string> expected_;
   std::string detail_;
+  int relativeColor_ = 0;  // inside a relative colour function
   uint64_t steps_ = 0;
-  bool budgetOut_ = false;
+  uint64_t budget_ = kBudget;
+  bool undecided_ = false;
   int depth_ = 0;
 };
 
@@ -855,34 +1040,38 @@ class Builder {
   Builder(std::string_view text, const std::vector<cssformat::Token>& tokens, ComponentList& out)
       : text_(text), tokens_(tokens), out_(out) {}
 
-  // Builds the list of tokens from i up to `closer` (or `last`); returns its range.
-  std::pair<uint32_t, uint32_t> List(uint32_t& i, uint32_t last, Tok closer) {
+  // Builds the list of tokens from i up to `closer` (or `last`); returns its
+  // range. Past kMaxNesting levels the contents are skipped, not read.
+  std::pair<uint32_t, uint32_t> List(uint32_t& i, uint32_t last, Tok closer, int depth) {
     std::vector<Component> mine;
     while (i < last) {
       const cssformat::Token& t = tokens_[i];
-      if (t.kind == closer) break;
+      // Blanks first: the top level passes Comment as a closer nothing has.
       if (t.kind == Tok::Whitespace || t.kind == Tok::Comment) {
         ++i;
         continue;
       }
+      if (t.kind == closer) break;
       Component c;
       c.kind = t.kind;
       c.begin = t.begin;
       c.end = t.end;
       c.name = cssformat::TokenText(text_, t);
       ++i;
-      Tok inner = Tok::Comment;
-      if (t.kind == Tok::Function || t.kind == Tok::LeftParen) inner = Tok::RightParen;
-      if (t.kind == Tok::LeftSquare) inner = Tok::RightSquare;
-      if (t.kind == Tok::LeftCurly) inner = Tok::RightCurly;
+      const Tok inner = Closer(t.kind);
       if (t.kind == Tok::Function) c.name.remove_suffix(1);
       if (t.kind == Tok::RightParen || t.kind == Tok::RightSquare || t.kind == Tok::RightCurly) {
         out_.unbalanced = true;
       }
       if (inner != Tok::Comment) {
-        const auto range = List(i, last, inner);
-        c.childBegin = range.first;
-        c.childEnd = range.second;
+        if (depth >= kMaxNesting) {
+          out_.tooDeep = true;
+          SkipNested(i, last, inner);
+        } else {
+          const auto range = List(i, last, inner, depth + 1);
+          c.childBegin = range.first;
+          c.childEnd = range.second;
+        }
         if (i < last) {
           c.end = tokens_[i].end;
           ++i;
@@ -896,6 +1085,30 @@ class Builder {
     const uint32_t begin = static_cast<uint32_t>(out_.items.size());
     out_.items.insert(out_.items.end(), mine.begin(), mine.end());
     return {begin, static_cast<uint32_t>(out_.items.size())};
+  }
+
+ private:
+  // The closer a token opens a block for; Comment for none.
+  static Tok Closer(Tok k) {
+    if (k == Tok::Function || k == Tok::LeftParen) return Tok::RightParen;
+    if (k == Tok::LeftSquare) return Tok::RightSquare;
+    if (k == Tok::LeftCurly) return Tok::RightCurly;
+    return Tok::Comment;
+  }
+
+  // Moves i to the `closer` of a block whose opener was just read, counting
+  // the blocks inside instead of building them.
+  void SkipNested(uint32_t& i, uint32_t last, Tok closer) {
+    std::vector<Tok> open{closer};
+    for (; i < last; ++i) {
+      const Tok k = tokens_[i].kind;
+      if (k == open.back()) {
+        open.pop_back();
+        if (open.empty()) return;
+      } else if (Closer(k) != Tok::Comment) {
+        open.push_back(Closer(k));
+      }
+    }
   }
 
  private:
@@ -943,7 +1156,7 @@ ComponentList BuildComponents(std::string_view text, const std::vector<cssformat
   uint32_t i = first;
   // No token kind closes the top level (comments are skipped before the
   // test), so a stray closer there becomes a component of its own.
-  const auto range = builder.List(i, last, Tok::Comment);
+  const auto range = builder.List(i, last, Tok::Comment, 0);
   out.topBegin = range.first;
   out.topEnd = range.second;
   return out;

@@ -36,7 +36,12 @@ struct ComponentList {
   uint32_t topBegin = 0;
   uint32_t topEnd = 0;
   bool unbalanced = false;  // a closer without its opener, or an opener never closed
+  bool tooDeep = false;     // functions or blocks nested past kMaxNesting: their contents were not read
 };
+
+// How deep functions and blocks may nest in a value (and blocks in a sheet)
+// before the checker stops reading them, as the formatting engine does.
+inline constexpr int kMaxNesting = 256;
 
 // Groups tokens [first, last) of `text`.
 ComponentList BuildComponents(std::string_view text, const std::vector<cssformat::Token>& tokens, uint32_t first,
@@ -49,6 +54,13 @@ struct MatchResult {
   bool endedEarly = false;                    // the value is a valid start but something must follow
   std::vector<std::string> expectedKeywords;  // keywords the syntax allowed at that place
   std::string detail;                         // set for a math function whose types do not combine
+  // The value is whole before the component it fails at: that one and
+  // what follows are too many. [beforeBegin, beforeEnd) is the component
+  // before it.
+  bool afterWhole = false;
+  uint32_t beforeBegin = 0;
+  uint32_t beforeEnd = 0;
+  bool undecided = false;  // too costly to decide: ok is set, and the value counts as not fully checked
 };
 
 // True for initial, inherit, unset, revert and revert-layer, in any case.

@@ -151,7 +151,7 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
       {"invalid value keeps its error beside the warning",
        "h1 { text-wrap: balance banana }",
        {{vkWarning, 1, 17, "\"text-wrap: balance\": Baseline 2024, newly available; not yet widely available"},
-        {vkError, 1, 25, "\"banana\" is not a valid value for \"text-wrap\""}}},
+        {vkError, 1, 25, "\"banana\" is not a valid value for \"text-wrap\": too many values"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Messages(c.css, kWidely), c.expected) << c.name;
 }

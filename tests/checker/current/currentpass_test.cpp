@@ -68,7 +68,7 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
        {{vkError, 2, "\"blok\" is not a valid value for \"display\"; did you mean \"block\"?"}}},
       {"too many values",
        "a { margin: 1px 1px 1px 1px 1px }",
-       {{vkError, 1, "\"1px\" is not a valid value for \"margin\""}}},
+       {{vkError, 1, "\"1px\" is not a valid value for \"margin\": too many values"}}},
       {"negative width", "a { width: -10px }", {{vkError, 1, "\"-10px\" is not a valid value for \"width\""}}},
       {"math types mixed",
        "a { width: calc(1px + 2s) }",
@@ -179,8 +179,8 @@ TEST(CurrentLevel, ReportsEachFaultAtItsPlace) {
         {vkError, 5, "\"U+00FF-0000\" is not a valid value for \"unicode-range\""}}},
       {"a keyword of the property taken as a name",
        "a { counter-reset: none 1 }\na { will-change: auto, transform }\na { transition-property: all, none }",
-       {{vkError, 1, "\"none\" is not a valid value for \"counter-reset\""},
-        {vkError, 2, "\"auto\" is not a valid value for \"will-change\""},
+       {{vkError, 1, "\"1\" is not a valid value for \"counter-reset\": unexpected after \"none\""},
+        {vkError, 2, "\",\" is not a valid value for \"will-change\": unexpected after \"auto\""},
         {vkError, 3, "\"none\" is not a valid value for \"transition-property\""}}},
       {"media ranges",
        "@media (400px <= width >= 700px) { a { color: red } }\n@media (width <= red) { a { color: red } }\n"
@@ -252,6 +252,149 @@ TEST(CurrentLevel, ReportsEveryBrokenString) {
   }
 }
 
+std::string Repeated(std::string_view piece, int times, std::string_view separator = "") {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    if (i > 0) out += separator;
+    out += piece;
+  }
+  return out;
+}
+
+// What browsers drop that once passed: each gets its message.
+TEST(CurrentLevel, ReportsWhatBrowsersDrop) {
+  struct Case {
+    const char* name;
+    std::string css;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"@position-try holds placing properties only",
+       "@position-try --x { inset-area: top; colr: red; color: red; top: anchor(bottom) }",
+       {{vkError, 1, "Unknown property \"inset-area\""},
+        {vkError, 1, "Unknown property \"colr\". Did you mean \"color\"?"},
+        {vkError, 1, "\"color\" is not allowed in \"@position-try\""}}},
+      {"area rows of different lengths", "a { grid-template-areas: \"a b\" \"c\" }",
+       {{vkError, 1, "The rows of \"grid-template-areas\" have different numbers of columns"}}},
+      {"an area that is no rectangle", "a { grid-template-areas: \"a b\" \"b b\" }",
+       {{vkError, 1, "The area \"b\" is not a rectangle"}}},
+      {"areas that are rectangles", "a { grid-template-areas: \"a a .\" \"a a .\" \". . b\" }", {}},
+      {"IE hacks alike",
+       "a { width: 7ch\\0; height: 1px\\0/; behavior: url(x.htc) }",
+       {{vkWarning, 1, "Internet Explorer hack \"width: 7ch\\0\", ignored by other browsers"},
+        {vkWarning, 1, "Internet Explorer hack \"height: 1px\\0/\", ignored by other browsers"},
+        {vkWarning, 1, "Internet Explorer hack \"behavior: url(x.htc)\", ignored by other browsers"}}},
+      {"a declaration run into a value var() let pass", "a { color: var(--a) padding: 0 }",
+       {{vkWarning, 1, "Missing \";\" before \"padding\"?"}}},
+      {"keyframe past 100%", "@keyframes k { 150% { color: red } }",
+       {{vkError, 1, "\"150%\" is not a keyframe selector"}}},
+      {"min-/max- feature without a value", "@media (min-width: 10px) and (max-width) { }",
+       {{vkError, 1, "\"max-width\" is not valid in the condition of \"@media\""}}},
+      {"two media types", "@media screen and print { }",
+       {{vkError, 1, "\"print\" is not valid in the condition of \"@media\""}}},
+      {"another engine's media feature", "@media (-ms-high-contrast: none) { }",
+       {{vkWarning, 1, "Vendor-prefixed media feature \"-ms-high-contrast\""}}},
+      {"container named none", "@container none (min-width: 10px) { }",
+       {{vkError, 1, "\"none\" is not valid in the condition of \"@container\""}}},
+      {"container name then and", "@container card and (min-width: 10px) { }",
+       {{vkError, 1, "\"and\" is not valid in the condition of \"@container\""}}},
+      {"a forgiving list drops only its bad selector", ":is(.a, ::bogus-el), :where(.b, :bogus-pc) { color: red }",
+       {{vkWarning, 1, "Unknown pseudo-element \"::bogus-el\""}, {vkWarning, 1, "Unknown pseudo-class \":bogus-pc\""}}},
+      {"no far-fetched suggestion", ":not(:bogus) { color: red; border: 1px solid solid }",
+       {{vkError, 1, "Unknown pseudo-class \":bogus\""},
+        {vkError, 1, "\"solid\" is not a valid value for \"border\": too many values"}}},
+      {"blame: the first token the value cannot take",
+       "a { margin: 1px 2px 3px 4px 5px }\na { color: red & }\na { display: block flex grid }\na { color: red !importnt }",
+       {{vkError, 1, "\"5px\" is not a valid value for \"margin\": too many values"},
+        {vkError, 2, "\"&\" is not a valid value for \"color\": unexpected after \"red\""},
+        {vkError, 3, "\"grid\" is not a valid value for \"display\": too many values"},
+        {vkError, 4, "\"!importnt\" is not a priority; did you mean \"!important\"?"}}},
+      {"a legacy alias takes its standard's values and its vendor's: the prefix warning only",
+       "a { -webkit-background-clip: text; -webkit-mask-composite: source-in, xor }",
+       {{vkWarning, 1, "Vendor-prefixed property \"-webkit-background-clip\"; the standard property is \"background-clip\""},
+        {vkWarning, 1, "Vendor-prefixed property \"-webkit-mask-composite\"; the standard property is \"mask-composite\""}}},
+      {"a swapped pair of letters is one slip", "@media (widht > 1px) { }",
+       {{vkError, 1, "Unknown media feature \"widht\". Did you mean \"width\"?"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Messages(c.css), c.expected) << c.name;
+}
+
+// Each kind of message carries the name users configure it by.
+TEST(CurrentLevel, NamesEachKindOfMessage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a { colr: red }", "unknown-property"},
+      {"a { display: blok }", "invalid-value"},
+      {"a { color: red !importnt }", "syntax-error"},
+      {"a { -webkit-box-flex: 1 }", "vendor-prefix"},
+      {"a { *zoom: 1 }", "ie-hack"},
+      {"a { color: red; color: red }", "duplicate-property"},
+      {"a { }", "empty-rule"},
+      {"a { display: block\n color: red }", "missing-semicolon"},
+      {"@frobnicate x;", "unknown-at-rule"},
+      {"a:hovr { color: red }", "unknown-pseudo"},
+      {"a > > b { color: red }", "invalid-selector"},
+      {"@media (min-widht: 1px) { }", "unknown-media-feature"},
+      {"@font-face { font-wieght: bold }", "unknown-descriptor"},
+      {"@layer a b;", "invalid-prelude"},
+      {"@keyframes k { 50% { color: red !important } }", "important-in-wrong-place"},
+      {"a { color: red", "unclosed-block"},
+      {"a { content: \"x\n}", "unclosed-string"},
+      {"a { color: red } /* x", "unclosed-comment"},
+      {"a { color: red } }", "syntax-error"},
+  };
+  for (const auto& [css, rule] : cases) {
+    std::vector<std::string_view> rules;
+    for (const auto& r : ValidateCurrentCss(css, false, Defs()).Results) {
+      for (const auto& m : r.Messages) rules.push_back(m.Rule);
+    }
+    EXPECT_EQ(rules, std::vector<std::string_view>{rule}) << css;
+  }
+}
+
+// Input nested past every walk's reach, or lists far longer than real
+// sheets hold: one message where the nesting gives up, and a verdict on the
+// lists as on short ones. Each row once crashed the checker or judged wrong;
+// they run under the sanitizers too, whose stack frames are the largest.
+TEST(CurrentLevel, DeepAndLongInput) {
+  const std::string tooDeep = " is nested too deeply: more than 256 levels";
+  struct Case {
+    const char* name;
+    std::string css;
+    std::vector<Found> expected;
+  };
+  const Case cases[] = {
+      {"nested blocks", Repeated("a{", 8500) + Repeated("}", 8500), {{vkError, 1, "\"{\"" + tooDeep}}},
+      {"nested style rules", ".a{" + Repeated("&:hover{", 1000) + "color:red" + Repeated("}", 1001),
+       {{vkError, 1, "\"{\"" + tooDeep}}},
+      {"nested at-rules", Repeated("@media screen{", 1000) + "a{color:red}" + Repeated("}", 1000),
+       {{vkError, 1, "\"{\"" + tooDeep}}},
+      {"nested calc()", "a{width:" + Repeated("calc(", 18000) + "1px" + Repeated(")", 18000) + "}",
+       {{vkError, 1, "\"calc(\"" + tooDeep}}},
+      {"nested var() fallbacks", "a{color:" + Repeated("var(--a,", 48000) + "red" + Repeated(")", 48000) + "}",
+       {{vkError, 1, "\"var(\"" + tooDeep}}},
+      {"nested :is()", Repeated(":is(", 20000) + "a" + Repeated(")", 20000) + "{color:red}",
+       {{vkError, 1, "\"is(\"" + tooDeep}}},
+      {"nested @supports conditions",
+       "@supports " + Repeated("not (", 20000) + "display:grid" + Repeated(")", 20000) + "{a{color:red}}",
+       {{vkError, 1, "\"(\"" + tooDeep}}},
+      {"nested media conditions", "@media " + Repeated("(", 20000) + "width>1px" + Repeated(")", 20000) + "{}",
+       {{vkError, 1, "\"(\"" + tooDeep}}},
+      {"deep but within reach", Repeated("@media screen{", 200) + "a{color:red}" + Repeated("}", 200), {}},
+      {"53k words in one family name", "a{font-family:" + Repeated("w", 53000, " ") + "}", {}},
+      {"53k family names", "a{font-family:" + Repeated("f", 53000, ", ") + "}", {}},
+      {"53k area strings", "a{grid-template-areas:" + Repeated("\"a\"", 53000, " ") + "}", {}},
+      {"50k transitions", "a{transition:" + Repeated("opacity 1s ease 0s", 50000, ", ") + "}", {}},
+      {"30 grid tracks", "a{grid-template-columns:" + Repeated("1fr", 30, " ") + "}", {}},
+      {"70 font families", "a{font-family:" + Repeated("serif", 70, ", ") + "}", {}},
+      {"120 transition properties", "a{transition-property:" + Repeated("opacity", 120, ", ") + "}", {}},
+      {"the last of ten transitions wrong", "a{transition:" + Repeated("opacity 1s ease", 9, ", ") + ", opacity 1s bogus}",
+       {{vkError, 1, "\"bogus\" is not a valid value for \"transition\": unexpected after \"1s\""}}},
+      {"the last of 5,000 shadows wrong", "a{box-shadow:" + Repeated("1px 1px red", 5000, ", ") + ", 1px red 1px red}",
+       {{vkError, 1, "\"red\" is not a valid value for \"box-shadow\""}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Messages(c.css), c.expected) << c.name;
+}
+
 // Valid sheets, one per at-rule and per kind of value: not a single message.
 TEST(CurrentLevel, AcceptsValidCss) {
   struct Case {
@@ -266,6 +409,17 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"colours", "a { color: rgb(0 0 0 / .5); background-color: hsla(0, 0%, 0%, .2); border-color: #abcd }"},
       {"math functions", "a { width: clamp(1rem, 2.5vw + 1rem, 3rem); height: min(100%, 50vh) }"},
       {"CSS-wide keyword", "a { color: inherit; margin: revert-layer }"},
+      {"comments between list items",
+       "a { font-family: a, /* c */ b; transition: opacity 1s, /* c */ color 2s; box-shadow: 0 0 1px red, /* c */ 0 0 "
+       "2px blue }"},
+      {"relative colours",
+       "a { color: rgb(from red r g b); background: oklch(from var(--x) calc(l + .1) c h); "
+       "border-color: hsl(from #fff h s calc(l - 10%) / alpha) }"},
+      {"calc-size()", "a { width: calc-size(auto, size * 2); height: calc-size(fit-content, size + 1rem) }"},
+      {"contrast-color()", "a { color: contrast-color(red) }"},
+      {"anchor() in logical insets", "a { inset-inline-start: anchor(--a start); inset-block-end: anchor(end) }"},
+      {"custom functions", "a { width: --double(10px); color: --shade(red, 2) }"},
+      {"today's spelling of anchor keywords", "a { position-visibility: anchors-visible }"},
       {"important", "a { color: red !important; width: 1px ! important }"},
       {"selectors", "a > b + c ~ d, e:not(.x, #y):is(p, q) :where(r)::before, s:has(> t), u:nth-child(2n+1 of .v), "
                     "w:nth-last-of-type(-n + 3), [data-x], [lang|=en], [href$=\".pdf\" i], x::selection, *|y {"
@@ -372,12 +526,15 @@ TEST(CurrentLevel, NoErrorOnTheCorpus) {
   const auto files = CorpusSheets();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir() << ": the real-world sheets are kept outside the repository (see README)";
   for (const auto& file : files) {
-    const auto found = Messages(ReadFile(file));
+    const std::string css = ReadFile(file);
+    const auto found = Messages(css);
     std::vector<Found> errors;
     for (const auto& f : found) {
       if (f.kind == vkError) errors.push_back(f);
     }
     EXPECT_EQ(errors, std::vector<Found>{}) << file;
+    // Every value of a real sheet gets a verdict within the matcher's budget.
+    EXPECT_EQ(ValidateCurrentCss(css, false, Defs()).Undecided, 0) << file;
   }
 }
 
