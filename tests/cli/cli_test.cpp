@@ -70,7 +70,8 @@ TEST_F(Cli, TodaysCssIsTheDefaultLevel) {
   const std::string file = Write("modern.css", ":root{--gap:1rem}\na{colr:red;margin:var(--gap)}\n");
   const Result r = Run("check --defs '" + defs + "' '" + file + "'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, file + ":2:3: error: Unknown property \"colr\". Did you mean \"color\"?  [a]\n") << r.out;
+  EXPECT_EQ(r.out, file + ":2:3: error: Unknown property \"colr\". Did you mean \"color\"?  [a] [unknown-property]\n")
+      << r.out;
   const Result list = Run("check --list-specs --defs '" + defs + "'");
   EXPECT_EQ(list.out, "CSS Level 1\nCSS Level 2\nCSS Level 2.1\nCSS General\nCSS Current\n");
 }
@@ -81,18 +82,20 @@ TEST_F(Cli, BaselineTargets) {
   const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
   const std::string file = Write("new.css", "h1 {\n  text-wrap: balance;\n}\nx-a:has-slotted { color: red }\n");
   const std::string balance = file + ":2:14: warning: \"text-wrap: balance\": Baseline 2024, newly available; ";
-  const std::string slotted = file + ":4:4: warning: \":has-slotted\": limited availability  [x-a:has-slotted]\n";
+  const std::string slotted = file +
+                              ":4:4: warning: \":has-slotted\": limited availability  [x-a:has-slotted] [baseline]\n";
   struct Case {
     const char* option;
     std::string out;
   };
   const Case cases[] = {
-      {"", balance + "not yet widely available  [h1]\n" + slotted},
-      {"--baseline widely", balance + "not yet widely available  [h1]\n" + slotted},
+      {"", balance + "not yet widely available  [h1] [baseline]\n" + slotted},
+      {"--baseline widely", balance + "not yet widely available  [h1] [baseline]\n" + slotted},
       {"--baseline newly", slotted},
       {"--baseline 2023",
-       file + ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1]\n" +
-           balance + "newer than Baseline 2023  [h1]\n" + slotted},
+       file +
+           ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1] [baseline]\n" +
+           balance + "newer than Baseline 2023  [h1] [baseline]\n" + slotted},
       {"--baseline off", file + ": info: 0 errors, 0 warnings\n"},
   };
   for (const auto& c : cases) {
@@ -694,6 +697,22 @@ TEST_F(CliProject, DisableCommentsEndToEnd) {
   const Result r = Run(Check("--spec Test '" + sheet + "'"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, sheet + ":3:1: warning: This disable comment silences nothing  [unused-disable]\n");
+}
+
+// Today's CSS names its kinds too: a team silences vendor prefixes and one
+// Baseline warning.
+TEST_F(CliProject, TodaysCssByRuleName) {
+  const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
+  const std::string sheet = Write("cur.css", "a{-webkit-box-shadow:none}\n"
+                                             "/* stylora-disable-next-line baseline */\n"
+                                             "h1{text-wrap:balance}\n");
+  const Result plain = Run("check --defs '" + defs + "' '" + sheet + "'");
+  EXPECT_EQ(plain.out, sheet + ":1:3: warning: Vendor-prefixed property \"-webkit-box-shadow\"; the standard property "
+                               "is \"box-shadow\"  [a] [vendor-prefix]\n");
+  Write(".stylora.toml", "[check]\nrules = { vendor-prefix = \"off\" }\n");
+  const Result quiet = Run("check --defs '" + defs + "' '" + sheet + "'");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, sheet + ": info: 0 errors, 0 warnings\n");
 }
 
 TEST_F(CliProject, CiFormats) {
