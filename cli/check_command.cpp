@@ -285,7 +285,10 @@ int RunCheck(const std::vector<std::string>& args) {
       }
       // --html widens a walk to pages; what a walk finds is read by its extension.
       FileReport report = CheckDocument(name, doc, o, s, expanded.walked[i]);
-      if (report.no_content && report.markup) {
+      if (report.no_content && name == "-" && Trim(doc.text).empty()) {
+        // A CI step whose file list came out empty must not pass on a silent pipe.
+        std::cerr << "stylora-cli check: nothing was checked: standard input was empty\n";
+      } else if (report.no_content && report.markup) {
         // Read as a page for want of a .css name and without a style element: a
         // sheet named otherwise would pass unchecked, silently.
         std::cerr << "stylora-cli check: " << Visible(report.file)

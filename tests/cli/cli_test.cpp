@@ -217,6 +217,10 @@ TEST_F(Cli, NothingCheckedIsLoud) {
                           ": nothing was checked: no style element in it (use --css to check it as a style sheet)\n");
   const Result alone = Run("check --defs '" + kDefs + "' --spec Test '" + page + "'");
   EXPECT_EQ(alone.status, 2);
+  // An empty pipe (a CI step whose list of files came out empty) checks nothing either.
+  const Result empty = Run("check --defs '" + kDefs + "' --spec Test", " \n");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err, "stylora-cli check: nothing was checked: standard input was empty\n");
   const Result as_css = Run("check --defs '" + kDefs + "' --spec Test --css '" + page + "'");
   EXPECT_EQ(as_css.status, 1);
   EXPECT_EQ(as_css.err, "");
