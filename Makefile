@@ -7,7 +7,7 @@ ifeq ($(SANITIZE),1)
   CMAKE_FLAGS += -DSTYLORA_SANITIZE=ON
 endif
 
-.PHONY: all deps configure build test run bench bench-check bench-w3c bench-compress bench-memory equivalence verdicts fuzz clean current-css-data baseline-data
+.PHONY: all deps configure build test run deb bench bench-check bench-w3c bench-compress bench-memory equivalence verdicts fuzz clean current-css-data baseline-data
 
 all: build
 
@@ -22,6 +22,13 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, stylora_VERSION_amd64.deb here, from the build tree
+# (the programs stripped).
+deb: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@cp $(BUILD)/stylora_*_amd64.deb .
+	@ls stylora_*_amd64.deb
 
 run: build
 	@if [ -x $(BUILD)/bin/stylora ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \

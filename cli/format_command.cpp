@@ -3,24 +3,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <set>
-#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "definitions/datafiles.h"
 #include "definitions/folders.h"
 #include "document.h"
 #include "format/formatCssAPI.h"
+#include "format_options.h"
+#include "project/projectfile.h"
+#include "project_lookup.h"
 #include "text/ascii.h"
 #include "text/encoding.h"
 #include "text/names.h"
 #include "text/textfiles.h"
 #include "usage.h"
+#include "walk.h"
 
 namespace stylora::cli {
 
@@ -29,67 +34,43 @@ namespace {
 constexpr const char* kFormatUsage =
     "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--html | --css] [--eol keep|lf|crlf]\n"
     "                          [-o OUT | --in-place] FILE...\n"
+    "       stylora-cli format --list-options\n"
     "  --options FILE  the options of FILE's [%CompSettings] section (as cssdefs/csscompress.ini)\n"
     "  --set N=V       one option, e.g. IndCharCnt=4 or IndentCharacter=TAB\n"
+    "  --list-options  print every option: its values, their meaning and its default\n"
+    "  --config FILE   the project file whose [format] section sets the options first (default: the\n"
+    "                  .stylora.toml found from each FILE's folder upwards); --options and --set\n"
+    "                  come after it\n"
+    "  --no-config     use no project file\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
     "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
     "                  the results one after the other)\n"
-    "  --in-place      write each result back into its FILE\n"
-  "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
+    "  --in-place      write each result back into its FILE; a FILE that is a folder stands for\n"
+    "                  the sheets in it (as check walks it)\n"
+    "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 constexpr const char* kCompressUsage =
     "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place]\n"
     "                            FILE...\n"
-    "  --preset FILE   the options to compress with (default: cssdefs/csscompress.ini)\n"
+    "  --preset FILE   the options to compress with (default: cssdefs/csscompress.ini, with the\n"
+    "                  project file's [compress] section over it)\n"
+    "  --config FILE   the project file (default: the .stylora.toml found from each FILE's folder\n"
+    "                  upwards)\n"
+    "  --no-config     use no project file\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
     "  -o OUT          write the result to OUT, with several FILEs a folder (- or none: standard output,\n"
     "                  the results one after the other)\n"
-    "  --in-place      write each result back into its FILE\n"
-  "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
+    "  --in-place      write each result back into its FILE; a FILE that is a folder stands for\n"
+    "                  the sheets in it (as check walks it)\n"
+    "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 
 // The desktop program's words for a file it may not replace.
 constexpr const char* kCannotSave =
     "The file can not be saved with the specified name.\r\n\r\nEnsure that the file %s is not Read-Only or "
     "specify different filename.";
-
-const FormatOptionInfo* FindOption(const std::string& name) {
-  for (const auto& info : FormatOptionTable()) {
-    if (LowerAscii(info.Name) == LowerAscii(name)) return &info;
-  }
-  return nullptr;
-}
-
-// Sets one option from its text as the options panel allows it.
-void SetOption(FormatOptions& o, const std::string& name, const std::string& value, const std::string& where) {
-  const FormatOptionInfo* info = FindOption(name);
-  if (!info) throw UsageError{where + "unknown option " + name};
-  const std::string v(Trim(value));
-  if (info->Type == FormatOptionInfo::Character) {
-    const std::string lower = LowerAscii(v);
-    if (lower != "space" && lower != "tab") throw UsageError{where + info->Name + " must be Space or TAB"};
-    o.IndentCharacter = lower == "space" ? ' ' : '\t';
-    return;
-  }
-  int n = -1;
-  const bool digits = !v.empty() && v.size() < 6 && v.find_first_not_of("0123456789") == std::string::npos;
-  if (digits) n = std::stoi(v);
-  if (info->Type == FormatOptionInfo::Boolean) {
-    if (n != 0 && n != 1) throw UsageError{where + info->Name + " must be 0 or 1"};
-    info->Set(o, n == 1);
-    return;
-  }
-  const auto order = static_cast<SelectorOrder>(n);
-  if (std::string(info->Name) == "SelectorOrder" && cssformat::KnownOrUnchanged(order) != order) {
-    throw UsageError{where + "SelectorOrder must be 0, 1 or 3"};
-  }
-  if (n < 0 || n > info->PanelMax) {
-    throw UsageError{where + info->Name + " must be 0 to " + std::to_string(info->PanelMax)};
-  }
-  info->Set(o, n);
-}
 
 void ReadOptionsFile(FormatOptions& o, const std::string& file) {
   if (::access(file.c_str(), R_OK) != 0) throw UsageError{"cannot read the options file " + file};
@@ -121,7 +102,13 @@ struct Request {
   bool in_place = false;
   bool no_limit = false;
   bool help = false;
+  bool list_options = false;
   std::vector<std::string> files;
+  std::string config;  // --config
+  bool no_config = false;
+  bool preset_given = false;
+  // --options and --set in their order, replayed over a project file's options.
+  std::vector<std::function<void(FormatOptions&)>> overrides;
 };
 
 int ParseEol(const std::string& v) {
@@ -136,14 +123,19 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
     const std::string& arg = a.Current();
     const std::string missing = arg + " needs a value";
     if (!compress && arg == "--options") {
-      ReadOptionsFile(r.bridge.Options, a.Value(missing));
+      const std::string file = a.Value(missing);
+      ReadOptionsFile(r.bridge.Options, file);
+      r.overrides.push_back([file](FormatOptions& o) { ReadOptionsFile(o, file); });
     } else if (!compress && arg == "--set") {
       const std::string& setting = a.Value(missing);
       const size_t eq = setting.find('=');
       if (eq == std::string::npos) throw UsageError{"--set takes NAME=VALUE"};
       SetOption(r.bridge.Options, setting.substr(0, eq), setting.substr(eq + 1), "");
+      r.overrides.push_back(
+          [setting, eq](FormatOptions& o) { SetOption(o, setting.substr(0, eq), setting.substr(eq + 1), ""); });
     } else if (compress && arg == "--preset") {
       r.bridge.PresetFile = a.Value(missing);
+      r.preset_given = true;
       if (::access(r.bridge.PresetFile.c_str(), R_OK) != 0) {
         throw UsageError{"cannot read the preset " + r.bridge.PresetFile};
       }
@@ -158,8 +150,15 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       r.in_place = true;
     } else if (arg == "--no-limit") {
       r.no_limit = true;
+    } else if (arg == "--config") {
+      r.config = a.Value(missing);
+    } else if (arg == "--no-config") {
+      r.no_config = true;
     } else if (arg == "-h" || arg == "--help") {
       r.help = true;
+      return;
+    } else if (!compress && arg == "--list-options") {
+      r.list_options = true;
       return;
     } else if (a.IsOption()) {
       throw UsageError{"unknown option " + arg};
@@ -168,7 +167,14 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
     }
   }
   if (r.files.empty()) throw UsageError{"no FILE given"};
+  if (!r.config.empty() && r.no_config) throw UsageError{"--config and --no-config exclude each other"};
   const bool from_stdin = std::find(r.files.begin(), r.files.end(), "-") != r.files.end();
+  for (const std::string& file : r.files) {
+    std::error_code ec;
+    if (!r.in_place && file != "-" && std::filesystem::is_directory(file, ec)) {
+      throw UsageError{file + " is a folder: its sheets are formatted with --in-place only"};
+    }
+  }
   if (r.in_place && (!r.out_file.empty() || from_stdin)) throw UsageError{"--in-place needs a FILE and no -o"};
   if (r.files.size() > 1 && !r.out_file.empty()) {
     if (!std::filesystem::is_directory(r.out_file)) throw UsageError{"with several FILEs, -o names a folder"};
@@ -254,7 +260,38 @@ constexpr size_t kOutputAllowance = size_t{64} << 20;
 // A damaged installation fails every file alike: nothing more is tried.
 constexpr int kIncomplete = 3;
 
-int FormatFile(Request& r, const std::string& file, const char* command);
+int FormatFile(Request& r, FormatBridge& bridge, const std::string& file, const char* command);
+
+// The bridge for one file: the command line's, or with the project file's
+// section under the command line's own options. Throws UsageError for a
+// value the project file may not hold.
+FormatBridge BridgeFor(const Request& r, const ProjectFile* project) {
+  FormatBridge bridge = r.bridge;
+  if (!project) return bridge;
+  const bool compress = r.bridge.CompressMode;
+  const std::vector<ProjectSetting>& section = compress ? project->compress : project->format;
+  if (section.empty() || (compress && r.preset_given)) return bridge;
+  FormatOptions o;
+  if (compress) {
+    try {
+      o = ReadCompressPreset(r.bridge.PresetPath());
+    } catch (const std::exception&) {
+      return bridge;  // the engine call reports the preset as the desktop does
+    }
+  }
+  for (const ProjectSetting& setting : section) {
+    SetOption(o, setting.name, setting.value,
+              project->path + ":" + std::to_string(setting.line) + ": " + (compress ? "compress." : "format.") +
+                  setting.name + ": ");
+  }
+  if (!compress) {
+    for (const auto& apply : r.overrides) apply(o);
+  }
+  // The preset is read and overridden here; the engine takes the result as it is.
+  bridge.CompressMode = false;
+  bridge.Options = o;
+  return bridge;
+}
 
 }  // namespace
 
@@ -266,25 +303,47 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
   try {
     ParseArguments(args, compress, r);
   } catch (const UsageError& e) {
-    return ReportUsageError(command, e, usage);
+    return ReportUsageError(command, e);
   }
   if (r.help) {
     std::cout << usage;
     return 0;
   }
+  if (r.list_options) {
+    PrintOptionList(std::cout);
+    return 0;
+  }
 
   // Each file on its own: one that fails is reported, and the others are done.
   int status = 0;
-  for (const std::string& file : r.files) {
-    status = std::max(status, FormatFile(r, file, command));
-    if (status == kIncomplete) return 2;
+  try {
+    ProjectLookup projects(r.config, r.no_config);
+    const Expanded expanded = ExpandFolders(r.files, r.markup.value_or(false), projects);
+    for (const auto& problem : expanded.problems) {
+      std::cerr << "stylora-cli " << command << ": " << problem << "\n";
+      status = 2;
+    }
+    for (size_t i = 0; i < expanded.files.size(); ++i) {
+      const std::string& file = expanded.files[i];
+      FormatBridge bridge = BridgeFor(r, projects.For(file));
+      Request single = r;
+      if (expanded.walked[i]) single.markup.reset();  // what a walk finds is read by its extension
+      status = std::max(status, FormatFile(single, bridge, file, command));
+      if (status == kIncomplete) return 2;
+    }
+  } catch (const ProjectFileError& e) {
+    std::cerr << "stylora-cli " << command << ": " << VisibleLines(e.what()) << "\n";
+    return 2;
+  } catch (const UsageError& e) {
+    std::cerr << "stylora-cli " << command << ": " << VisibleLines(e.message) << "\n";
+    return 2;
   }
   return status;
 }
 
 namespace {
 
-int FormatFile(Request& r, const std::string& file, const char* command) {
+int FormatFile(Request& r, FormatBridge& bridge, const std::string& file, const char* command) {
   Document doc;
   try {
     doc = ReadDocument(file);
@@ -294,7 +353,7 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
     std::cerr << "stylora-cli " << command << ": cannot read " << file << ": " << Cause(e, file) << "\n";
     return 2;
   }
-  if (const std::string missing = r.bridge.MissingPart(); !missing.empty()) {
+  if (const std::string missing = bridge.MissingPart(); !missing.empty()) {
     std::cerr << "stylora-cli " << command << ": the installation is incomplete: " << missing
               << " is missing or damaged\n";
     return kIncomplete;
@@ -313,7 +372,7 @@ int FormatFile(Request& r, const std::string& file, const char* command) {
   }
   const std::string extension = r.markup ? (*r.markup ? ".html" : ".css") : doc.is_style_sheet ? ".css" : doc.extension;
   const size_t input_size = doc.text.size();
-  FormatResult formatted = r.bridge.FormatCssText(std::move(doc.text), extension);
+  FormatResult formatted = bridge.FormatCssText(std::move(doc.text), extension);
   if (!formatted.Ok) {
     std::cerr << file;
     if (formatted.Pos.X >= 0 && formatted.Pos.Y >= 0)

@@ -107,6 +107,6 @@ int main(int argc, char** argv) {
     std::cerr << "stylora-cli: " << e.what() << "\n";
     return 2;
   }
-  std::cerr << "stylora-cli: unknown command " << command << "\n" << kUsage;
+  std::cerr << "stylora-cli: unknown command " << command << "; see stylora-cli --help\n";
   return 2;
 }

@@ -4,8 +4,8 @@
 
 namespace stylora::cli {
 
-int ReportUsageError(const std::string& command, const UsageError& error, const char* usage) {
-  std::cerr << "stylora-cli " << command << ": " << error.message << "\n" << usage;
+int ReportUsageError(const std::string& command, const UsageError& error) {
+  std::cerr << "stylora-cli " << command << ": " << error.message << "; see stylora-cli " << command << " --help\n";
   return 2;
 }
 
@@ -32,6 +32,17 @@ std::string Visible(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string VisibleLines(std::string_view text) {
+  std::string out;
+  for (size_t from = 0;;) {
+    const size_t end = text.find('\n', from);
+    out += Visible(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    from = end + 1;
+  }
 }
 
 }  // namespace stylora::cli

@@ -1,7 +1,7 @@
 // How every command of stylora-cli reads its arguments and reports a usage
 // error: a command throws UsageError anywhere while it reads them, and its
-// runner turns that into one line on standard error, the command's usage and
-// exit code 2.
+// runner turns that into one line on standard error that points to the
+// command's --help, and exit code 2.
 #pragma once
 
 #include <exception>
@@ -42,8 +42,11 @@ std::string Cause(const std::exception& e, const std::string& name);
 // Text for a terminal: control characters (an ANSI escape in a selector)
 // shown as \xNN instead of acting on the terminal.
 std::string Visible(std::string_view text);
+// The same, keeping line breaks: for a message of several lines.
+std::string VisibleLines(std::string_view text);
 
-// "stylora-cli COMMAND: MESSAGE" and the usage on standard error; 2.
-int ReportUsageError(const std::string& command, const UsageError& error, const char* usage);
+// "stylora-cli COMMAND: MESSAGE; see stylora-cli COMMAND --help" on standard
+// error; 2. The whole usage would bury the one line that says what is wrong.
+int ReportUsageError(const std::string& command, const UsageError& error);
 
 }  // namespace stylora::cli

@@ -24,6 +24,11 @@ namespace {
 constexpr const char* kUsage =
     "usage: stylora-cli w3c [--profile css3|css21|...] [--medium all|screen|...] [--format text|json]\n"
     "                       [--service URL] FILE...\n"
+    "  --profile  what the service checks against (default: css3): css1, css2, css21, css3,\n"
+    "             css3svg, svg, svgbasic, svgtiny, mobile, atsc-tv, tv, or none\n"
+    "  --medium   the medium the sheet is meant for (default: all): all, aural, braille,\n"
+    "             embossed, handheld, print, projection, screen, tty, tv, presentation\n"
+    "  --format   text (one line per message) or json\n"
     "  --service  the whole upload address (default: the CSS validator of the\n"
     "             settings file, else https://jigsaw.w3.org, and /css-validator/validator)\n";
 
@@ -189,7 +194,7 @@ int RunW3c(const std::vector<std::string>& args) {
     }
     if (o.files.empty()) throw UsageError{"no file to validate"};
   } catch (const UsageError& e) {
-    return ReportUsageError("w3c", e, kUsage);
+    return ReportUsageError("w3c", e);
   }
 
   const SiteSettings sites = ReadSiteSettings();

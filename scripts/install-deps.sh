@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
-  libcurl4-openssl-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libtomlplusplus-dev nlohmann-json3-dev
 )
 # The fuzzers want clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then

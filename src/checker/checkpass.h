@@ -50,6 +50,7 @@ struct CssError {
   std::string Lead;
   std::string Template;
   uint8_t Kind = vkError;
+  std::string_view Rule;  // the kind's stable name, as users configure it
 };
 using MessageTable = std::vector<CssError>;
 

@@ -15,11 +15,60 @@ using checker::Definitions;
 
 namespace checker {
 
+namespace {
+
+// Names once shipped are never changed: project files and disable comments
+// name them. Where the current level has a kind of the same meaning, the
+// name is the same.
+std::string_view RuleOf(CssErrorId id) {
+  switch (id) {
+    case BraceMismatch:
+    case CloseBeforeOpen:
+      return "brace-mismatch";
+    case MissingQuote:
+      return "unclosed-string";
+    case SelectorRedeclared:
+      return "duplicate-selector";
+    case EmptyBlock:
+      return "empty-rule";
+    case EmptyValue:
+      return "empty-value";
+    case DuplicateProperty:
+      return "duplicate-property";
+    case BlockParseError:
+    case TooManySemicolons:
+      return "syntax-error";
+    case InternalError:
+      return "internal-error";
+    case InvalidPropertyName:
+      return "invalid-property-name";
+    case UnsupportedProperty:
+      return "unknown-property";
+    case InvalidValue:
+      return "invalid-value";
+    case ValueRange:
+      return "value-range";
+    case SlashAbused:
+    case IntegersOnly:
+      return "suspicious-value";
+    case UnknownMedia:
+      return "unknown-media";
+    case UnknownFont:
+      return "unknown-font";
+    case kMessageCount:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
 MessageTable BuildMessageTable(const std::string& spec_name) {
   MessageTable t(kMessageCount);
   auto set = [&t](CssErrorId id, uint8_t kind, std::string text) {
     t[id].Kind = kind;
     t[id].Template = std::move(text);
+    t[id].Rule = RuleOf(id);
   };
   set(BraceMismatch, vkError, "The number of open braces does not match the number of close braces");
   set(CloseBeforeOpen, vkError, "The closing brace can not appear before opening brace");
@@ -239,6 +288,7 @@ void CheckPass::AddMessage(TCSSVldtnRslt& record, bool replace_last, int pos, in
     TVldtnMsg m;
     m.Pos = pos;
     m.Kind = entry.Kind;
+    m.Rule = entry.Rule;
     record.Messages.push_back(std::move(m));
   }
   record.Messages.back().Len = len;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,8 +61,8 @@ TEST_F(Cli, CheckReportsLinesInTextOrder) {
   const std::string file = Write("site.css", "a{color:bluee}\n\nb{}\n");
   const Result r = Run("check --defs '" + kDefs + "' --spec test '" + file + "'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n" + file +
-                       ":3:1: warning: Empty block for selector \"b\"  [b]\n");
+  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n" + file +
+                       ":3:1: warning: Empty block for selector \"b\"  [b] [empty-rule]\n");
 }
 
 // Without --spec the check judges by today's CSS, with the shipped data.
@@ -69,7 +71,8 @@ TEST_F(Cli, TodaysCssIsTheDefaultLevel) {
   const std::string file = Write("modern.css", ":root{--gap:1rem}\na{colr:red;margin:var(--gap)}\n");
   const Result r = Run("check --defs '" + defs + "' '" + file + "'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, file + ":2:3: error: Unknown property \"colr\". Did you mean \"color\"?  [a]\n") << r.out;
+  EXPECT_EQ(r.out, file + ":2:3: error: Unknown property \"colr\". Did you mean \"color\"?  [a] [unknown-property]\n")
+      << r.out;
   const Result list = Run("check --list-specs --defs '" + defs + "'");
   EXPECT_EQ(list.out, "CSS Level 1\nCSS Level 2\nCSS Level 2.1\nCSS General\nCSS Current\n");
 }
@@ -80,18 +83,20 @@ TEST_F(Cli, BaselineTargets) {
   const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
   const std::string file = Write("new.css", "h1 {\n  text-wrap: balance;\n}\nx-a:has-slotted { color: red }\n");
   const std::string balance = file + ":2:14: warning: \"text-wrap: balance\": Baseline 2024, newly available; ";
-  const std::string slotted = file + ":4:4: warning: \":has-slotted\": limited availability  [x-a:has-slotted]\n";
+  const std::string slotted = file +
+                              ":4:4: warning: \":has-slotted\": limited availability  [x-a:has-slotted] [baseline]\n";
   struct Case {
     const char* option;
     std::string out;
   };
   const Case cases[] = {
-      {"", balance + "not yet widely available  [h1]\n" + slotted},
-      {"--baseline widely", balance + "not yet widely available  [h1]\n" + slotted},
+      {"", balance + "not yet widely available  [h1] [baseline]\n" + slotted},
+      {"--baseline widely", balance + "not yet widely available  [h1] [baseline]\n" + slotted},
       {"--baseline newly", slotted},
       {"--baseline 2023",
-       file + ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1]\n" +
-           balance + "newer than Baseline 2023  [h1]\n" + slotted},
+       file +
+           ":2:3: warning: \"text-wrap\": Baseline 2024, widely available; newer than Baseline 2023  [h1] [baseline]\n" +
+           balance + "newer than Baseline 2023  [h1] [baseline]\n" + slotted},
       {"--baseline off", file + ": info: 0 errors, 0 warnings\n"},
   };
   for (const auto& c : cases) {
@@ -112,7 +117,7 @@ TEST_F(Cli, ColumnsCountCharacters) {
   // The comment holds a two-byte character, CR-only line breaks a line before.
   const std::string file = Write("u.css", "x{color:red}\r/* \xC3\xA9 */a{color:bluee}");
   const Result r = Run("check --defs '" + kDefs + "' --spec Test '" + file + "'");
-  EXPECT_EQ(r.out, file + ":2:16: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(r.out, file + ":2:16: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
 }
 
 TEST_F(Cli, SummariesAndPages) {
@@ -126,19 +131,22 @@ TEST_F(Cli, SummariesAndPages) {
   };
   const Case cases[] = {
       {"clean sheet", "ok.css", "a { color: red }", "", 0, ": info: 0 errors, 0 warnings\n"},
-      {"page without style", "page.html", "<p>x</p>", "", 0,
+      {"page without style", "page.html", "<p>x</p>", "", 2,
        ": info: There are no style blocks or they all are empty.\n"},
       {"style element of a page", "page.htm", "<p>x</p>\n<style>a{}</style>", "", 0,
-       ":2:8: warning: Empty block for selector \"a\"  [a]\n"},
+       ":2:8: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
       {"style element in capitals", "caps.html", "<STYLE>a{}</Style>", "", 0,
-       ":1:8: warning: Empty block for selector \"a\"  [a]\n"},
-      {"style element inside a script is text of the script", "script.html",
-       "<script>w('<style>a{}</style>')</script>", "", 0, ": info: There are no style blocks or they all are empty.\n"},
-      {"UTF-16 with its mark", "wide.css", std::string("\xFF\xFE" "a\0{\0}\0", 8), "", 0,
-       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
+       ":1:8: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
+      {"style element inside a script is text of the script", "script.html", "<script>w('<style>a{}</style>')</script>",
+       "", 2, ": info: There are no style blocks or they all are empty.\n"},
+      {"UTF-16 with its mark", "wide.css",
+       std::string("\xFF\xFE"
+                   "a\0{\0}\0",
+                   8),
+       "", 0, ":1:1: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
       {"--css overrides the extension", "sheet.txt", "a{}", "--css", 0,
-       ":1:1: warning: Empty block for selector \"a\"  [a]\n"},
-      {"--html overrides the extension", "page.css", "a{}", "--html", 0,
+       ":1:1: warning: Empty block for selector \"a\"  [a] [empty-rule]\n"},
+      {"--html overrides the extension", "page.css", "a{}", "--html", 2,
        ": info: There are no style blocks or they all are empty.\n"},
   };
   for (const auto& c : cases) {
@@ -146,20 +154,138 @@ TEST_F(Cli, SummariesAndPages) {
     const Result r = Run("check --defs '" + kDefs + "' --spec Test " + c.extra + " '" + file + "'");
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.out, file + c.out_after_name) << c.name;
+    // A file that was not checked at all says so where a script's log shows it.
+    EXPECT_EQ(r.err.find("nothing was checked") != std::string::npos, c.status == 2) << c.name << ": " << r.err;
   }
+}
+
+// A JSON pos and len name the bytes of the file as it is on disk, whatever
+// its encoding and line breaks: a tool that seeks to them finds the value.
+TEST_F(Cli, JsonPositionsAreThoseOfTheFile) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string value_on_disk;  // the bytes the message is about
+  };
+  const std::string u16 = std::string("\xFF\xFE") + std::string("x\0{\0}\0\r\0\n\0\xE9\0{\0c\0o\0l\0o\0r\0:\0"
+                                                                "b\0l\0u\0e\0e\0}\0",
+                                                                38);
+  const Case cases[] = {
+      {"LF", "x{}\n\nb{color:bluee}\n", "bluee"},
+      {"CR LF", "x{}\r\n\r\nb{color:bluee}\r\n", "bluee"},
+      {"CR", "x{}\r\rb{color:bluee}\r", "bluee"},
+      {"no final line break", "x{}\nb{color:bluee}", "bluee"},
+      {"UTF-8 with its mark and a two-byte character", "\xEF\xBB\xBFx{}\n\xC3\xA9{color:bluee}", "bluee"},
+      {"Windows-1252 (one byte for \xC3\xA9)", "x{}\n\xE9{color:bluee}\n", "bluee"},
+      {"UTF-16 with its mark", u16, std::string("b\0l\0u\0e\0e\0", 10)},
+  };
+  for (const auto& c : cases) {
+    const std::string file = Write("pos.css", c.content);
+    const Result r = Run("check --defs '" + kDefs + "' --spec Test --format json '" + file + "'");
+    const auto json = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << c.name << ": " << r.out;
+    const auto& messages = json[0]["messages"];
+    const auto it = std::find_if(messages.begin(), messages.end(), [](const auto& m) { return m["kind"] == "error"; });
+    ASSERT_NE(it, messages.end()) << c.name << ": " << r.out;
+    const int pos = (*it)["pos"];
+    const int len = (*it)["len"];
+    ASSERT_GT(pos, 0) << c.name;
+    EXPECT_EQ(c.content.substr(pos - 1, len), c.value_on_disk) << c.name << ": pos " << pos << " len " << len;
+  }
+}
+
+TEST_F(Cli, JsonStaysInsideTheFileAndSelectorsHaveNoCr) {
+  const std::string open = Write("open.css", "a{color:red}\r\nb{color:red");
+  const auto json = nlohmann::json::parse(
+      Run("check --defs '" + kDefs + "' --spec Test --format json '" + open + "'").out);
+  ASSERT_FALSE(json[0]["messages"].empty());
+  for (const auto& m : json[0]["messages"]) EXPECT_LE(m["pos"].get<int>(), 25) << m;
+
+  const std::string split = Write("split.css", "b,\r\nc{color:bluee}\r\n");
+  const auto list = nlohmann::json::parse(
+      Run("check --defs '" + kDefs + "' --spec Test --format json '" + split + "'").out);
+  EXPECT_EQ(list[0]["messages"][0]["selector"], "b,\nc");
+}
+
+// A page without style elements beside a sheet: the sheet is checked, the
+// page is named on standard error, and only "nothing at all" is exit 2.
+TEST_F(Cli, NothingCheckedIsLoud) {
+  const std::string page = Write("notes.txt", "a{color:bluee}");
+  const std::string sheet = Write("ok.css", "a{color:red}");
+  const Result both = Run("check --defs '" + kDefs + "' --spec Test '" + page + "' '" + sheet + "'");
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err, "stylora-cli check: " + page +
+                          ": nothing was checked: no style element in it (use --css to check it as a style sheet)\n");
+  const Result alone = Run("check --defs '" + kDefs + "' --spec Test '" + page + "'");
+  EXPECT_EQ(alone.status, 2);
+  // An empty pipe (a CI step whose list of files came out empty) checks nothing either.
+  const Result empty = Run("check --defs '" + kDefs + "' --spec Test", " \n");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err, "stylora-cli check: nothing was checked: standard input was empty\n");
+  const Result as_css = Run("check --defs '" + kDefs + "' --spec Test --css '" + page + "'");
+  EXPECT_EQ(as_css.status, 1);
+  EXPECT_EQ(as_css.err, "");
+}
+
+// A usage error is one line pointing to the command's help; a misspelt
+// option name gets the nearest ones.
+TEST_F(Cli, UsageErrorsAreOneLine) {
+  const struct {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"check --bogus x.css", "stylora-cli check: unknown option --bogus; see stylora-cli check --help\n"},
+      {"format --eol dos x.css", "stylora-cli format: --eol takes keep, lf or crlf; see stylora-cli format --help\n"},
+      {"format --set IndCharCount=3 x.css",
+       "stylora-cli format: unknown option IndCharCount; did you mean IndCharCnt?; see stylora-cli format --help\n"},
+      {"format --set selectorcas=1 x.css",
+       "stylora-cli format: unknown option selectorcas; did you mean SelectorCase?; see stylora-cli format --help\n"},
+      {"format --set Zebra=1 x.css",
+       "stylora-cli format: unknown option Zebra (stylora-cli format --list-options lists them); see stylora-cli "
+       "format --help\n"},
+      {"frobnicate", "stylora-cli: unknown command frobnicate; see stylora-cli --help\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+TEST_F(Cli, FormatListsItsOptions) {
+  const Result r = Run("format --list-options");
+  EXPECT_EQ(r.status, 0);
+  for (const char* entry : {
+           "IndentCharacter\n  Space or TAB: the character to indent with\n  default: Space\n",
+           "BlockIndent\n  0 to 300: the length below which RuleFormat 2 puts a rule on one line\n  default: 60\n",
+           "SelectorOrder\n  0 unchanged, 1 by type, 3 by name (alphabetic)\n  default: 0\n",
+           "KeepComments\n  0 or 1: keep comments (0 removes them)\n  default: 1\n",
+       }) {
+    EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
+  }
+  // Every name it lists is one --set takes.
+  const std::string listed = Write("listed.css", "a{color:red}");
+  std::string sets;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != ' ') sets += " --set " + line + "=" + (line == "IndentCharacter" ? "TAB" : "0");
+  }
+  EXPECT_EQ(Run("format" + sets + " '" + listed + "'").status, 0) << sets;
+  const Result w3c = Run("w3c --help");
+  EXPECT_NE(w3c.out.find("css21"), std::string::npos);
+  EXPECT_NE(w3c.out.find("handheld"), std::string::npos);
 }
 
 TEST_F(Cli, StandardInputAndJson) {
   const Result r = Run("check --defs '" + kDefs + "' --spec Test --css --format json -", "a{color:bluee}");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            "[\n  {\"file\": \"-\", \"spec\": \"Test\", \"markup\": false, \"noContent\": false, \"errors\": 1, "
-            "\"warnings\": 0, \"messages\": [\n      {\"selector\": \"a\", \"kind\": \"error\", \"text\": "
-            "\"\\\"bluee\\\" is not a valid value for \\\"color\\\"\", \"pos\": 9, \"len\": 5, \"line\": 1, "
-            "\"column\": 9}\n    ]}\n]\n");
+  EXPECT_EQ(r.out, "[\n  {\"file\": \"-\", \"spec\": \"Test\", \"markup\": false, \"noContent\": false, \"errors\": 1, "
+                   "\"warnings\": 0, \"messages\": [\n      {\"selector\": \"a\", \"kind\": \"error\", \"text\": "
+                   "\"\\\"bluee\\\" is not a valid value for \\\"color\\\"\", \"pos\": 9, \"len\": 5, \"line\": 1, "
+                   "\"column\": 9, \"rule\": \"invalid-value\"}\n    ]}\n]\n");
   const Result clean = Run("check --defs '" + kDefs + "' --spec Test --css --format json -", "a{color:red}");
   EXPECT_NE(clean.out.find("{\"selector\": \"\", \"kind\": \"info\", \"text\": \"0 errors, 0 warnings\", \"pos\": 0, "
-                           "\"len\": 0, \"line\": 0, \"column\": 0}"),
+                           "\"len\": 0, \"line\": 0, \"column\": 0, \"rule\": null}"),
             std::string::npos)
       << clean.out;
 }
@@ -167,10 +293,10 @@ TEST_F(Cli, StandardInputAndJson) {
 TEST_F(Cli, StandardInputIsAStyleSheetUnlessTold) {
   const Result sheet = Run("check --defs '" + kDefs + "' --spec Test -", "a{color:bluee}");
   EXPECT_EQ(sheet.status, 1);
-  EXPECT_EQ(sheet.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(sheet.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
   const Result page = Run("check --defs '" + kDefs + "' --spec Test --html -", "<style>a{color:bluee}</style>");
   EXPECT_EQ(page.status, 1);
-  EXPECT_EQ(page.out, "-:1:16: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(page.out, "-:1:16: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
   if (STYLORA_ENGINE_BUILT) {
     const Result formatted = Run("compress -", "a { color : red }");
     EXPECT_EQ(formatted.status, 0) << formatted.err;
@@ -187,7 +313,7 @@ TEST_F(Cli, RelativeDefinitionFolderIsTheWorkingFolders) {
   const Result r = Run("check --defs defs --spec Test '" + file + "'");
   env_ = saved;
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a]\n");
+  EXPECT_EQ(r.out, file + ":1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
 }
 
 TEST_F(Cli, VersionAndHelp) {
@@ -230,7 +356,10 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   EXPECT_NE(missing.err.find("cannot read " + dir_ + "missing.css"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out, good + ": info: 0 errors, 0 warnings\n");  // the other files are still checked
 
-  EXPECT_EQ(Run("check --defs '" + kDefs + "' --spec Test").status, 2);
+  // Without a FILE a piped standard input is checked.
+  const Result piped = Run("check --defs '" + kDefs + "' --spec Test", "a{color:bluee}");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.out, "-:1:9: error: \"bluee\" is not a valid value for \"color\"  [a] [invalid-value]\n");
   EXPECT_EQ(Run("check --bogus x.css").status, 2);
   EXPECT_EQ(Run("frobnicate").status, 2);
 
@@ -247,7 +376,8 @@ TEST_F(Cli, UsageErrorsAndUnreadableFiles) {
   // Control characters of the input do not reach the terminal.
   const std::string escape = Write("esc.css", "a\x1B[31mb{}");
   const Result escaped = Run("check --defs '" + kDefs + "' --spec Test '" + escape + "'");
-  EXPECT_EQ(escaped.out, escape + ":1:1: warning: Empty block for selector \"a\\x1B[31mb\"  [a\\x1B[31mb]\n");
+  EXPECT_EQ(escaped.out,
+            escape + ":1:1: warning: Empty block for selector \"a\\x1B[31mb\"  [a\\x1B[31mb] [empty-rule]\n");
 
   const Result list = Run("check --list-specs --defs '" + kDefs + "'");
   EXPECT_EQ(list.status, 0);
@@ -583,6 +713,204 @@ TEST_F(CliFormat, UsageErrors) {
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A team's repository: a project file at its root governs every sheet in it.
+class CliProject : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    ASSERT_EQ(::mkdir((dir_ + ".git").c_str(), 0700), 0);  // the search stops here
+  }
+  std::string Check(const std::string& args) { return "check --defs '" + kDefs + "' " + args; }
+  void Mkdir(const std::string& path) { ASSERT_EQ(std::system(("mkdir -p '" + dir_ + path + "'").c_str()), 0); }
+};
+
+TEST_F(CliProject, RulesOfTheProjectFile) {
+  Write(".stylora.toml", "[check]\nlevel = \"Test\"\nrules = { empty-rule = \"off\", invalid-value = \"warning\" }\n");
+  Mkdir("css");
+  const std::string sheet = Write("css/site.css", "a{}\nb{color:bluee}\n");
+  const Result r = Run(Check("'" + sheet + "'"));
+  EXPECT_EQ(r.status, 0) << r.err;  // the error is a warning now
+  EXPECT_EQ(r.out, sheet + ":2:9: warning: \"bluee\" is not a valid value for \"color\"  [b] [invalid-value]\n");
+  // --spec and --no-config win over it.
+  const Result bare = Run(Check("--no-config --spec Test '" + sheet + "'"));
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_NE(bare.out.find("[empty-rule]"), std::string::npos);
+  // --config names another one for every file.
+  const std::string strict = Write("strict.toml", "[check]\nlevel = \"Test\"\nrules = { empty-rule = \"error\" }\n");
+  const Result s = Run(Check("--config '" + strict + "' '" + sheet + "'"));
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.out.find(":1:1: error: Empty block"), std::string::npos) << s.out;
+}
+
+TEST_F(CliProject, ABadProjectFileStopsTheRun) {
+  const struct {
+    const char* content;
+    std::string err_after_file;
+  } cases[] = {
+      {"[check]\nrules = { no-such = \"off\" }\n", ":2: check.rules.no-such: unknown rule\n"},
+      {"[check]\nlevel = \"CSS 9\"\n",
+       ":2: check.level: unknown CSS level \"CSS 9\"; the levels are:\n  Test\n  Second\n"},
+      {"[check]\nlevel = \"Test\"\n[format]\nIndCharCnt = \"x\"\n", ""},  // only format reads [format]
+  };
+  const std::string sheet = Write("a.css", "a{color:red}");
+  for (const auto& c : cases) {
+    const std::string project = Write(".stylora.toml", c.content);
+    const Result r = Run(Check("'" + sheet + "'"));
+    if (c.err_after_file.empty()) {
+      EXPECT_NE(r.status, 2) << c.content << r.err;
+    } else {
+      EXPECT_EQ(r.status, 2) << c.content;
+      EXPECT_EQ(r.err, "stylora-cli check: " + project + c.err_after_file);
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(CliProject, DisableCommentsEndToEnd) {
+  const std::string sheet = Write("a.css", "/* stylora-disable-next-line invalid-value */\n"
+                                           "a{color:bluee}\n"
+                                           "/* stylora-disable-next-line empty-rule */\n"
+                                           "b{color:red}\n");
+  const Result r = Run(Check("--spec Test '" + sheet + "'"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, sheet + ":3:1: warning: This disable comment silences nothing  [unused-disable]\n");
+}
+
+// Today's CSS names its kinds too: a team silences vendor prefixes and one
+// Baseline warning.
+TEST_F(CliProject, TodaysCssByRuleName) {
+  const std::string defs = std::string(STYLORA_CSSDEFS_DIR);
+  const std::string sheet = Write("cur.css", "a{-webkit-box-shadow:none}\n"
+                                             "/* stylora-disable-next-line baseline */\n"
+                                             "h1{text-wrap:balance}\n");
+  const Result plain = Run("check --defs '" + defs + "' '" + sheet + "'");
+  EXPECT_EQ(plain.out, sheet + ":1:3: warning: Vendor-prefixed property \"-webkit-box-shadow\"; the standard property "
+                               "is \"box-shadow\"  [a] [vendor-prefix]\n");
+  Write(".stylora.toml", "[check]\nrules = { vendor-prefix = \"off\" }\n");
+  const Result quiet = Run("check --defs '" + defs + "' '" + sheet + "'");
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, sheet + ": info: 0 errors, 0 warnings\n");
+}
+
+TEST_F(CliProject, CiFormats) {
+  const std::string sheet = Write("a b.css", "a{color:bluee}\nb{}\n");
+  const Result gh = Run(Check("--spec Test --format github '" + sheet + "'"));
+  EXPECT_EQ(gh.status, 1);
+  EXPECT_EQ(gh.out, "::error file=" + sheet +
+                        ",line=1,col=9::\"bluee\" is not a valid value for \"color\" [invalid-value]\n"
+                        "::warning file=" +
+                        sheet + ",line=2,col=1::Empty block for selector \"b\" [empty-rule]\n");
+  const Result clean = Run(Check("--spec Test --format github -"), "a{color:red}");
+  EXPECT_EQ(clean.out, "");
+
+  // What code-scanning services require of a SARIF 2.1.0 log.
+  const Result sarif = Run(Check("--spec Test --format sarif '" + sheet + "'"));
+  EXPECT_EQ(sarif.status, 1);
+  const auto log = nlohmann::json::parse(sarif.out, nullptr, false);
+  ASSERT_FALSE(log.is_discarded()) << sarif.out;
+  EXPECT_EQ(log["version"], "2.1.0");
+  ASSERT_EQ(log["runs"].size(), 1u);
+  const auto& run = log["runs"][0];
+  EXPECT_EQ(run["tool"]["driver"]["name"], "stylora-cli");
+  const auto& rules = run["tool"]["driver"]["rules"];
+  ASSERT_EQ(rules.size(), 2u);
+  ASSERT_EQ(run["results"].size(), 2u);
+  for (const auto& result : run["results"]) {
+    ASSERT_TRUE(result["message"]["text"].is_string()) << result;
+    const int index = result["ruleIndex"];
+    EXPECT_EQ(rules[index]["id"], result["ruleId"]);
+    EXPECT_TRUE(rules[index]["shortDescription"]["text"].is_string());
+    const auto& location = result["locations"][0]["physicalLocation"];
+    EXPECT_EQ(location["artifactLocation"]["uri"], "file://" + dir_ + "a%20b.css");
+    EXPECT_GE(location["region"]["startLine"].get<int>(), 1);
+  }
+  EXPECT_EQ(run["results"][0]["level"], "error");
+  EXPECT_EQ(run["results"][0]["locations"][0]["physicalLocation"]["region"]["byteOffset"], 8);
+}
+
+TEST_F(CliProject, Colour) {
+  const std::string sheet = Write("a.css", "b{}\n");
+  const std::string plain = sheet + ":1:1: warning: Empty block for selector \"b\"  [b] [empty-rule]\n";
+  const std::string coloured = "\x1B[1m" + sheet +
+                               ":1:1:\x1B[0m \x1B[1;33mwarning\x1B[0m: Empty block for selector "
+                               "\"b\"  [b] \x1B[2m[empty-rule]\x1B[0m\n";
+  const struct {
+    const char* env;
+    const char* option;
+    std::string out;
+  } cases[] = {
+      {"", "", plain},  // standard output is a file here, no terminal
+      {"", "--color always", coloured},
+      {"NO_COLOR=1 ", "--color always", coloured},  // asked for by name
+      {"", "--color never", plain},
+      {"", "--color always --format github",
+       "::warning file=" + sheet +
+           ",line=1,col=1::Empty block for selector "
+           "\"b\" [empty-rule]\n"},
+  };
+  for (const auto& c : cases) {
+    env_ = c.env;
+    EXPECT_EQ(Run(Check(std::string("--spec Test ") + c.option + " '" + sheet + "'")).out, c.out) << c.option;
+  }
+  EXPECT_EQ(Run(Check("--color maybe x.css")).status, 2);
+}
+
+TEST_F(CliProject, FoldersAreWalked) {
+  Write(".stylora.toml", "[check]\nlevel = \"Test\"\nexclude = [\"vendor/**\", \"*.min.css\"]\n");
+  Mkdir("web/vendor");
+  Mkdir("web/node_modules/pkg");
+  Mkdir("web/.cache");
+  Mkdir("web/gen");
+  Mkdir("web/b/deep");
+  Mkdir("vendor");
+  for (const char* f :
+       {"web/a.css", "web/Z.CSS", "web/a.min.css", "web/b/deep/c.css", "web/node_modules/pkg/n.css", "web/.cache/h.css",
+        "web/gen/g.css", "web/gen/keep.css", "web/page.html", "web/notes.txt", "vendor/v.css", "web/vendor/w.css"}) {
+    Write(f, "q{}\n");
+  }
+  Write("web/.gitignore", "# generated\ngen/*\n!gen/keep.css\n");
+  const auto files_of = [](const std::string& out) {
+    std::string files;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) files += line.substr(0, line.find(':')) + "\n";
+    return files;
+  };
+  const Result r = Run(Check("'" + dir_ + "web' '" + dir_ + "vendor'"));
+  EXPECT_EQ(files_of(r.out), dir_ + "web/Z.CSS\n" + dir_ + "web/a.css\n" + dir_ + "web/b/deep/c.css\n" + dir_ +
+                                 "web/gen/keep.css\n" + dir_ + "web/vendor/w.css\n")
+      << r.err;
+  // vendor/ at the project's root is excluded whole: that argument holds nothing to check.
+  EXPECT_EQ(r.err, "stylora-cli check: " + dir_ + "vendor: no .css file to take in it\n");
+  const Result pages = Run(Check("--html '" + dir_ + "web'"));
+  EXPECT_NE(files_of(pages.out).find("web/page.html\n"), std::string::npos);
+  EXPECT_NE(pages.out.find("a.css:1:1: warning"), std::string::npos) << "a walked sheet stays a sheet";
+}
+
+TEST_F(CliProject, FormatTakesTheProjectsOptions) {
+  if (!STYLORA_ENGINE_BUILT) GTEST_SKIP() << "built without the formatting engine";
+  Write(".stylora.toml", "[format]\nIndCharCnt = 4\nIndentCharacter = \"Space\"\n[compress]\nKeepComments = true\n");
+  const std::string sheet = Write("a.css", "a{color:red} /* c */\n");
+  EXPECT_EQ(Run("format '" + sheet + "'").out, "a {\n    color: red;\n}\n\n/* c */\n");
+  EXPECT_EQ(Run("format --set IndCharCnt=1 '" + sheet + "'").out, "a {\n color: red;\n}\n\n/* c */\n");
+  EXPECT_EQ(Run("format --no-config '" + sheet + "'").out, "a {\n  color: red;\n}\n\n/* c */\n");
+  EXPECT_EQ(Run("compress '" + sheet + "'").out, "a{color:red}/* c */\n");
+  EXPECT_EQ(Run("compress --no-config '" + sheet + "'").out, "a{color:red}\n");
+  const std::string bad = Write("bad.toml", "[format]\nIndCharCnt = 500\n");
+  const Result r = Run("format --config '" + bad + "' '" + sheet + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "stylora-cli format: " + bad + ":2: format.IndCharCnt: IndCharCnt must be 0 to 300\n");
+  // A folder is formatted in place, or not at all.
+  EXPECT_EQ(Run("format '" + dir_ + "'").status, 2);
+  Mkdir("sub");
+  Write("sub/b.css", "b{color:red}");
+  EXPECT_EQ(Run("format --in-place '" + dir_ + "sub'").status, 0);
+  EXPECT_EQ(Slurp(dir_ + "sub/b.css"), "b {\n    color: red;\n}\n");
 }
 
 }  // namespace

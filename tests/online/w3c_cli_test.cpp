@@ -276,7 +276,9 @@ class W3cCliTest : public QObject {
     QFETCH(QStringList, args);
     const Run run = Cli(args);
     QCOMPARE(run.status, 2);
-    QVERIFY(run.err.contains(QStringLiteral("usage: stylora-cli w3c")));
+    // One line that points to the help, not the whole usage.
+    QVERIFY(run.err.endsWith(QStringLiteral("; see stylora-cli w3c --help\n")));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
   }
 };
 

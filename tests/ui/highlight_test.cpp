@@ -280,7 +280,7 @@ class HighlightTest : public WindowFixture {
   }
 
   void everyCorpusSheetOpensColouredInBothEditors() {
-    if (!QDir(QStringLiteral(STYLORA_CORPUS)).exists()) QSKIP("no shared corpus beside the repository");
+    if (!QDir(QStringLiteral(STYLORA_CORPUS)).exists()) QSKIP("no corpus at ../shared/corpus beside the repository: the real-world sheets are kept outside it (see README)");
     const QDir corpus(QStringLiteral(STYLORA_CORPUS));
     const QStringList sheets = corpus.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
     QVERIFY(sheets.size() >= 8);
@@ -371,7 +371,7 @@ class HighlightTest : public WindowFixture {
   }
 
   void editsColourAsAFreshTokenizing() {
-    if (!QDir(QStringLiteral(STYLORA_CORPUS)).exists()) QSKIP("no shared corpus beside the repository");
+    if (!QDir(QStringLiteral(STYLORA_CORPUS)).exists()) QSKIP("no corpus at ../shared/corpus beside the repository: the real-world sheets are kept outside it (see README)");
     // Start from a real sheet; each edit is followed by colouring the whole
     // text, which must equal tokenizing it afresh, bytes and line states.
     QByteArray sheet = ReadText(QStringLiteral(STYLORA_CORPUS "/normalize-8.0.1.css"));
@@ -427,7 +427,7 @@ class HighlightTest : public WindowFixture {
   }
 
   void anEditTokenizesOnlyUntilTheStateConverges() {
-    if (!QDir(QStringLiteral(STYLORA_CORPUS)).exists()) QSKIP("no shared corpus beside the repository");
+    if (!QDir(QStringLiteral(STYLORA_CORPUS)).exists()) QSKIP("no corpus at ../shared/corpus beside the repository: the real-world sheets are kept outside it (see README)");
     // The corpus ten times, about 9 MB, without its comments: so "/*" typed
     // on the first line turns the whole rest into one.
     QString one;

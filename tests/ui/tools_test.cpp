@@ -343,7 +343,7 @@ class ToolsTest : public WindowFixture {
     if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     const QDir corpus(QStringLiteral(STYLORA_CORPUS));
     const QStringList sheets = corpus.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
-    if (sheets.isEmpty()) QSKIP("no shared corpus beside the repository");
+    if (sheets.isEmpty()) QSKIP("no corpus at ../shared/corpus beside the repository: the real-world sheets are kept outside it (see README)");
     const QStringList levels{QStringLiteral("CSS Level 1"), QStringLiteral("CSS Level 2"),
                              QStringLiteral("CSS Level 2.1"), QStringLiteral("CSS General")};
     for (const QString& sheet : sheets) {

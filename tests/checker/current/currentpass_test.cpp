@@ -524,7 +524,7 @@ std::string ReadFile(const std::string& path) {
 
 TEST(CurrentLevel, NoErrorOnTheCorpus) {
   const auto files = CorpusSheets();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir() << ": the real-world sheets are kept outside the repository (see README)";
   for (const auto& file : files) {
     const std::string css = ReadFile(file);
     const auto found = Messages(css);
@@ -564,7 +564,7 @@ TEST(CurrentLevel, FindsTenInjectedFaults) {
       {"broken string", "  content: \"abc;", true, "The string is broken by a line break"},
   };
   const auto files = CorpusSheets();
-  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir() << ": the real-world sheets are kept outside the repository (see README)";
   const size_t count = std::size(mutations);
   int round = 0;
   for (const auto& file : files) {
