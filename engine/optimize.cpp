@@ -99,6 +99,10 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   }
   const bool declarations = owner == Owner::Style || owner == Owner::Keyframe || owner == Owner::Group;
   if (declarations) Declarations(items, owner);
+  // Inside a style rule a nested rule may stand between declarations, where
+  // a browser without nesting reads it differently: twins only go from the
+  // sheet and from group rules.
+  if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group)) DropTwins(items);
   if (o_.CombineRules) {
     MergeSameDeclarations(items);
     for (size_t k : MergeSameSelectors(items)) Declarations(items[k].children, Owner::Style);

@@ -170,6 +170,11 @@ class Optimizer {
   bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join);
   std::vector<std::string> SplitSelectors(const Node& n) const;
 
+  // ---- identical rules (optimize_twins.cpp) ---------------------------------
+
+  bool TwinKey(const Node& n, std::string& out, int depth) const;
+  bool DropTwins(std::vector<Node>& items);
+
   Sheet& s_;
   const Options& o_;
   ValueRules rules_;

@@ -118,6 +118,41 @@ TEST(Optimize, CombineRules) {
   for (const auto& c : cases) Check(o, c);
 }
 
+// A rule identical to a later one in the same block loses to it everywhere.
+TEST(Optimize, IdenticalRules) {
+  Options o = Compact();
+  o.CombineRules = true;
+  const Case cases[] = {
+      {"a twin far away", "a{color:red}b{color:blue}c{margin:0}a{color:red}", "b{color:blue}c{margin:0}a{color:red}"},
+      {"whatever lies between", "a{color:red}a.x{color:blue}a{color:red}", "a.x{color:blue}a{color:red}"},
+      {"twins spelled with other blanks", "a > b{color:red}x{top:0}a>b{color:red}", "x{top:0}a>b{color:red}"},
+      {"media rules and their rules",
+       "@media print{a{color:red}}b{top:0}@media print{a{color:red}}c{top:1px}@media print{a{color:red}}",
+       "b{top:0}c{top:1px}@media print{a{color:red}}"},
+      {"inside a media rule", "@media print{a{color:red}b{top:0}a{color:red}}", "@media print{b{top:0}a{color:red}}"},
+      {"keyframes", "@keyframes k{to{top:0}}a{top:0}@keyframes k{to{top:0}}", "a{top:0}@keyframes k{to{top:0}}"},
+      {"rules with nested rules", "a{color:red;&:hover{top:0}}b{top:0}a{color:red;&:hover{top:0}}",
+       "b{top:0}a{color:red;&:hover{top:0}}"},
+      {"a different declaration", "a{color:red}b{top:0}a{color:red;top:0}", ""},
+      {"a different order", "a{color:red;top:0}b{top:0}a{top:0;color:red}", ""},
+      {"a different importance", "a{color:red!important}b{top:0}a{color:red}", ""},
+      {"keyframe names differ in case", "@keyframes k{to{top:0}}a{top:0}@keyframes K{to{top:0}}", ""},
+      {"the same rule in another block", "a{color:red}@media print{a{color:red}}", ""},
+      {"nested twins stay", "a{&:hover{top:0}color:red;&:hover{top:0}}", ""},
+      // The first block of a layer name places the layer in the order.
+      {"layer blocks", "@layer x{a{top:0}}@layer y{a{top:1px}}@layer x{a{top:0}}", ""},
+      {"a rule ahead of an @import voids it", "a{top:0}@import \"x.css\";a{top:0}", ""},
+      {"a rule ahead of @namespace", "a{top:0}@namespace svg url(x);a{top:0}", ""},
+      {"rules after the first", "a{top:0}b{top:1px}@import \"x.css\";a{top:0}b{top:1px}",
+       "a{top:0}@import \"x.css\";a{top:0}b{top:1px}"},
+      {"a mid-sheet @charset is no rule", "a{top:0}@charset \"UTF-8\";a{top:0}", "@charset \"UTF-8\";a{top:0}"},
+      {"after them", "@import \"x.css\";a{top:0}b{top:1px}a{top:0}", "@import \"x.css\";b{top:1px}a{top:0}"},
+      {"unknown at-rules", "@foo{a{top:0}}b{top:0}@foo{a{top:0}}", ""},
+      {"a kept comment inside", "a{/*! keep */top:0}b{top:0}a{/*! keep */top:0}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
 TEST(Optimize, BoxShorthands) {
   Options o = Compact();
   o.ShortMargin = o.ShortPadding = o.ShortBorderWidth = o.ShortBorderStyle = o.ShortBorderColor = true;
