@@ -92,13 +92,28 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
     return;
   }
   std::unordered_map<std::string, Later> later;
+  // Declarations written alike since the last nested rule: of two, the
+  // earlier is dead whatever its value holds. A nested rule between parts
+  // them, as a browser without nesting drops what follows it up to the next
+  // ";".
+  std::unordered_set<std::string> alike;
   std::vector<bool> drop(items.size(), false);
   bool any = false;
   for (size_t k = items.size(); k-- > 0;) {
     const Node& n = items[k];
-    if (n.kind != NodeKind::Declaration) continue;
+    if (n.kind != NodeKind::Declaration) {
+      if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) alike.clear();
+      continue;
+    }
     const Decl d = Read(n, owner);
-    if (d.opaque || d.substitution) continue;
+    if (d.opaque || d.substitution) {
+      if (owner == Owner::Keyframe) continue;
+      if (!alike.insert(Canonical(n.begin, n.end) + ':' + Canonical(n.valueBegin, n.valueEnd)).second) {
+        drop[k] = true;
+        any = true;
+      }
+      continue;
+    }
     const std::string sig = Signature(d);
     Later& l = later[d.name];
     if (l.important.count(sig) || (!d.important && l.normal.count(sig))) {

@@ -17,16 +17,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
-// Functions whose arguments are a calculation: their numbers keep their
-// spelling, since some engines compare the text of a calc() verbatim.
-bool IsMathFunction(std::string_view lowerName) {
-  static constexpr std::array<std::string_view, 25> kMath = {
-      "calc", "-webkit-calc", "-moz-calc", "min", "max", "clamp", "round", "mod", "rem", "sin", "cos",
-      "tan", "asin", "acos", "atan", "atan2", "pow", "sqrt", "hypot", "log", "exp", "abs", "sign",
-      "calc-size", "progress"};
-  return std::find(kMath.begin(), kMath.end(), lowerName) != kMath.end();
-}
-
 bool IsLengthUnit(std::string_view lowerUnit) {
   static constexpr std::array<std::string_view, 15> kUnits = {
       "px", "em", "rem", "ex", "ch", "cm", "mm", "in", "pt", "pc", "q", "vw", "vh", "vmin", "vmax"};
@@ -345,14 +335,17 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
 
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
                                         const ValueRules& rules) {
-  if (b >= e || IsCustomProperty(name) || name == "unicode-range" || HoldsSubstitution(sheet, b, e)) {
-    return std::nullopt;
-  }
-  const bool colors = rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
-  const bool zeroLengths = rules.minimize && UnitlessZeroLength(name);
-  const bool box = rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
-                                      name == "border-style" || name == "border-color");
-  if (!colors && !box && !(rules.minimize && (name == "font-weight" || name == "flex")) &&
+  if (b >= e || IsCustomProperty(name) || name == "unicode-range") return std::nullopt;
+  // With var(), env() or attr() the value is read only once they are
+  // substituted, so what a token stands for is not known here: only the
+  // spelling of numbers, which reads the same anywhere, may change.
+  const bool late = HoldsSubstitution(sheet, b, e);
+  const bool colors = !late && rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
+  const bool zeroLengths = !late && rules.minimize && UnitlessZeroLength(name);
+  const bool box = !late && rules.minimize &&
+                   (name == "margin" || name == "padding" || name == "border-width" || name == "border-style" ||
+                    name == "border-color");
+  if (!colors && !box && !(!late && rules.minimize && (name == "font-weight" || name == "flex")) &&
       !(rules.minimize && HoldsNumberToShorten(sheet, b, e, zeroLengths))) {
     return std::nullopt;  // the common case, found without building anything
   }
@@ -377,8 +370,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
         continue;
       }
     }
-    if (rules.minimize && t.kind == Tok::String && t.escaped &&
-        !inUrl()) {
+    if (rules.minimize && !late && t.kind == Tok::String && t.escaped && !inUrl()) {
       if (const auto plain = PlainString(s)) {
         out += *plain;
         ++expected;
@@ -389,8 +381,9 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     brackets.Step(t, sheet.text);
     ++expected;
     const bool numeric = t.kind == Tok::Number || t.kind == Tok::Percentage || t.kind == Tok::Dimension;
-    if (rules.minimize && numeric && !t.escaped &&
-        !brackets.Inside([](std::string_view f) { return IsMathFunction(f.substr(0, f.size() - 1)); })) {
+    // A zero inside a calculation keeps its unit: "calc(1em + 0)" adds a
+    // number to a length and is void.
+    if (rules.minimize && numeric && !t.escaped) {
       std::string n = MinimalNumber(s);
       const NumberParts p = SplitNumber(s);
       if (zeroLengths && brackets.Top() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
@@ -403,7 +396,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     }
     out += s;
   }
-  if (rules.minimize && name == "font-weight") {
+  if (rules.minimize && !late && name == "font-weight") {
     std::string_view v = out;
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r')) {
       v.remove_prefix(1);
@@ -413,7 +406,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     if (word == "bold") return std::string("700");
   }
   // The flex keywords stand for exactly these three values.
-  if (rules.minimize && name == "flex") {
+  if (rules.minimize && !late && name == "flex") {
     if (out == "0 0 auto") return std::string("none");
     if (out == "1 1 auto") return std::string("auto");
   }
