@@ -105,6 +105,7 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group)) DropTwins(items);
   if (o_.CombineRules) {
     MergeSameDeclarations(items);
+    if (owner == Owner::Sheet || owner == Owner::Group) MoveSharedDeclarations(items);
     for (size_t k : MergeSameSelectors(items)) Declarations(items[k].children, Owner::Style);
   }
   if (o_.MinimizeShort) {

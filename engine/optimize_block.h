@@ -175,6 +175,11 @@ class Optimizer {
   bool TwinKey(const Node& n, std::string& out, int depth) const;
   bool DropTwins(std::vector<Node>& items);
 
+  // ---- declarations shared by rules (optimize_restructure.cpp) --------------
+
+  std::string RunKey(const Node& n, size_t first, size_t last) const;
+  void MoveSharedDeclarations(std::vector<Node>& items);
+
   Sheet& s_;
   const Options& o_;
   ValueRules rules_;

@@ -138,7 +138,7 @@ TEST(Optimize, IdenticalRules) {
       {"rules with nested rules", "a{color:red;&:hover{top:0}}b{top:0}a{color:red;&:hover{top:0}}",
        "b{top:0}a{color:red;&:hover{top:0}}"},
       {"a different declaration", "a{color:red}b{top:0}a{color:red;top:0}", ""},
-      {"a different order", "a{color:red;top:0}b{top:0}a{top:0;color:red}", ""},
+      {"a different order", "a{color:red;top:0}b{top:1px}a{top:0;color:red}", ""},
       {"a different importance", "a{color:red!important}b{top:0}a{color:red}", ""},
       {"keyframe names differ in case", "@keyframes k{to{top:0}}a{top:0}@keyframes K{to{top:0}}", ""},
       {"the same rule in another block", "a{color:red}@media print{a{color:red}}", ""},
@@ -153,6 +153,31 @@ TEST(Optimize, IdenticalRules) {
       {"after them", "@import \"x.css\";a{top:0}b{top:1px}a{top:0}", "@import \"x.css\";b{top:1px}a{top:0}"},
       {"unknown at-rules", "@foo{a{top:0}}b{top:0}@foo{a{top:0}}", ""},
       {"a kept comment inside", "a{/*! keep */top:0}b{top:0}a{/*! keep */top:0}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+// Declarations that a later rule shares with the whole of an earlier one move
+// into the earlier list where that is shorter and nothing can tell.
+TEST(Optimize, SharedDeclarations) {
+  Options o = Compact();
+  o.CombineRules = true;
+  const Case cases[] = {
+      {"one shared declaration", "a{display:none}b{color:red;display:none}", "a,b{display:none}b{color:red}"},
+      {"a run of them", "a{display:none;float:left}x{top:0}b{color:red;display:none;float:left}",
+       "a,b{display:none;float:left}x{top:0}b{color:red}"},
+      {"and twice", "a{display:none}b{color:red;display:none}c{top:0;display:none}",
+       "a,b,c{display:none}b{color:red}c{top:0}"},
+      {"longer selectors than what would move", "a{top:0}.a-long-class-name{color:red;top:0}", ""},
+      {"the property set between", "a{display:none}c{display:block}b{color:red;display:none}", ""},
+      {"a shorthand between", "a{margin-top:0}c{margin:1px}b{color:red;margin-top:0}", ""},
+      {"a longhand stays behind", "a{margin:0 auto}b{margin:0 auto;margin-left:1px}", ""},
+      {"a prefixed twin stays behind", "a{transform:none}b{-webkit-transform:none;transform:none}", ""},
+      {"a newer selector would void the list", "a{display:none}b:focus-visible{color:red;display:none}", ""},
+      {"an earlier rule with more", "a{display:none;top:0}b{display:none}", ""},
+      {"a different importance", "a{display:none}b{color:red;display:none!important}", ""},
+      {"a rule in another block", "a{display:none}@media print{b{color:red;display:none}}", ""},
+      {"an escaped name", "a{display:none}b{c\\olor:red;display:none}", ""},
   };
   for (const auto& c : cases) Check(o, c);
 }

@@ -1,0 +1,154 @@
+// Restructuring: when every declaration of a rule also stands in a later
+// rule, the later rule's selectors join the earlier list and those
+// declarations leave the later rule, where that makes the sheet shorter and
+// nothing can tell: no rule between sets a property that overlaps theirs,
+// and none of the later rule's other declarations does.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "optimize_block.h"
+#include "properties.h"
+
+namespace cssformat::opt {
+namespace {
+
+// A run of declarations that moves out of a rule into an earlier list.
+struct Move {
+  size_t into;                   // the earlier rule
+  size_t from;                   // the later rule
+  std::vector<size_t> children;  // the run, as indices into the later rule's block
+};
+
+}  // namespace
+
+// The declarations [first, last) of a plain rule, counted among its
+// declarations only, as DeclarationKey writes them.
+std::string Optimizer::RunKey(const Node& n, size_t first, size_t last) const {
+  std::string key;
+  std::string buffer;
+  size_t k = 0;
+  for (const Node& c : n.children) {
+    if (c.kind != NodeKind::Declaration) continue;
+    if (k >= first && k < last) {
+      const std::string_view name = NameView(c, buffer);
+      key += name.empty() ? Span(c.begin, c.end) : name;
+      key += ':';
+      key += Canonical(c.valueBegin, c.valueEnd);
+      key += ';';
+    }
+    ++k;
+  }
+  return key;
+}
+
+void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
+  constexpr size_t kLongestRun = 3;
+  // Rules looked at between two rules, for the whole block: a sheet built so
+  // that every rule is a candidate stays linear.
+  size_t budget = 400000;
+  std::unordered_map<size_t, size_t> latest;  // hash of a rule's declarations to the latest such rule
+  std::unordered_map<size_t, Join> joins;
+  std::vector<Move> moves;
+  std::vector<bool> moved(items.size(), false);
+  std::vector<size_t> decls;
+  std::vector<std::string> names, between;
+  std::string buffer;
+  for (size_t j = 0; j < items.size(); ++j) {
+    const Node& rule = items[j];
+    if (!PlainRule(rule) || rule.children.empty()) continue;
+    decls.clear();
+    names.clear();
+    bool readable = true;
+    for (size_t c = 0; c < rule.children.size(); ++c) {
+      if (rule.children[c].kind != NodeKind::Declaration) continue;
+      decls.push_back(c);
+      const std::string_view name = NameView(rule.children[c], buffer);
+      readable = readable && !name.empty();
+      names.emplace_back(name);
+    }
+    bool done = false;
+    if (readable && decls.size() >= 2 && budget > 0 && SafeSelectors(rule)) {
+      const size_t selectors = Canonical(rule.begin, rule.end).size() + 1;
+      for (size_t len = std::min(kLongestRun, decls.size() - 1); len >= 1 && !done; --len) {
+        for (size_t a = 0; a + len <= decls.size() && !done; ++a) {
+          const std::string key = RunKey(rule, a, a + len);
+          // What leaves must outweigh the selectors that come in.
+          if (key.size() <= selectors) continue;
+          const auto it = latest.find(std::hash<std::string>{}(key));
+          if (it == latest.end() || RunKey(items[it->second], 0, SIZE_MAX) != key) continue;
+          const size_t i = it->second;
+          // The rest of the rule stays behind: none of it may touch what moves.
+          bool apart = true;
+          for (size_t r = 0; r < names.size() && apart; ++r) {
+            if (r >= a && r < a + len) continue;
+            for (size_t p = a; p < a + len && apart; ++p) apart = !Overlaps(names[r], names[p]);
+          }
+          if (!apart) continue;
+          Join& join = JoinAt(items, i, joins);
+          if (!join.safe) continue;
+          bool clear = true;
+          for (size_t m = std::max(i + 1, join.checked); m < j && clear; ++m) {
+            if (budget == 0) {
+              clear = false;
+              break;
+            }
+            --budget;
+            // A rule that gave this list its run keeps nothing that overlaps it.
+            if (moved[m]) continue;
+            between.clear();
+            if (!CollectNames(items[m], between, budget)) {
+              clear = false;
+              break;
+            }
+            for (const std::string& b : between) {
+              for (size_t p = a; p < a + len && clear; ++p) clear = !Overlaps(b, names[p]);
+            }
+          }
+          if (!clear) continue;
+          for (std::string& sel : SplitSelectors(rule)) {
+            if (join.have.insert(sel).second) join.added.push_back(std::move(sel));
+          }
+          join.checked = j + 1;
+          moves.push_back({i, j,
+                           std::vector<size_t>(decls.begin() + static_cast<std::ptrdiff_t>(a),
+                                               decls.begin() + static_cast<std::ptrdiff_t>(a + len))});
+          moved[j] = true;
+          done = true;
+        }
+      }
+    }
+    if (!done) latest[std::hash<std::string>{}(RunKey(rule, 0, SIZE_MAX))] = j;
+  }
+  if (moves.empty()) return;
+  // Each list is written once with all it took; a list too large to write
+  // leaves its rules as they were.
+  std::unordered_map<size_t, bool> written;
+  for (auto& [i, join] : joins) {
+    if (join.added.empty()) continue;
+    Node& first = items[i];
+    std::string text = Span(first.begin, first.end);
+    for (const std::string& sel : join.added) {
+      text += ',';
+      text += sel;
+    }
+    TokenRange r;
+    written[i] = AppendText(s_, text, r);
+    if (written[i]) {
+      first.begin = r.begin;
+      first.end = r.end;
+    }
+  }
+  for (const Move& m : moves) {
+    if (!written[m.into]) continue;
+    std::vector<Node>& children = items[m.from].children;
+    std::vector<bool> drop(children.size(), false);
+    for (size_t c : m.children) drop[c] = true;
+    Compact(children, drop);
+  }
+}
+
+}  // namespace cssformat::opt
