@@ -12,7 +12,9 @@
 
 namespace cssformat::opt {
 
-Optimizer::Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors) : s_(sheet), o_(o) {
+Optimizer::Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target)
+    : s_(sheet), o_(o), target_(target) {
+  rules_.hexAlpha = target.hexAlpha;
   rules_.minimize = o.MinimizeShort;
   rules_.colorFormat = KnownOrUnchanged(o.ColorFormat);
   rules_.colors = colors.empty() ? nullptr : &colors;
@@ -111,6 +113,7 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   if (o_.MinimizeShort) {
     for (Node& n : items) {
       if (n.kind == NodeKind::StyleRule) MinimalPrelude(n);
+      if (target_.mediaRange && n.kind == NodeKind::AtRule && !n.verbatim && AtName(n) == "media") MediaRanges(n);
     }
   }
   if (KnownOrUnchanged(o_.SelectorOrder) != SelectorOrder::Unchanged) {
@@ -140,8 +143,8 @@ bool Optimizes(const Options& o) {
          KnownOrUnchanged(o.SelectorOrder) != SelectorOrder::Unchanged || o.PropOrder == PropOrder::ByName;
 }
 
-void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors) {
-  opt::Optimizer(sheet, options, colors).Run();
+void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors, const Target& target) {
+  opt::Optimizer(sheet, options, colors, target).Run();
 }
 
 }  // namespace cssformat

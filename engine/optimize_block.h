@@ -17,6 +17,7 @@
 #include "format.h"
 #include "parser.h"
 #include "printer.h"
+#include "targets.h"
 #include "values.h"
 
 namespace cssformat::opt {
@@ -38,7 +39,7 @@ enum class Owner { Sheet, Style, Keyframe, Group, Descriptors };
 
 class Optimizer {
  public:
-  Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors);
+  Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target);
 
   void Run() { Items(s_.items, Owner::Sheet); }
 
@@ -110,6 +111,7 @@ class Optimizer {
 
   void RewriteValues(std::vector<Node>& items, Owner owner);
   void MinimalPrelude(Node& n);
+  void MediaRanges(Node& n);
 
   // ---- duplicates (optimize_duplicates.cpp) ---------------------------------
 
@@ -182,6 +184,7 @@ class Optimizer {
 
   Sheet& s_;
   const Options& o_;
+  const Target& target_;
   ValueRules rules_;
   std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
 };

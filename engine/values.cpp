@@ -87,6 +87,17 @@ std::string PercentFor(int v) {
 std::string WriteColor(const ParsedColor& c, std::string_view original, ColorFormat format,
                        const ValueRules& rules) {
   const uint32_t r = c.rgb >> 16, g = (c.rgb >> 8) & 0xFF, b = c.rgb & 0xFF;
+  if (c.alpha != 255) {
+    if (format != ColorFormat::HexShort) return std::string(original);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const uint32_t rgba = (c.rgb << 8) | c.alpha;
+    std::string hex = "#";
+    for (int k = 0; k < 8; ++k) hex += kDigits[(rgba >> (28 - 4 * k)) & 0xF];
+    if (hex[1] == hex[2] && hex[3] == hex[4] && hex[5] == hex[6] && hex[7] == hex[8]) {
+      hex = std::string{'#', hex[1], hex[3], hex[5], hex[7]};
+    }
+    return hex.size() < original.size() ? hex : std::string(original);
+  }
   switch (format) {
     case ColorFormat::Hex:
       return original.size() && original[0] == '#' ? AsciiLower(original) : ToHex(c.rgb, false);
@@ -134,6 +145,35 @@ bool IsOpaqueAlpha(const Sheet& sheet, const Token& t) {
   if (t.kind == Tok::Number) return NumberValue(s) == 1.0;
   if (t.kind == Tok::Percentage) return NumberValue(s.substr(0, s.size() - 1)) == 100.0;
   return false;
+}
+
+// The eight bits a browser keeps of an alpha value, when they read back as
+// the value written: the object model writes eight bits back as the
+// shortest of two decimals, else three, that maps onto them, so "0.5" (128)
+// stays 0.5 in every engine, while "0.3" (76) would come back as 0.298.
+std::optional<uint32_t> AlphaByte(const Sheet& sheet, const Token& t) {
+  if (t.escaped) return std::nullopt;
+  const std::string_view s = TokenText(sheet.text, t);
+  double v;
+  if (t.kind == Tok::Number) {
+    v = NumberValue(s);
+  } else if (t.kind == Tok::Percentage) {
+    v = NumberValue(s.substr(0, s.size() - 1)) / 100.0;
+  } else {
+    return std::nullopt;
+  }
+  if (!(v >= 0 && v <= 1)) return std::nullopt;
+  const auto a8 = static_cast<uint32_t>(std::round(v * 255.0));
+  double back = -1;
+  for (uint32_t p = 0; p <= 100; ++p) {
+    if ((p * 255 + 50) / 100 == a8) {
+      back = p / 100.0;
+      break;
+    }
+  }
+  if (back < 0) back = std::round(a8 / 0.255) / 1000.0;
+  if (std::fabs(back - v) > 1e-9) return std::nullopt;
+  return a8;
 }
 
 size_t TokenCount(std::string_view text) {
@@ -286,6 +326,9 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
     if (!rgb) return std::nullopt;
     return ParsedColor{*rgb, i + 1, false};
   }
+  // Only a target whose browsers all read "#rrggbbaa" gets colours with alpha.
+  const bool alphaHex = rules.hexAlpha && rules.colorFormat == ColorFormat::HexShort;
+  if (alphaHex && t.kind == Tok::Ident && EqualsLower(s, "transparent")) return ParsedColor{0, i + 1, true, 0};
   if (t.kind == Tok::Ident && rules.colors != nullptr) {
     const auto it = rules.colors->find(AsciiLower(s));
     if (it == rules.colors->end()) return std::nullopt;
@@ -322,7 +365,12 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
   } else {
     return std::nullopt;
   }
-  if (alpha && !IsOpaqueAlpha(sheet, **alpha)) return std::nullopt;
+  uint32_t a8 = 255;
+  if (alpha && !IsOpaqueAlpha(sheet, **alpha)) {
+    const auto byte = alphaHex ? AlphaByte(sheet, **alpha) : std::nullopt;
+    if (!byte) return std::nullopt;
+    a8 = *byte;
+  }
   const bool percent = values[0]->kind == Tok::Percentage;
   uint32_t rgb = 0;
   for (const Token* v : values) {
@@ -330,7 +378,7 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
     if (!c) return std::nullopt;
     rgb = rgb * 256 + static_cast<uint32_t>(*c);
   }
-  return ParsedColor{rgb, j + 1, false};
+  return ParsedColor{rgb, j + 1, false, a8};
 }
 
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,

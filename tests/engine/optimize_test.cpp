@@ -400,6 +400,55 @@ TEST(Optimize, ColorFormat) {
   Check(names, {"a colour without a name", "a{color:#123456;background:#0FF}", "a{color:#123456;background:aqua}"});
 }
 
+// Rewrites that only newer engines read alike, by the browsers aimed at.
+// Where they apply is proven by the data behind each target: "#rrggbbaa" by
+// css.types.color.rgb_hexadecimal_notation.alpha_hexadecimal_notation (Chrome
+// 62, Firefox 49, Safari 10), the media range syntax by
+// css.at-rules.media.range_syntax (Chrome 104, Firefox 102, Safari 16.4).
+TEST(Optimize, ByTarget) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  o.ColorFormat = cssformat::ColorFormat::HexShort;
+  struct TargetCase {
+    const char* target;
+    Case c;
+  };
+  const TargetCase cases[] = {
+      {"widely", {"alpha as hex", "a{color:rgba(0,0,0,.5);background:rgb(255 0 0 / 20%)}",
+                  "a{color:#00000080;background:#f003}"}},
+      {"widely", {"transparent", "a{background:transparent;border-color:Transparent red}",
+                  "a{background:#0000;border-color:#0000 red}"}},
+      {"widely", {"an alpha that eight bits do not keep", "a{color:rgba(0,0,0,.123)}", ""}},
+      {"widely", {"percentages", "a{color:rgba(100%,0%,0%,50%)}", "a{color:#ff000080}"}},
+      {"widely", {"opaque alpha as before", "a{color:rgba(255,0,0,1)}", "a{color:#f00}"}},
+      {"widely", {"not beside var()", "a{color:rgba(0,0,0,.5);background:var(--b,transparent)}",
+                  "a{color:#00000080;background:var(--b,transparent)}"}},
+      {"widely", {"custom properties as written", "a{--c:rgba(0,0,0,.5);--d:transparent}", ""}},
+      {"widely", {"a name that is no colour there", "a{transition-property:transparent}", ""}},
+      {"widely", {"media ranges", "@media (min-width:40em) and (max-height: 0){a{top:0}}",
+                  "@media (width>=40em) and (height<=0){a{top:0}}"}},
+      {"widely", {"other media features and values", "@media (min-resolution:2dppx),(min-width:calc(1px)){a{top:0}}", ""}},
+      {"widely", {"not in @container or @supports", "@supports (min-width:1px){a{top:0}}", ""}},
+      {"all", {"no alpha hex for every browser", "a{color:rgba(0,0,0,.5);background:transparent}", "a{color:rgba(0,0,0,.5);background:transparent}"}},
+      {"all", {"no ranges for every browser", "@media (min-width:40em){a{top:0}}", ""}},
+      {"2019", {"alpha hex before the year all browsers read it", "a{color:rgba(0,0,0,.5)}", ""}},
+      {"2020", {"and after", "a{color:rgba(0,0,0,.5)}", "a{color:#00000080}"}},
+      {"2022", {"ranges before the year all browsers read them", "@media (min-width:40em){a{top:0}}", ""}},
+      {"2023", {"and after", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
+      {"2999", {"a year after the data: its last year", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
+      {"1999", {"a year before any: every browser", "a{color:rgba(0,0,0,.5)}", ""}},
+  };
+  for (const auto& tc : cases) {
+    cssformat::Resources r = Colors();
+    r.target = tc.target;
+    const std::string expected = tc.c.expected.empty() ? tc.c.input : tc.c.expected;
+    const cssformat::Result out = Format(tc.c.input, o, r);
+    ASSERT_TRUE(out.ok) << tc.c.name;
+    EXPECT_EQ(out.text, expected) << tc.target << ": " << tc.c.name;
+    EXPECT_EQ(Format(out.text, o, r).text, out.text) << tc.target << ": " << tc.c.name << " (second run)";
+  }
+}
+
 TEST(Optimize, SelectorOrder) {
   Options byType = Compact();
   byType.SelectorOrder = cssformat::SelectorOrder::ByType;

@@ -1,0 +1,24 @@
+// The browsers a sheet is compressed for, and the rewrites all of them read
+// alike. The table is generated from browser data (browser_targets.inc).
+#pragma once
+
+#include <string_view>
+
+namespace cssformat {
+
+struct Target {
+  std::string_view name;
+  std::string_view browsers;  // the oldest version of each core browser
+  bool hexAlpha = false;      // "#rrggbbaa", "#rgba"
+  bool mediaRange = false;    // "(width>=40em)"
+};
+
+// The target of that name; "all" and any name the table lacks ask for every
+// browser, so nothing that only some read is written.
+const Target& FindTarget(std::string_view name);
+
+// The environment variable through which a caller of the C export names the
+// target; the 40 arguments of the call stay as they are.
+inline constexpr const char* kTargetVariable = "CSSFORMAT_TARGET";
+
+}  // namespace cssformat
