@@ -2,13 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
-#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <set>
 
 #include "definitions/datafiles.h"
 #include "document.h"
@@ -24,10 +25,11 @@ namespace stylora::cli {
 namespace {
 
 constexpr const char* kFormatUsage =
-    "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--html | --css] [--eol keep|lf|crlf]\n"
-    "                          [-o OUT | --in-place] FILE...\n"
+    "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--target T] [--html | --css]\n"
+    "                          [--eol keep|lf|crlf] [-o OUT | --in-place] FILE...\n"
     "  --options FILE  the options of FILE's [%CompSettings] section (as cssdefs/csscompress.ini)\n"
     "  --set N=V       one option, e.g. IndCharCnt=4 or IndentCharacter=TAB\n"
+    "  --target T      the browsers the optimisations may rely on: all (default), widely, newly or a year\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
@@ -35,9 +37,11 @@ constexpr const char* kFormatUsage =
     "                  the results one after the other)\n"
     "  --in-place      write each result back into its FILE\n";
 constexpr const char* kCompressUsage =
-    "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place]\n"
-    "                            FILE...\n"
+    "usage: stylora-cli compress [--preset FILE] [--target T] [--html | --css] [--eol keep|lf|crlf]\n"
+    "                            [-o OUT | --in-place] FILE...\n"
     "  --preset FILE   the options to compress with (default: cssdefs/csscompress.ini)\n"
+    "  --target T      the browsers to compress for: all (default), widely (Baseline widely available),\n"
+    "                  newly (the current versions) or a year (the versions of its end, from 2015)\n"
     "  --html, --css   read FILE as an HTML page or a style sheet (default: by its extension;\n"
     "                  standard input, -, is a style sheet)\n"
     "  --eol STYLE     line breaks of the result: keep (the file's), lf or crlf\n"
@@ -115,8 +119,17 @@ struct Request {
   std::string out_file;
   bool in_place = false;
   bool help = false;
+  std::string target = "all";
   std::vector<std::string> files;
 };
+
+std::string ParseTarget(const std::string& v) {
+  if (v == "all" || v == "widely" || v == "newly") return v;
+  if (v.size() == 4 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) && v >= "2015") {
+    return v;
+  }
+  throw UsageError{"--target takes all, widely, newly or a year from 2015"};
+}
 
 int ParseEol(const std::string& v) {
   if (v == "keep") return -1;
@@ -143,6 +156,8 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       }
     } else if (arg == "--html" || arg == "--css") {
       r.markup = arg == "--html";
+    } else if (arg == "--target") {
+      r.target = ParseTarget(a.Value(missing));
     } else if (arg == "--eol") {
       r.eol = ParseEol(a.Value(missing));
     } else if (arg == "-o") {
@@ -227,6 +242,10 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     std::cout << usage;
     return 0;
   }
+  // The engine's call has no argument for it: the engine reads the target
+  // from its environment, set here for every call, so an inherited value
+  // never decides.
+  ::setenv("CSSFORMAT_TARGET", r.target.c_str(), 1);
 
   // Each file on its own: one that fails is reported, and the others are done.
   int status = 0;
