@@ -277,6 +277,11 @@
   }
 
   const normaliseRaw = (text, opts) => render(tokenize(text.trim()), opts);
+  // "(min-width:40em)" is the test "(width >= 40em)" in the older syntax; the
+  // browser keeps each as written.
+  const mediaRanges = (text) =>
+    text.replace(/\((min|max)-(width|height):([^()\s]+)\)/g,
+                 (m, side, feature, value) => `(${feature} ${side === 'min' ? '>=' : '<='} ${value})`);
 
   // Value of a property the browser parsed: only colour names remain to be
   // mapped, and only where the property accepts a colour in that place.
@@ -429,7 +434,7 @@
           }
           case 'CSSMediaRule':
             // the browser keeps features it does not know as written
-            walk(rule.cssRules, [...ctx, `@media ${normaliseRaw(rule.media.mediaText, { lowerKeywords: true })}`], layer, chain, owner);
+            walk(rule.cssRules, [...ctx, `@media ${mediaRanges(normaliseRaw(rule.media.mediaText, { lowerKeywords: true }))}`], layer, chain, owner);
             break;
           case 'CSSSupportsRule':
             walk(rule.cssRules, [...ctx, `@supports ${normaliseRaw(rule.conditionText, { lowerKeywords: true })}`], layer, chain, owner);
