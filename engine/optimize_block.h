@@ -117,6 +117,7 @@ class Optimizer {
 
   std::string Signature(const Decl& d) const;
   void RemoveDuplicates(std::vector<Node>& items, Owner owner);
+  void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------
 

@@ -126,4 +126,35 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   if (any) Compact(items, drop);
 }
 
+// A vendor-prefixed declaration before its unprefixed twin is dead where
+// every target browser reads the unprefixed property: where the prefixed
+// name is an alias the twin overrides it, elsewhere it is ignored. Not when
+// only the prefixed one is important, and not across a nested rule.
+void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
+  std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
+  std::vector<bool> drop(items.size(), false);
+  bool any = false;
+  for (size_t k = items.size(); k-- > 0;) {
+    const Node& n = items[k];
+    if (n.kind != NodeKind::Declaration) {
+      if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) later.clear();
+      continue;
+    }
+    const Decl d = Read(n, owner);
+    if (d.opaque || IsCustomProperty(d.name)) continue;
+    const std::string_view base = Unprefixed(d.name);
+    if (base.size() == d.name.size()) {
+      bool& important = later[d.name];
+      important = important || d.important;
+      continue;
+    }
+    const auto it = later.find(std::string(base));
+    if (it != later.end() && (it->second || !d.important) && ReadsUnprefixed(target_, base)) {
+      drop[k] = true;
+      any = true;
+    }
+  }
+  if (any) Compact(items, drop);
+}
+
 }  // namespace cssformat::opt

@@ -1,17 +1,32 @@
 #include "targets.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
 
 namespace cssformat {
 namespace {
 
 constexpr Target kAll{"all", "every browser", false, false};
 
+#define CSSFORMAT_UNPREFIXED(Property, Targets)
 constexpr std::array kTargets = {
 #define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange) Target{Name, Browsers, HexAlpha, MediaRange},
 #include "browser_targets.inc"
 #undef CSSFORMAT_TARGET
 };
+#undef CSSFORMAT_UNPREFIXED
+
+// Sorted by name: the generator writes them so.
+#define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange)
+constexpr std::array kUnprefixed = {
+#define CSSFORMAT_UNPREFIXED(Property, Targets) std::pair<std::string_view, uint32_t>{Property, Targets},
+#include "browser_targets.inc"
+#undef CSSFORMAT_UNPREFIXED
+};
+#undef CSSFORMAT_TARGET
+static_assert(kTargets.size() <= 32, "a target is a bit of a 32-bit mask");
 
 }  // namespace
 
@@ -28,6 +43,14 @@ const Target& FindTarget(std::string_view name) {
   }
   if (year && last != nullptr && name > last->name) return *last;
   return kAll;
+}
+
+bool ReadsUnprefixed(const Target& target, std::string_view property) {
+  if (&target < kTargets.data() || &target >= kTargets.data() + kTargets.size()) return false;
+  const auto bit = static_cast<uint32_t>(&target - kTargets.data());
+  const auto it = std::lower_bound(kUnprefixed.begin(), kUnprefixed.end(), property,
+                                   [](const auto& entry, std::string_view name) { return entry.first < name; });
+  return it != kUnprefixed.end() && it->first == property && (it->second >> bit & 1) != 0;
 }
 
 }  // namespace cssformat

@@ -17,6 +17,11 @@ struct Target {
 // browser, so nothing that only some read is written.
 const Target& FindTarget(std::string_view name);
 
+// Whether every browser of `target` reads `property` (lower case, without
+// a prefix) unprefixed, so that a vendor-prefixed twin before it is dead;
+// false for "all" and for properties no browser ever prefixed.
+bool ReadsUnprefixed(const Target& target, std::string_view property);
+
 // The environment variable through which a caller of the C export names the
 // target; the 40 arguments of the call stay as they are.
 inline constexpr const char* kTargetVariable = "CSSFORMAT_TARGET";

@@ -16,8 +16,9 @@
 //           window of Baseline "widely available")
 //   newly   the versions current at the data date
 //   YEAR    the versions current at the end of YEAR, 2015 to the data's year
-// Support of each rewrite comes from @mdn/browser-compat-data: the first
-// full, unflagged, unprefixed entry of its key that was not removed.
+// Support of each rewrite, and of each property that some browser knows
+// under a vendor prefix, comes from @mdn/browser-compat-data: the first full,
+// unflagged, unprefixed entry of its key that was not removed.
 
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -137,6 +138,29 @@ function generate() {
     });
     out.push(`CSSFORMAT_TARGET("${name}", "${list}", ${flags.join(', ')})`);
   }
+  // Properties that some browser knows under a vendor prefix, each with
+  // the targets (bit k: the k-th line above) whose browsers all read it
+  // unprefixed: there a prefixed twin before it is needed by none.
+  out.push('//');
+  out.push('// CSSFORMAT_UNPREFIXED(property, targets), by name');
+  const prefixed = [];
+  for (const [name, data] of Object.entries(bcd.css.properties)) {
+    const compat = data.__compat;
+    if (name.startsWith('-') || !compat) continue;
+    const entries = Object.values(compat.support).flatMap((e) => (Array.isArray(e) ? e : [e]));
+    if (!entries.some((e) => e.prefix || (e.alternative_name ?? '').startsWith('-'))) continue;
+    let mask = 0;
+    targets.forEach(([, versions], k) => {
+      const all = Object.entries(versions).every(([b, v]) => {
+        const from = supportedFrom(compat, b);
+        return from !== null && compare(version(v), from) >= 0;
+      });
+      if (all) mask |= 1 << k;
+    });
+    prefixed.push([name, mask]);
+  }
+  prefixed.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  for (const [name, mask] of prefixed) out.push(`CSSFORMAT_UNPREFIXED("${name}", 0x${mask.toString(16)})`);
   return out.join('\n') + '\n';
 }
 

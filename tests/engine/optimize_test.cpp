@@ -404,38 +404,67 @@ TEST(Optimize, ColorFormat) {
 // Where they apply is proven by the data behind each target: "#rrggbbaa" by
 // css.types.color.rgb_hexadecimal_notation.alpha_hexadecimal_notation (Chrome
 // 62, Firefox 49, Safari 10), the media range syntax by
-// css.at-rules.media.range_syntax (Chrome 104, Firefox 102, Safari 16.4).
+// css.at-rules.media.range_syntax (Chrome 104, Firefox 102, Safari 16.4), a
+// prefixed twin by its property's unprefixed support (css.properties.*:
+// transform in all, appearance from Safari 15.4, user-select not yet in
+// Safari, backdrop-filter unprefixed in Safari from 18).
 TEST(Optimize, ByTarget) {
   Options o = Compact();
   o.MinimizeShort = true;
+  o.RemDupProperty = true;
   o.ColorFormat = cssformat::ColorFormat::HexShort;
   struct TargetCase {
     const char* target;
     Case c;
   };
   const TargetCase cases[] = {
-      {"widely", {"alpha as hex", "a{color:rgba(0,0,0,.5);background:rgb(255 0 0 / 20%)}",
-                  "a{color:#00000080;background:#f003}"}},
-      {"widely", {"transparent", "a{background:transparent;border-color:Transparent red}",
-                  "a{background:#0000;border-color:#0000 red}"}},
+      {"widely",
+       {"alpha as hex", "a{color:rgba(0,0,0,.5);background:rgb(255 0 0 / 20%)}",
+        "a{color:#00000080;background:#f003}"}},
+      {"widely",
+       {"transparent", "a{background:transparent;border-color:Transparent red}",
+        "a{background:#0000;border-color:#0000 red}"}},
       {"widely", {"an alpha that eight bits do not keep", "a{color:rgba(0,0,0,.123)}", ""}},
       {"widely", {"percentages", "a{color:rgba(100%,0%,0%,50%)}", "a{color:#ff000080}"}},
       {"widely", {"opaque alpha as before", "a{color:rgba(255,0,0,1)}", "a{color:#f00}"}},
-      {"widely", {"not beside var()", "a{color:rgba(0,0,0,.5);background:var(--b,transparent)}",
-                  "a{color:#00000080;background:var(--b,transparent)}"}},
+      {"widely",
+       {"not beside var()", "a{color:rgba(0,0,0,.5);background:var(--b,transparent)}",
+        "a{color:#00000080;background:var(--b,transparent)}"}},
       {"widely", {"custom properties as written", "a{--c:rgba(0,0,0,.5);--d:transparent}", ""}},
       {"widely", {"a name that is no colour there", "a{transition-property:transparent}", ""}},
-      {"widely", {"media ranges", "@media (min-width:40em) and (max-height: 0){a{top:0}}",
-                  "@media (width>=40em) and (height<=0){a{top:0}}"}},
-      {"widely", {"other media features and values", "@media (min-resolution:2dppx),(min-width:calc(1px)){a{top:0}}", ""}},
+      {"widely",
+       {"media ranges", "@media (min-width:40em) and (max-height: 0){a{top:0}}",
+        "@media (width>=40em) and (height<=0){a{top:0}}"}},
+      {"widely",
+       {"other media features and values", "@media (min-resolution:2dppx),(min-width:calc(1px)){a{top:0}}", ""}},
       {"widely", {"not in @container or @supports", "@supports (min-width:1px){a{top:0}}", ""}},
-      {"all", {"no alpha hex for every browser", "a{color:rgba(0,0,0,.5);background:transparent}", "a{color:rgba(0,0,0,.5);background:transparent}"}},
+      {"widely",
+       {"prefixed twins before the property", "a{-webkit-transform:none;-moz-transform:none;transform:none}",
+        "a{transform:none}"}},
+      {"widely", {"a prefixed twin after it", "a{transform:none;-webkit-transform:none}", ""}},
+      {"widely", {"a prefixed twin without the property", "a{-webkit-transform:none}", ""}},
+      {"widely", {"only the prefixed one important", "a{-webkit-appearance:none!important;appearance:none}", ""}},
+      {"widely",
+       {"both important", "a{-webkit-appearance:none!important;appearance:auto!important}",
+        "a{appearance:auto!important}"}},
+      {"widely", {"a property some target reads only prefixed", "a{-webkit-user-select:none;user-select:none}", ""}},
+      {"widely", {"unprefixed only lately", "a{-webkit-backdrop-filter:none;backdrop-filter:none}", ""}},
+      {"newly", {"and now", "a{-webkit-backdrop-filter:none;backdrop-filter:none}", "a{backdrop-filter:none}"}},
+      {"widely", {"a nested rule between", "a{-webkit-transform:none;&:hover{top:0}transform:none}", ""}},
+      {"widely",
+       {"inside keyframes", "@keyframes k{to{-webkit-transform:none;transform:none}}",
+        "@keyframes k{to{transform:none}}"}},
+      {"all", {"prefixed twins for every browser", "a{-webkit-transform:none;transform:none}", ""}},
+      {"all",
+       {"no alpha hex for every browser", "a{color:rgba(0,0,0,.5);background:transparent}",
+        "a{color:rgba(0,0,0,.5);background:transparent}"}},
       {"all", {"no ranges for every browser", "@media (min-width:40em){a{top:0}}", ""}},
       {"2019", {"alpha hex before the year all browsers read it", "a{color:rgba(0,0,0,.5)}", ""}},
       {"2020", {"and after", "a{color:rgba(0,0,0,.5)}", "a{color:#00000080}"}},
       {"2022", {"ranges before the year all browsers read them", "@media (min-width:40em){a{top:0}}", ""}},
       {"2023", {"and after", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
-      {"2999", {"a year after the data: its last year", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
+      {"2999",
+       {"a year after the data: its last year", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
       {"1999", {"a year before any: every browser", "a{color:rgba(0,0,0,.5)}", ""}},
   };
   for (const auto& tc : cases) {
