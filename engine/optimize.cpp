@@ -104,7 +104,10 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   // Inside a style rule a nested rule may stand between declarations, where
   // a browser without nesting reads it differently: twins only go from the
   // sheet and from group rules.
-  if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group)) DropTwins(items);
+  if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group)) {
+    DropTwins(items);
+    DropPrefixedKeyframes(items);
+  }
   if (o_.CombineRules) {
     MergeSameDeclarations(items);
     if (owner == Owner::Sheet || owner == Owner::Group) MoveSharedDeclarations(items);

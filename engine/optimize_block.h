@@ -177,6 +177,7 @@ class Optimizer {
 
   bool TwinKey(const Node& n, std::string& out, int depth) const;
   bool DropTwins(std::vector<Node>& items);
+  bool DropPrefixedKeyframes(std::vector<Node>& items);
 
   // ---- declarations shared by rules (optimize_restructure.cpp) --------------
 

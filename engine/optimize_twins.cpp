@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,30 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
       }
     }
     a = b;
+  }
+  if (any) Compact(items, drop);
+  return any;
+}
+
+// A prefixed @keyframes before an unprefixed one of the same name in the
+// same block is dead where every target browser reads @keyframes: the later
+// definition of a name wins, and a browser that reads only the unprefixed
+// one never saw the other.
+bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items) {
+  if (!target_.keyframes) return false;
+  std::unordered_set<std::string> later;
+  std::vector<bool> drop(items.size(), false);
+  bool any = false;
+  for (size_t k = items.size(); k-- > 0;) {
+    const Node& n = items[k];
+    if (n.kind != NodeKind::AtRule || n.verbatim || !n.hasBlock || AtName(n) != "keyframes") continue;
+    const std::string keyword = AsciiLower(Text(n.begin - 1));
+    if (keyword == "@keyframes") {
+      later.insert(Canonical(n.begin, n.end));
+    } else if (later.count(Canonical(n.begin, n.end)) != 0) {
+      drop[k] = true;
+      any = true;
+    }
   }
   if (any) Compact(items, drop);
   return any;

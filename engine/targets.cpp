@@ -8,18 +8,19 @@
 namespace cssformat {
 namespace {
 
-constexpr Target kAll{"all", "every browser", false, false};
+constexpr Target kAll{"all", "every browser", false, false, false};
 
 #define CSSFORMAT_UNPREFIXED(Property, Targets)
 constexpr std::array kTargets = {
-#define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange) Target{Name, Browsers, HexAlpha, MediaRange},
+#define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange, Keyframes) \
+  Target{Name, Browsers, HexAlpha, MediaRange, Keyframes},
 #include "browser_targets.inc"
 #undef CSSFORMAT_TARGET
 };
 #undef CSSFORMAT_UNPREFIXED
 
 // Sorted by name: the generator writes them so.
-#define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange)
+#define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange, Keyframes)
 constexpr std::array kUnprefixed = {
 #define CSSFORMAT_UNPREFIXED(Property, Targets) std::pair<std::string_view, uint32_t>{Property, Targets},
 #include "browser_targets.inc"

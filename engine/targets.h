@@ -11,6 +11,7 @@ struct Target {
   std::string_view browsers;  // the oldest version of each core browser
   bool hexAlpha = false;      // "#rrggbbaa", "#rgba"
   bool mediaRange = false;    // "(width>=40em)"
+  bool keyframes = false;     // @keyframes unprefixed
 };
 
 // The target of that name; "all" and any name the table lacks ask for every

@@ -34,6 +34,7 @@ const LICENCES = { '@mdn/browser-compat-data': 'CC0-1.0', 'web-features': 'Apach
 const FEATURES = [
   { name: 'hexAlpha', key: 'css.types.color.rgb_hexadecimal_notation.alpha_hexadecimal_notation' },
   { name: 'mediaRange', key: 'css.at-rules.media.range_syntax' },
+  { name: 'keyframes', key: 'css.at-rules.keyframes' },
 ];
 
 const here = path.dirname(fileURLToPath(import.meta.url));

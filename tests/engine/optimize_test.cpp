@@ -407,11 +407,13 @@ TEST(Optimize, ColorFormat) {
 // css.at-rules.media.range_syntax (Chrome 104, Firefox 102, Safari 16.4), a
 // prefixed twin by its property's unprefixed support (css.properties.*:
 // transform in all, appearance from Safari 15.4, user-select not yet in
-// Safari, backdrop-filter unprefixed in Safari from 18).
+// Safari, backdrop-filter unprefixed in Safari from 18), prefixed keyframes
+// by css.at-rules.keyframes (Chrome 43, Firefox 16, Safari 9).
 TEST(Optimize, ByTarget) {
   Options o = Compact();
   o.MinimizeShort = true;
   o.RemDupProperty = true;
+  o.CombineRules = true;
   o.ColorFormat = cssformat::ColorFormat::HexShort;
   struct TargetCase {
     const char* target;
@@ -454,6 +456,15 @@ TEST(Optimize, ByTarget) {
       {"widely",
        {"inside keyframes", "@keyframes k{to{-webkit-transform:none;transform:none}}",
         "@keyframes k{to{transform:none}}"}},
+      {"widely",
+       {"prefixed keyframes before their twin", "@-webkit-keyframes k{to{top:0}}@keyframes k{to{top:0}}",
+        "@keyframes k{to{top:0}}"}},
+      {"widely", {"prefixed keyframes after it", "@keyframes k{to{top:0}}@-webkit-keyframes k{to{top:0}}", ""}},
+      {"widely", {"prefixed keyframes of another name", "@-webkit-keyframes j{to{top:0}}@keyframes k{to{top:0}}", ""}},
+      {"widely",
+       {"prefixed keyframes in another block", "@-webkit-keyframes k{to{top:0}}@media print{@keyframes k{to{top:0}}}",
+        ""}},
+      {"all", {"prefixed keyframes for every browser", "@-webkit-keyframes k{to{top:0}}@keyframes k{to{top:0}}", ""}},
       {"all", {"prefixed twins for every browser", "a{-webkit-transform:none;transform:none}", ""}},
       {"all",
        {"no alpha hex for every browser", "a{color:rgba(0,0,0,.5);background:transparent}",
