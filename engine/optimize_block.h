@@ -85,6 +85,28 @@ class Optimizer {
     return Squeezed(b, e, [](uint32_t, uint32_t) { return false; });
   }
 
+  // Canonical(b, e) added to `out`, without a string of its own.
+  void AppendCanonical(uint32_t b, uint32_t e, std::string& out) const {
+    bool blank = false;
+    bool comment = false;
+    bool first = true;
+    for (uint32_t i = b; i < e; ++i) {
+      const Tok k = T(i).kind;
+      if (k == Tok::Comment) {
+        comment = true;
+        continue;
+      }
+      if (k == Tok::Whitespace) {
+        blank = true;
+        continue;
+      }
+      if (!first && (blank || comment)) out += blank ? " " : "/**/";
+      blank = comment = false;
+      out += Text(i);
+      first = false;
+    }
+  }
+
   bool HasComment(uint32_t b, uint32_t e) const {
     for (uint32_t i = b; i < e; ++i) {
       if (T(i).kind == Tok::Comment) return true;

@@ -50,37 +50,62 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   // Rules looked at between two rules, for the whole block: a sheet built so
   // that every rule is a candidate stays linear.
   size_t budget = 400000;
+  // A run of declarations by the hashes of its declarations, folded, so that
+  // a run's hash costs nothing once each declaration is hashed; texts are
+  // only compared where hashes meet.
+  auto fold = [](const std::vector<size_t>& h, size_t first, size_t last) {
+    size_t x = 0;
+    for (size_t k = first; k < last; ++k) x = x * 1000003u ^ h[k];
+    return x;
+  };
   std::unordered_map<size_t, size_t> latest;  // hash of a rule's declarations to the latest such rule
   std::unordered_map<size_t, Join> joins;
   std::vector<Move> moves;
   std::vector<bool> moved(items.size(), false);
-  std::vector<size_t> decls;
+  std::vector<size_t> decls, hashes, sizes;
   std::vector<std::string> names, between;
-  std::string buffer;
+  std::string buffer, text;
   for (size_t j = 0; j < items.size(); ++j) {
     const Node& rule = items[j];
     if (!PlainRule(rule) || rule.children.empty()) continue;
     decls.clear();
     names.clear();
+    hashes.clear();
+    sizes.clear();
     bool readable = true;
     for (size_t c = 0; c < rule.children.size(); ++c) {
-      if (rule.children[c].kind != NodeKind::Declaration) continue;
+      const Node& d = rule.children[c];
+      if (d.kind != NodeKind::Declaration) continue;
       decls.push_back(c);
-      const std::string_view name = NameView(rule.children[c], buffer);
+      const std::string_view name = NameView(d, buffer);
       readable = readable && !name.empty();
       names.emplace_back(name);
+      text.clear();
+      if (name.empty()) {
+        text += Span(d.begin, d.end);
+      } else {
+        text += name;
+      }
+      text += ':';
+      AppendCanonical(d.valueBegin, d.valueEnd, text);
+      text += ';';
+      hashes.push_back(std::hash<std::string>{}(text));
+      sizes.push_back(text.size());
     }
     bool done = false;
-    if (readable && decls.size() >= 2 && budget > 0 && SafeSelectors(rule)) {
-      const size_t selectors = Canonical(rule.begin, rule.end).size() + 1;
+    if (readable && decls.size() >= 2 && budget > 0) {
+      size_t selectors = 0;  // known once a run is found
       for (size_t len = std::min(kLongestRun, decls.size() - 1); len >= 1 && !done; --len) {
         for (size_t a = 0; a + len <= decls.size() && !done; ++a) {
-          const std::string key = RunKey(rule, a, a + len);
+          const auto it = latest.find(fold(hashes, a, a + len));
+          if (it == latest.end()) continue;
           // What leaves must outweigh the selectors that come in.
-          if (key.size() <= selectors) continue;
-          const auto it = latest.find(std::hash<std::string>{}(key));
-          if (it == latest.end() || RunKey(items[it->second], 0, SIZE_MAX) != key) continue;
+          size_t leaving = 0;
+          for (size_t k = a; k < a + len; ++k) leaving += sizes[k];
+          if (selectors == 0) selectors = SafeSelectors(rule) ? Canonical(rule.begin, rule.end).size() + 1 : SIZE_MAX;
+          if (leaving <= selectors) continue;
           const size_t i = it->second;
+          if (RunKey(items[i], 0, SIZE_MAX) != RunKey(rule, a, a + len)) continue;
           // The rest of the rule stays behind: none of it may touch what moves.
           bool apart = true;
           for (size_t r = 0; r < names.size() && apart; ++r) {
@@ -121,7 +146,7 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
         }
       }
     }
-    if (!done) latest[std::hash<std::string>{}(RunKey(rule, 0, SIZE_MAX))] = j;
+    if (!done && readable) latest[fold(hashes, 0, hashes.size())] = j;
   }
   if (moves.empty()) return;
   // Each list is written once with all it took; a list too large to write

@@ -22,9 +22,9 @@ bool Optimizer::TwinKey(const Node& n, std::string& out, int depth) const {
   if (depth > 64) return false;
   switch (n.kind) {
     case NodeKind::Declaration:
-      out += Canonical(n.begin, n.end);
+      AppendCanonical(n.begin, n.end, out);
       out += ':';
-      out += Canonical(n.valueBegin, n.valueEnd);
+      AppendCanonical(n.valueBegin, n.valueEnd, out);
       out += ';';
       return true;
     case NodeKind::Comment:
