@@ -462,7 +462,12 @@
             break;
           case 'CSSKeyframesRule': {
             const label = `@keyframes ${rule.name}`;
-            items.push({ kind: '@keyframes', text: [...ctx, label].join(' » '), ordered: false });
+            // A name defined again in the same context ("@-webkit-keyframes x"
+            // then "@keyframes x") is still one animation: the browser runs one.
+            const text = [...ctx, label].join(' » ');
+            if (!items.some((it) => it.kind === '@keyframes' && it.text === text)) {
+              items.push({ kind: '@keyframes', text, ordered: false });
+            }
             for (const kf of rule.cssRules) {
               if (kf.style.length) {
                 groups.push({ domain: 'keyframes', ctx: [...ctx, label], layer, sels: kf.keyText, chain: [], decls: readDeclarations(kf.style) });
