@@ -146,7 +146,8 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
         }
       }
     }
-    if (!done && readable) latest[fold(hashes, 0, hashes.size())] = j;
+    // Only a rule no longer than a run can give its list to a later one.
+    if (!done && readable && hashes.size() <= kLongestRun) latest[fold(hashes, 0, hashes.size())] = j;
   }
   if (moves.empty()) return;
   // Each list is written once with all it took; a list too large to write

@@ -3,6 +3,7 @@
 // layer, and comes later: each of its declarations beats the same one of the
 // earlier rule on every element, in every browser.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -74,13 +75,13 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
   }
   // Hashes, not texts, are kept for the whole block: a large sheet's block
   // holds a rule per few dozen bytes.
-  std::vector<std::pair<size_t, size_t>> hashes;  // hash, index
+  std::vector<std::pair<size_t, uint32_t>> hashes;  // hash, index
   std::string key;
   for (size_t k = 0; k < items.size(); ++k) {
     const Node& n = items[k];
     if ((n.kind != NodeKind::StyleRule && n.kind != NodeKind::AtRule) || (voided && k == keep)) continue;
     key.clear();
-    if (TwinKey(n, key, 0)) hashes.emplace_back(std::hash<std::string>()(key), k);
+    if (TwinKey(n, key, 0)) hashes.emplace_back(std::hash<std::string>()(key), static_cast<uint32_t>(k));
   }
   if (hashes.size() < 2) return false;
   std::sort(hashes.begin(), hashes.end());
