@@ -61,7 +61,7 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   std::unordered_map<size_t, size_t> latest;  // hash of a rule's declarations to the latest such rule
   std::unordered_map<size_t, Join> joins;
   std::vector<Move> moves;
-  std::vector<bool> moved(items.size(), false);
+  std::vector<size_t> movedInto(items.size(), SIZE_MAX);  // the rule that took a rule's run
   std::vector<size_t> decls, hashes, sizes;
   std::vector<std::string> names, between;
   std::string buffer, text;
@@ -122,8 +122,9 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
               break;
             }
             --budget;
-            // A rule that gave this list its run keeps nothing that overlaps it.
-            if (moved[m]) continue;
+            // A rule that gave this same list its run keeps nothing that
+            // overlaps it (its run still stands in it until the end).
+            if (movedInto[m] == i) continue;
             between.clear();
             if (!CollectNames(items[m], between, budget)) {
               clear = false;
@@ -141,7 +142,7 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
           moves.push_back({i, j,
                            std::vector<size_t>(decls.begin() + static_cast<std::ptrdiff_t>(a),
                                                decls.begin() + static_cast<std::ptrdiff_t>(a + len))});
-          moved[j] = true;
+          movedInto[j] = i;
           done = true;
         }
       }

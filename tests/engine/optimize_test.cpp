@@ -178,6 +178,10 @@ TEST(Optimize, SharedDeclarations) {
       {"a different importance", "a{display:none}b{color:red;display:none!important}", ""},
       {"a rule in another block", "a{display:none}@media print{b{color:red;display:none}}", ""},
       {"an escaped name", "a{display:none}b{c\\olor:red;display:none}", ""},
+      // c gave its float to x's list, but its display stays and lies between.
+      {"a rule that gave to another list lies between",
+       "a{display:none}x{float:left}c{display:block;float:left}b{color:red;display:none}",
+       "a{display:none}x,c{float:left}c{display:block}b{color:red;display:none}"},
   };
   for (const auto& c : cases) Check(o, c);
 }
