@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,7 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   std::vector<size_t> movedInto(items.size(), SIZE_MAX);  // the rule that took a rule's run
   std::vector<size_t> decls, hashes, sizes;
   std::vector<std::string> names, between;
+  std::unordered_set<std::string> harmless;  // names between found not to overlap the run
   std::string buffer, text;
   for (size_t j = 0; j < items.size(); ++j) {
     const Node& rule = items[j];
@@ -116,22 +118,29 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
           Join& join = JoinAt(items, i, joins);
           if (!join.safe) continue;
           bool clear = true;
+          harmless.clear();
+          size_t left = std::min<size_t>(budget, 4000);  // names looked at for this attempt
           for (size_t m = std::max(i + 1, join.checked); m < j && clear; ++m) {
-            if (budget == 0) {
+            if (left == 0) {
               clear = false;
               break;
             }
+            --left;
             --budget;
             // A rule that gave this same list its run keeps nothing that
             // overlaps it (its run still stands in it until the end).
             if (movedInto[m] == i) continue;
             between.clear();
-            if (!CollectNames(items[m], between, budget)) {
+            const size_t before = left;
+            if (!CollectNames(items[m], between, left)) {
               clear = false;
               break;
             }
-            for (const std::string& b : between) {
+            budget -= std::min(budget, before - left);
+            for (std::string& b : between) {
+              if (harmless.count(b) != 0) continue;
               for (size_t p = a; p < a + len && clear; ++p) clear = !Overlaps(b, names[p]);
+              if (clear) harmless.insert(std::move(b));
             }
           }
           if (!clear) continue;
