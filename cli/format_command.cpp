@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -32,12 +33,13 @@ namespace stylora::cli {
 namespace {
 
 constexpr const char* kFormatUsage =
-    "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--html | --css] [--eol keep|lf|crlf]\n"
-    "                          [-o OUT | --in-place] FILE...\n"
+    "usage: stylora-cli format [--options FILE] [--set NAME=VALUE]... [--target T] [--html | --css]\n"
+    "                          [--eol keep|lf|crlf] [-o OUT | --in-place] FILE...\n"
     "       stylora-cli format --list-options\n"
     "  --options FILE  the options of FILE's [%CompSettings] section (as cssdefs/csscompress.ini)\n"
     "  --set N=V       one option, e.g. IndCharCnt=4 or IndentCharacter=TAB\n"
     "  --list-options  print every option: its values, their meaning and its default\n"
+    "  --target T      the browsers the optimisations may rely on: all (default), widely, newly or a year\n"
     "  --config FILE   the project file whose [format] section sets the options first (default: the\n"
     "                  .stylora.toml found from each FILE's folder upwards); --options and --set\n"
     "                  come after it\n"
@@ -51,10 +53,12 @@ constexpr const char* kFormatUsage =
     "                  the sheets in it (as check walks it)\n"
     "  --no-limit      write a result of any size (else one over 16 times the input plus 64 MB is refused)\n";
 constexpr const char* kCompressUsage =
-    "usage: stylora-cli compress [--preset FILE] [--html | --css] [--eol keep|lf|crlf] [-o OUT | --in-place]\n"
-    "                            FILE...\n"
+    "usage: stylora-cli compress [--preset FILE] [--target T] [--html | --css] [--eol keep|lf|crlf]\n"
+    "                            [-o OUT | --in-place] FILE...\n"
     "  --preset FILE   the options to compress with (default: cssdefs/csscompress.ini, with the\n"
     "                  project file's [compress] section over it)\n"
+    "  --target T      the browsers to compress for: all (default), widely (Baseline widely available),\n"
+    "                  newly (the current versions) or a year (the versions of its end, from 2015)\n"
     "  --config FILE   the project file (default: the .stylora.toml found from each FILE's folder\n"
     "                  upwards)\n"
     "  --no-config     use no project file\n"
@@ -103,6 +107,7 @@ struct Request {
   bool no_limit = false;
   bool help = false;
   bool list_options = false;
+  std::string target = "all";
   std::vector<std::string> files;
   std::string config;  // --config
   bool no_config = false;
@@ -110,6 +115,14 @@ struct Request {
   // --options and --set in their order, replayed over a project file's options.
   std::vector<std::function<void(FormatOptions&)>> overrides;
 };
+
+std::string ParseTarget(const std::string& v) {
+  if (v == "all" || v == "widely" || v == "newly") return v;
+  if (v.size() == 4 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) && v >= "2015") {
+    return v;
+  }
+  throw UsageError{"--target takes all, widely, newly or a year from 2015"};
+}
 
 int ParseEol(const std::string& v) {
   if (v == "keep") return -1;
@@ -141,6 +154,8 @@ void ParseArguments(const std::vector<std::string>& args, bool compress, Request
       }
     } else if (arg == "--html" || arg == "--css") {
       r.markup = arg == "--html";
+    } else if (arg == "--target") {
+      r.target = ParseTarget(a.Value(missing));
     } else if (arg == "--eol") {
       r.eol = ParseEol(a.Value(missing));
     } else if (arg == "-o") {
@@ -313,6 +328,10 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
     PrintOptionList(std::cout);
     return 0;
   }
+  // The engine's call has no argument for it: the engine reads the target
+  // from its environment, set here for every call, so an inherited value
+  // never decides.
+  ::setenv("CSSFORMAT_TARGET", r.target.c_str(), 1);
 
   // Each file on its own: one that fails is reported, and the others are done.
   int status = 0;

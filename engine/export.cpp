@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "colors.h"
 #include "cssformat.h"
 #include "format.h"
+#include "targets.h"
 
 namespace {
 
@@ -97,6 +99,11 @@ extern "C" int32_t GetFormatedCssText(
       resources.colors = cssformat::ParseColorList(data);
     }
     (void)definition_file;
+    // The target has no place among the fixed arguments: the caller names
+    // it in the environment for the length of the call.
+    if (const char* target = std::getenv(cssformat::kTargetVariable); target != nullptr && *target != '\0') {
+      resources.target = target;
+    }
 
     // The source is held once, with room for what the optimiser adds, and
     // the result is never held whole: a large sheet's memory is mostly its

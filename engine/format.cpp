@@ -1,4 +1,5 @@
 #include "format.h"
+#include "targets.h"
 
 #include "optimize.h"
 #include "parser.h"
@@ -51,7 +52,7 @@ Result Format(std::string_view text, const Options& options, const Resources& re
     Locate(css, bom ? static_cast<uint32_t>(kBom.size()) : 0, error, result);
     return result;
   }
-  if (Optimizes(options)) Optimize(sheet, options, resources.colors);
+  if (Optimizes(options)) Optimize(sheet, options, resources.colors, FindTarget(resources.target));
   result.text = Print(sheet, options);
   if (bom || StartsWithBom(result.text)) result.text.insert(0, kBom);
   result.ok = true;
@@ -68,7 +69,7 @@ Result Format(std::string&& text, const Options& options, const Resources& resou
     Locate(sheet.text, bom ? static_cast<uint32_t>(kBom.size()) : 0, error, result);
     return result;
   }
-  if (Optimizes(options)) Optimize(sheet, options, resources.colors);
+  if (Optimizes(options)) Optimize(sheet, options, resources.colors, FindTarget(resources.target));
   bool first = true;
   const Writer put = [&](std::string_view piece) {
     if (first) {

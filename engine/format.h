@@ -36,6 +36,9 @@ struct Result {
 // "#rrggbb"). Empty when the caller has none.
 struct Resources {
   std::unordered_map<std::string, std::string> colors;
+  // The browsers to compress for ("all", "widely", "newly" or a year); an
+  // unknown name means every browser.
+  std::string target = "all";
 };
 
 Result Format(std::string_view text, const Options& options);

@@ -12,7 +12,9 @@
 
 namespace cssformat::opt {
 
-Optimizer::Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors) : s_(sheet), o_(o) {
+Optimizer::Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target)
+    : s_(sheet), o_(o), target_(target) {
+  rules_.hexAlpha = target.hexAlpha;
   rules_.minimize = o.MinimizeShort;
   rules_.colorFormat = KnownOrUnchanged(o.ColorFormat);
   rules_.colors = colors.empty() ? nullptr : &colors;
@@ -99,13 +101,22 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   }
   const bool declarations = owner == Owner::Style || owner == Owner::Keyframe || owner == Owner::Group;
   if (declarations) Declarations(items, owner);
+  // Inside a style rule a nested rule may stand between declarations, where
+  // a browser without nesting reads it differently: twins only go from the
+  // sheet and from group rules.
+  if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group)) {
+    DropTwins(items);
+    DropPrefixedKeyframes(items);
+  }
   if (o_.CombineRules) {
     MergeSameDeclarations(items);
+    if (owner == Owner::Sheet || owner == Owner::Group) MoveSharedDeclarations(items);
     for (size_t k : MergeSameSelectors(items)) Declarations(items[k].children, Owner::Style);
   }
   if (o_.MinimizeShort) {
     for (Node& n : items) {
       if (n.kind == NodeKind::StyleRule) MinimalPrelude(n);
+      if (target_.mediaRange && n.kind == NodeKind::AtRule && !n.verbatim && AtName(n) == "media") MediaRanges(n);
     }
   }
   if (KnownOrUnchanged(o_.SelectorOrder) != SelectorOrder::Unchanged) {
@@ -118,6 +129,7 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
 void Optimizer::Declarations(std::vector<Node>& items, Owner owner) {
   if (o_.MinimizeShort || rules_.colorFormat != ColorFormat::Unchanged) RewriteValues(items, owner);
   if (o_.RemDupProperty) RemoveDuplicates(items, owner);
+  if (o_.RemDupProperty) DropPrefixedTwins(items, owner);
   // A new shorthand can make an earlier one of its name dead.
   if (Shorthands(items, owner) && o_.RemDupProperty) RemoveDuplicates(items, owner);
   if (o_.PropOrder == PropOrder::ByName) OrderDeclarations(items, owner);
@@ -135,8 +147,8 @@ bool Optimizes(const Options& o) {
          KnownOrUnchanged(o.SelectorOrder) != SelectorOrder::Unchanged || o.PropOrder == PropOrder::ByName;
 }
 
-void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors) {
-  opt::Optimizer(sheet, options, colors).Run();
+void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors, const Target& target) {
+  opt::Optimizer(sheet, options, colors, target).Run();
 }
 
 }  // namespace cssformat

@@ -7,6 +7,7 @@
 #include "colors.h"
 #include "format.h"
 #include "parser.h"
+#include "targets.h"
 
 namespace cssformat {
 
@@ -14,6 +15,6 @@ namespace cssformat {
 bool Optimizes(const Options& options);
 
 // Rewrites the tree of `sheet` in place; new text goes into its storage.
-void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors);
+void Optimize(Sheet& sheet, const Options& options, const ColorTable& colors, const Target& target);
 
 }  // namespace cssformat

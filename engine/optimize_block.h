@@ -17,6 +17,7 @@
 #include "format.h"
 #include "parser.h"
 #include "printer.h"
+#include "targets.h"
 #include "values.h"
 
 namespace cssformat::opt {
@@ -38,7 +39,7 @@ enum class Owner { Sheet, Style, Keyframe, Group, Descriptors };
 
 class Optimizer {
  public:
-  Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors);
+  Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target);
 
   void Run() { Items(s_.items, Owner::Sheet); }
 
@@ -84,6 +85,28 @@ class Optimizer {
     return Squeezed(b, e, [](uint32_t, uint32_t) { return false; });
   }
 
+  // Canonical(b, e) added to `out`, without a string of its own.
+  void AppendCanonical(uint32_t b, uint32_t e, std::string& out) const {
+    bool blank = false;
+    bool comment = false;
+    bool first = true;
+    for (uint32_t i = b; i < e; ++i) {
+      const Tok k = T(i).kind;
+      if (k == Tok::Comment) {
+        comment = true;
+        continue;
+      }
+      if (k == Tok::Whitespace) {
+        blank = true;
+        continue;
+      }
+      if (!first && (blank || comment)) out += blank ? " " : "/**/";
+      blank = comment = false;
+      out += Text(i);
+      first = false;
+    }
+  }
+
   bool HasComment(uint32_t b, uint32_t e) const {
     for (uint32_t i = b; i < e; ++i) {
       if (T(i).kind == Tok::Comment) return true;
@@ -110,11 +133,13 @@ class Optimizer {
 
   void RewriteValues(std::vector<Node>& items, Owner owner);
   void MinimalPrelude(Node& n);
+  void MediaRanges(Node& n);
 
   // ---- duplicates (optimize_duplicates.cpp) ---------------------------------
 
   std::string Signature(const Decl& d) const;
   void RemoveDuplicates(std::vector<Node>& items, Owner owner);
+  void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------
 
@@ -170,8 +195,20 @@ class Optimizer {
   bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join);
   std::vector<std::string> SplitSelectors(const Node& n) const;
 
+  // ---- identical rules (optimize_twins.cpp) ---------------------------------
+
+  bool TwinKey(const Node& n, std::string& out, int depth) const;
+  bool DropTwins(std::vector<Node>& items);
+  bool DropPrefixedKeyframes(std::vector<Node>& items);
+
+  // ---- declarations shared by rules (optimize_restructure.cpp) --------------
+
+  std::string RunKey(const Node& n, size_t first, size_t last) const;
+  void MoveSharedDeclarations(std::vector<Node>& items);
+
   Sheet& s_;
   const Options& o_;
+  const Target& target_;
   ValueRules rules_;
   std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
 };

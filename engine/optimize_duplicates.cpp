@@ -92,13 +92,28 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
     return;
   }
   std::unordered_map<std::string, Later> later;
+  // Declarations written alike since the last nested rule: of two, the
+  // earlier is dead whatever its value holds. A nested rule between parts
+  // them, as a browser without nesting drops what follows it up to the next
+  // ";".
+  std::unordered_set<std::string> alike;
   std::vector<bool> drop(items.size(), false);
   bool any = false;
   for (size_t k = items.size(); k-- > 0;) {
     const Node& n = items[k];
-    if (n.kind != NodeKind::Declaration) continue;
+    if (n.kind != NodeKind::Declaration) {
+      if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) alike.clear();
+      continue;
+    }
     const Decl d = Read(n, owner);
-    if (d.opaque || d.substitution) continue;
+    if (d.opaque || d.substitution) {
+      if (owner == Owner::Keyframe) continue;
+      if (!alike.insert(Canonical(n.begin, n.end) + ':' + Canonical(n.valueBegin, n.valueEnd)).second) {
+        drop[k] = true;
+        any = true;
+      }
+      continue;
+    }
     const std::string sig = Signature(d);
     Later& l = later[d.name];
     if (l.important.count(sig) || (!d.important && l.normal.count(sig))) {
@@ -107,6 +122,38 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
       continue;
     }
     (d.important ? l.important : l.normal).insert(sig);
+  }
+  if (any) Compact(items, drop);
+}
+
+// A vendor-prefixed declaration before its unprefixed twin is dead where
+// every target browser reads the unprefixed property: where the prefixed
+// name is an alias the twin overrides it, elsewhere it is ignored. Not when
+// only the prefixed one is important, and not across a nested rule.
+void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
+  if (target_.name == FindTarget("all").name) return;  // every browser: no property is read unprefixed by all
+  std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
+  std::vector<bool> drop(items.size(), false);
+  bool any = false;
+  for (size_t k = items.size(); k-- > 0;) {
+    const Node& n = items[k];
+    if (n.kind != NodeKind::Declaration) {
+      if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) later.clear();
+      continue;
+    }
+    const Decl d = Read(n, owner);
+    if (d.opaque || IsCustomProperty(d.name)) continue;
+    const std::string_view base = Unprefixed(d.name);
+    if (base.size() == d.name.size()) {
+      bool& important = later[d.name];
+      important = important || d.important;
+      continue;
+    }
+    const auto it = later.find(std::string(base));
+    if (it != later.end() && (it->second || !d.important) && ReadsUnprefixed(target_, base)) {
+      drop[k] = true;
+      any = true;
+    }
   }
   if (any) Compact(items, drop);
 }

@@ -91,4 +91,53 @@ void Optimizer::MinimalPrelude(Node& n) {
   n.end = range.end;
 }
 
+// "(min-width:40em)" as "(width>=40em)": the same test in the range syntax,
+// for targets whose browsers all read it. Only a single length or zero is
+// taken as the value; anything else stays as written.
+void Optimizer::MediaRanges(Node& n) {
+  auto skip = [&](uint32_t i) {
+    while (i < n.end && T(i).kind == Tok::Whitespace) ++i;
+    return i;
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> spans;  // [open, close] of each test rewritten
+  std::vector<std::string> texts;
+  for (uint32_t i = n.begin; i < n.end; ++i) {
+    if (T(i).kind != Tok::LeftParen) continue;
+    const uint32_t name = skip(i + 1);
+    if (name >= n.end || T(name).kind != Tok::Ident || T(name).escaped) continue;
+    const std::string feature = AsciiLower(Text(name));
+    const bool min = feature == "min-width" || feature == "min-height";
+    const bool max = feature == "max-width" || feature == "max-height";
+    if (!min && !max) continue;
+    const uint32_t colon = skip(name + 1);
+    if (colon >= n.end || T(colon).kind != Tok::Colon) continue;
+    const uint32_t value = skip(colon + 1);
+    if (value >= n.end || T(value).escaped ||
+        !(T(value).kind == Tok::Dimension || (T(value).kind == Tok::Number && MinimalNumber(Text(value)) == "0"))) {
+      continue;
+    }
+    const uint32_t close = skip(value + 1);
+    if (close >= n.end || T(close).kind != Tok::RightParen) continue;
+    spans.emplace_back(i, close);
+    texts.push_back("(" + feature.substr(4) + (min ? ">=" : "<=") + std::string(Text(value)) + ")");
+    i = close;
+  }
+  if (spans.empty()) return;
+  std::string text;
+  size_t r = 0;
+  for (uint32_t i = n.begin; i < n.end; ++i) {
+    if (r < spans.size() && spans[r].first == i) {
+      text += texts[r];
+      i = spans[r++].second;
+    } else {
+      text += Text(i);
+    }
+  }
+  // The at-keyword goes along: the tree finds it just before the prelude.
+  TokenRange range;
+  if (!AppendText(s_, std::string(Text(n.begin - 1)) + " " + text, range) || range.end - range.begin < 3) return;
+  n.begin = range.begin + 1;
+  n.end = range.end;
+}
+
 }  // namespace cssformat::opt

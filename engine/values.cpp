@@ -17,16 +17,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
-// Functions whose arguments are a calculation: their numbers keep their
-// spelling, since some engines compare the text of a calc() verbatim.
-bool IsMathFunction(std::string_view lowerName) {
-  static constexpr std::array<std::string_view, 25> kMath = {
-      "calc", "-webkit-calc", "-moz-calc", "min", "max", "clamp", "round", "mod", "rem", "sin", "cos",
-      "tan", "asin", "acos", "atan", "atan2", "pow", "sqrt", "hypot", "log", "exp", "abs", "sign",
-      "calc-size", "progress"};
-  return std::find(kMath.begin(), kMath.end(), lowerName) != kMath.end();
-}
-
 bool IsLengthUnit(std::string_view lowerUnit) {
   static constexpr std::array<std::string_view, 15> kUnits = {
       "px", "em", "rem", "ex", "ch", "cm", "mm", "in", "pt", "pc", "q", "vw", "vh", "vmin", "vmax"};
@@ -97,6 +87,17 @@ std::string PercentFor(int v) {
 std::string WriteColor(const ParsedColor& c, std::string_view original, ColorFormat format,
                        const ValueRules& rules) {
   const uint32_t r = c.rgb >> 16, g = (c.rgb >> 8) & 0xFF, b = c.rgb & 0xFF;
+  if (c.alpha != 255) {
+    if (format != ColorFormat::HexShort) return std::string(original);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const uint32_t rgba = (c.rgb << 8) | c.alpha;
+    std::string hex = "#";
+    for (int k = 0; k < 8; ++k) hex += kDigits[(rgba >> (28 - 4 * k)) & 0xF];
+    if (hex[1] == hex[2] && hex[3] == hex[4] && hex[5] == hex[6] && hex[7] == hex[8]) {
+      hex = std::string{'#', hex[1], hex[3], hex[5], hex[7]};
+    }
+    return hex.size() < original.size() ? hex : std::string(original);
+  }
   switch (format) {
     case ColorFormat::Hex:
       return original.size() && original[0] == '#' ? AsciiLower(original) : ToHex(c.rgb, false);
@@ -144,6 +145,35 @@ bool IsOpaqueAlpha(const Sheet& sheet, const Token& t) {
   if (t.kind == Tok::Number) return NumberValue(s) == 1.0;
   if (t.kind == Tok::Percentage) return NumberValue(s.substr(0, s.size() - 1)) == 100.0;
   return false;
+}
+
+// The eight bits a browser keeps of an alpha value, when they read back as
+// the value written: the object model writes eight bits back as the
+// shortest of two decimals, else three, that maps onto them, so "0.5" (128)
+// stays 0.5 in every engine, while "0.3" (76) would come back as 0.298.
+std::optional<uint32_t> AlphaByte(const Sheet& sheet, const Token& t) {
+  if (t.escaped) return std::nullopt;
+  const std::string_view s = TokenText(sheet.text, t);
+  double v;
+  if (t.kind == Tok::Number) {
+    v = NumberValue(s);
+  } else if (t.kind == Tok::Percentage) {
+    v = NumberValue(s.substr(0, s.size() - 1)) / 100.0;
+  } else {
+    return std::nullopt;
+  }
+  if (!(v >= 0 && v <= 1)) return std::nullopt;
+  const auto a8 = static_cast<uint32_t>(std::round(v * 255.0));
+  double back = -1;
+  for (uint32_t p = 0; p <= 100; ++p) {
+    if ((p * 255 + 50) / 100 == a8) {
+      back = p / 100.0;
+      break;
+    }
+  }
+  if (back < 0) back = std::round(a8 / 0.255) / 1000.0;
+  if (std::fabs(back - v) > 1e-9) return std::nullopt;
+  return a8;
 }
 
 size_t TokenCount(std::string_view text) {
@@ -296,6 +326,9 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
     if (!rgb) return std::nullopt;
     return ParsedColor{*rgb, i + 1, false};
   }
+  // Only a target whose browsers all read "#rrggbbaa" gets colours with alpha.
+  const bool alphaHex = rules.hexAlpha && rules.colorFormat == ColorFormat::HexShort;
+  if (alphaHex && t.kind == Tok::Ident && EqualsLower(s, "transparent")) return ParsedColor{0, i + 1, true, 0};
   if (t.kind == Tok::Ident && rules.colors != nullptr) {
     const auto it = rules.colors->find(AsciiLower(s));
     if (it == rules.colors->end()) return std::nullopt;
@@ -332,7 +365,12 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
   } else {
     return std::nullopt;
   }
-  if (alpha && !IsOpaqueAlpha(sheet, **alpha)) return std::nullopt;
+  uint32_t a8 = 255;
+  if (alpha && !IsOpaqueAlpha(sheet, **alpha)) {
+    const auto byte = alphaHex ? AlphaByte(sheet, **alpha) : std::nullopt;
+    if (!byte) return std::nullopt;
+    a8 = *byte;
+  }
   const bool percent = values[0]->kind == Tok::Percentage;
   uint32_t rgb = 0;
   for (const Token* v : values) {
@@ -340,19 +378,22 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
     if (!c) return std::nullopt;
     rgb = rgb * 256 + static_cast<uint32_t>(*c);
   }
-  return ParsedColor{rgb, j + 1, false};
+  return ParsedColor{rgb, j + 1, false, a8};
 }
 
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
                                         const ValueRules& rules) {
-  if (b >= e || IsCustomProperty(name) || name == "unicode-range" || HoldsSubstitution(sheet, b, e)) {
-    return std::nullopt;
-  }
-  const bool colors = rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
-  const bool zeroLengths = rules.minimize && UnitlessZeroLength(name);
-  const bool box = rules.minimize && (name == "margin" || name == "padding" || name == "border-width" ||
-                                      name == "border-style" || name == "border-color");
-  if (!colors && !box && !(rules.minimize && (name == "font-weight" || name == "flex")) &&
+  if (b >= e || IsCustomProperty(name) || name == "unicode-range") return std::nullopt;
+  // With var(), env() or attr() the value is read only once they are
+  // substituted, so what a token stands for is not known here: only the
+  // spelling of numbers, which reads the same anywhere, may change.
+  const bool late = HoldsSubstitution(sheet, b, e);
+  const bool colors = !late && rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
+  const bool zeroLengths = !late && rules.minimize && UnitlessZeroLength(name);
+  const bool box = !late && rules.minimize &&
+                   (name == "margin" || name == "padding" || name == "border-width" || name == "border-style" ||
+                    name == "border-color");
+  if (!colors && !box && !(!late && rules.minimize && (name == "font-weight" || name == "flex")) &&
       !(rules.minimize && HoldsNumberToShorten(sheet, b, e, zeroLengths))) {
     return std::nullopt;  // the common case, found without building anything
   }
@@ -377,8 +418,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
         continue;
       }
     }
-    if (rules.minimize && t.kind == Tok::String && t.escaped &&
-        !inUrl()) {
+    if (rules.minimize && !late && t.kind == Tok::String && t.escaped && !inUrl()) {
       if (const auto plain = PlainString(s)) {
         out += *plain;
         ++expected;
@@ -389,8 +429,9 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     brackets.Step(t, sheet.text);
     ++expected;
     const bool numeric = t.kind == Tok::Number || t.kind == Tok::Percentage || t.kind == Tok::Dimension;
-    if (rules.minimize && numeric && !t.escaped &&
-        !brackets.Inside([](std::string_view f) { return IsMathFunction(f.substr(0, f.size() - 1)); })) {
+    // A zero inside a calculation keeps its unit: "calc(1em + 0)" adds a
+    // number to a length and is void.
+    if (rules.minimize && numeric && !t.escaped) {
       std::string n = MinimalNumber(s);
       const NumberParts p = SplitNumber(s);
       if (zeroLengths && brackets.Top() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
@@ -403,7 +444,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     }
     out += s;
   }
-  if (rules.minimize && name == "font-weight") {
+  if (rules.minimize && !late && name == "font-weight") {
     std::string_view v = out;
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r')) {
       v.remove_prefix(1);
@@ -413,7 +454,7 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     if (word == "bold") return std::string("700");
   }
   // The flex keywords stand for exactly these three values.
-  if (rules.minimize && name == "flex") {
+  if (rules.minimize && !late && name == "flex") {
     if (out == "0 0 auto") return std::string("none");
     if (out == "1 1 auto") return std::string("auto");
   }

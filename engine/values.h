@@ -20,14 +20,16 @@ struct ValueRules {
   ColorFormat colorFormat = ColorFormat::Unchanged;  // Unchanged keeps colours as written
   const ColorTable* colors = nullptr;                     // name to "#rrggbb"
   std::unordered_map<uint32_t, std::string> colorNames;  // 0xRRGGBB to its shortest name
+  bool hexAlpha = false;  // every target browser reads "#rrggbbaa" and "#rgba"
 };
 
 // Builds the reverse colour table of `rules` from `rules.colors`.
 void IndexColorNames(ValueRules& rules);
 
 // The new text of the value tokens [b, e) of the declaration `name` (lower
-// case), or nothing when the value stays as it is. Values that hold var(),
-// env() or attr() are never touched: a browser keeps those as written.
+// case), or nothing when the value stays as it is. In values that hold
+// var(), env() or attr() only the spelling of numbers changes: what the
+// other tokens stand for is known only after substitution.
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
                                         const ValueRules& rules);
 
@@ -40,11 +42,14 @@ std::string MinimalNumber(std::string_view token);
 bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e);
 
 // The colour a token sequence starting at `i` spells, with the index after
-// it: "#rgb", "#rrggbb", a listed name or an opaque rgb()/rgba().
+// it: "#rgb", "#rrggbb", a listed name or an opaque rgb()/rgba(); with
+// ValueRules::hexAlpha also "transparent" and rgba() whose alpha survives
+// eight bits.
 struct ParsedColor {
   uint32_t rgb = 0;
   uint32_t next = 0;
   bool isName = false;
+  uint32_t alpha = 255;  // eight bits; other than 255 only where ValueRules::hexAlpha
 };
 std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e, const ValueRules& rules);
 

@@ -1,5 +1,7 @@
 // The program's start: the named semaphore, the application title, the main
 // window, the message loop.
+#include <cstdlib>
+
 #include <QtCore/QSystemSemaphore>
 #include <QtWidgets/QApplication>
 
@@ -9,6 +11,9 @@
 #include "uiprompter.h"
 
 int main(int argc, char** argv) {
+  // The engine takes its browser target from this variable; the window
+  // compresses for every browser, whatever the shell it was started from says.
+  ::unsetenv("CSSFORMAT_TARGET");
   // Another copy may hold it too; nothing looks at the result.
   QSystemSemaphore named(QStringLiteral("Stylora"), 1, QSystemSemaphore::Open);
 

@@ -30,7 +30,10 @@ void WriteAll(const fs::path& p, const std::string& s) { std::ofstream(p, std::i
 struct Args {
   int32_t v[32] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
                    0, 0, 0, 0, 0, 0, 0, 2, ' ', 60, 0, 0, 0, 0, 0, 0};
-  enum { KeepWs = 0, RemWs = 6, KeepComments = 7, IndCharCnt = 23, IndentCharacter = 24, RuleFormat = 26 };
+  enum {
+    KeepWs = 0, RemWs = 6, KeepComments = 7, MinimizeShort = 8, IndCharCnt = 23, IndentCharacter = 24,
+    RuleFormat = 26, ColorFormat = 27
+  };
 };
 
 class ExportCall : public ::testing::Test {
@@ -94,6 +97,36 @@ TEST_F(ExportCall, ReadsOnlyTheLowByteOfFlagsAndCharacters) {
   ASSERT_EQ(Call(in, out, a), 1);
   EXPECT_EQ(ReadAll(out), "a{\n\tcolor:red;\n}\n");
   EXPECT_EQ(ReadAll(in), "a{color:red}/* c */");
+}
+
+// The target travels beside the fixed call, in the environment.
+TEST_F(ExportCall, TakesTheTargetFromTheEnvironment) {
+  const fs::path in = dir_ / "in.css", out = dir_ / "out.css";
+  WriteAll(in, "a{color:rgba(0,0,0,.5)}");
+  Args a;
+  a.v[Args::MinimizeShort] = 1;
+  a.v[Args::ColorFormat] = 5;
+  a.v[Args::RemWs] = 1;
+  a.v[Args::RuleFormat] = 1;
+  const struct {
+    const char* target;  // nullptr: not set
+    const char* expected;
+  } cases[] = {
+      {nullptr, "a{color:rgba(0,0,0,.5);}"},
+      {"all", "a{color:rgba(0,0,0,.5);}"},
+      {"widely", "a{color:#00000080;}"},
+      {"no such target", "a{color:rgba(0,0,0,.5);}"},
+  };
+  for (const auto& c : cases) {
+    if (c.target != nullptr) {
+      setenv("CSSFORMAT_TARGET", c.target, 1);
+    } else {
+      unsetenv("CSSFORMAT_TARGET");
+    }
+    ASSERT_EQ(Call(in, out, a), 1);
+    EXPECT_EQ(ReadAll(out), std::string(c.expected) + "\n") << (c.target ? c.target : "unset");
+  }
+  unsetenv("CSSFORMAT_TARGET");
 }
 
 TEST_F(ExportCall, ParseErrorGivesMessageAndPosition) {

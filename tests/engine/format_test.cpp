@@ -308,8 +308,9 @@ TEST(FormatInPieces, JoinedPiecesAreTheWholeOutput) {
     const char* name;
     std::string css;
   };
+  // Each copy gets a rule of its own: identical rules would leave one copy.
   std::string big;
-  while (big.size() < (size_t{3} << 20)) big += block;
+  for (int k = 0; big.size() < (size_t{3} << 20); ++k) big += ".n" + std::to_string(k) + "{top:0}\n" + block;
   const Case cases[] = {
       {"line feeds", big},
       {"byte order mark", "\xEF\xBB\xBF" + big},

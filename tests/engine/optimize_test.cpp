@@ -60,6 +60,10 @@ TEST(Optimize, RemDupProperty) {
       {"fallback to calc()", "a{width:100px;width:calc(100% - 10px)}", ""},
       {"fallback to a newer unit", "a{height:100vh;height:100dvh}", ""},
       {"var() on either side", "a{color:red;color:var(--c)}a{color:var(--c);color:red}", ""},
+      {"identical values with var()", "a{color:var(--c);margin:0;color:var(--c)}", "a{margin:0;color:var(--c)}"},
+      {"identical custom properties with var()", "a{--x:var(--y);--x:var(--y)}", "a{--x:var(--y)}"},
+      {"var() with and without importance", "a{color:var(--c)!important;color:var(--c)}", ""},
+      {"a nested rule between", "a{color:var(--c);&:hover{top:0}color:var(--c)}", ""},
       {"different keywords may be fallbacks", "a{position:relative;position:sticky}", ""},
       {"a younger colour name", "a{color:purple;color:rebeccapurple}", ""},
       {"shorthand and longhand are different names", "a{margin:0;margin-top:1px}", ""},
@@ -114,6 +118,70 @@ TEST(Optimize, CombineRules) {
        "a/**/>b{color:red;margin:0}"},
       {"an escaped custom property between", "a{--x:1}c{--\\78:2}b{--x:1}", ""},
       {"a string outside an attribute selector", "a{color:red}b \"x\"{color:red}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+// A rule identical to a later one in the same block loses to it everywhere.
+TEST(Optimize, IdenticalRules) {
+  Options o = Compact();
+  o.CombineRules = true;
+  const Case cases[] = {
+      {"a twin far away", "a{color:red}b{color:blue}c{margin:0}a{color:red}", "b{color:blue}c{margin:0}a{color:red}"},
+      {"whatever lies between", "a{color:red}a.x{color:blue}a{color:red}", "a.x{color:blue}a{color:red}"},
+      {"twins spelled with other blanks", "a > b{color:red}x{top:0}a>b{color:red}", "x{top:0}a>b{color:red}"},
+      {"media rules and their rules",
+       "@media print{a{color:red}}b{top:0}@media print{a{color:red}}c{top:1px}@media print{a{color:red}}",
+       "b{top:0}c{top:1px}@media print{a{color:red}}"},
+      {"inside a media rule", "@media print{a{color:red}b{top:0}a{color:red}}", "@media print{b{top:0}a{color:red}}"},
+      {"keyframes", "@keyframes k{to{top:0}}a{top:0}@keyframes k{to{top:0}}", "a{top:0}@keyframes k{to{top:0}}"},
+      {"rules with nested rules", "a{color:red;&:hover{top:0}}b{top:0}a{color:red;&:hover{top:0}}",
+       "b{top:0}a{color:red;&:hover{top:0}}"},
+      {"a different declaration", "a{color:red}b{top:0}a{color:red;top:0}", ""},
+      {"a different order", "a{color:red;top:0}b{top:1px}a{top:0;color:red}", ""},
+      {"a different importance", "a{color:red!important}b{top:0}a{color:red}", ""},
+      {"keyframe names differ in case", "@keyframes k{to{top:0}}a{top:0}@keyframes K{to{top:0}}", ""},
+      {"the same rule in another block", "a{color:red}@media print{a{color:red}}", ""},
+      {"nested twins stay", "a{&:hover{top:0}color:red;&:hover{top:0}}", ""},
+      // The first block of a layer name places the layer in the order.
+      {"layer blocks", "@layer x{a{top:0}}@layer y{a{top:1px}}@layer x{a{top:0}}", ""},
+      {"a rule ahead of an @import voids it", "a{top:0}@import \"x.css\";a{top:0}", ""},
+      {"a rule ahead of @namespace", "a{top:0}@namespace svg url(x);a{top:0}", ""},
+      {"rules after the first", "a{top:0}b{top:1px}@import \"x.css\";a{top:0}b{top:1px}",
+       "a{top:0}@import \"x.css\";a{top:0}b{top:1px}"},
+      {"a mid-sheet @charset is no rule", "a{top:0}@charset \"UTF-8\";a{top:0}", "@charset \"UTF-8\";a{top:0}"},
+      {"after them", "@import \"x.css\";a{top:0}b{top:1px}a{top:0}", "@import \"x.css\";b{top:1px}a{top:0}"},
+      {"unknown at-rules", "@foo{a{top:0}}b{top:0}@foo{a{top:0}}", ""},
+      {"a kept comment inside", "a{/*! keep */top:0}b{top:0}a{/*! keep */top:0}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+// Declarations that a later rule shares with the whole of an earlier one move
+// into the earlier list where that is shorter and nothing can tell.
+TEST(Optimize, SharedDeclarations) {
+  Options o = Compact();
+  o.CombineRules = true;
+  const Case cases[] = {
+      {"one shared declaration", "a{display:none}b{color:red;display:none}", "a,b{display:none}b{color:red}"},
+      {"a run of them", "a{display:none;float:left}x{top:0}b{color:red;display:none;float:left}",
+       "a,b{display:none;float:left}x{top:0}b{color:red}"},
+      {"and twice", "a{display:none}b{color:red;display:none}c{top:0;display:none}",
+       "a,b,c{display:none}b{color:red}c{top:0}"},
+      {"longer selectors than what would move", "a{top:0}.a-long-class-name{color:red;top:0}", ""},
+      {"the property set between", "a{display:none}c{display:block}b{color:red;display:none}", ""},
+      {"a shorthand between", "a{margin-top:0}c{margin:1px}b{color:red;margin-top:0}", ""},
+      {"a longhand stays behind", "a{margin:0 auto}b{margin:0 auto;margin-left:1px}", ""},
+      {"a prefixed twin stays behind", "a{transform:none}b{-webkit-transform:none;transform:none}", ""},
+      {"a newer selector would void the list", "a{display:none}b:focus-visible{color:red;display:none}", ""},
+      {"an earlier rule with more", "a{display:none;top:0}b{display:none}", ""},
+      {"a different importance", "a{display:none}b{color:red;display:none!important}", ""},
+      {"a rule in another block", "a{display:none}@media print{b{color:red;display:none}}", ""},
+      {"an escaped name", "a{display:none}b{c\\olor:red;display:none}", ""},
+      // c gave its float to x's list, but its display stays and lies between.
+      {"a rule that gave to another list lies between",
+       "a{display:none}x{float:left}c{display:block;float:left}b{color:red;display:none}",
+       "a{display:none}x,c{float:left}c{display:block}b{color:red;display:none}"},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -261,12 +329,15 @@ TEST(Optimize, MinimizeShort) {
       {"zeros of units no length has", "a{margin:0s;width:0deg}", ""},
       {"numbers in functions", "a{color:rgba(0,0,0,0.50);transform:translate(0.5px)}",
        "a{color:rgba(0,0,0,.5);transform:translate(.5px)}"},
-      {"calc() keeps its numbers", "a{width:calc(0.50em + 0px);height:min(1.0px,2px)}", ""},
-      {"a stray bracket does not end calc()", "a{width:calc([)] 0.50em)}", ""},
-      {"custom properties keep theirs", "a{--x:0.50;margin:0.50em var(--x)}", ""},
+      {"calc() keeps units of zero", "a{width:calc(0.50em + 0px);height:min(1.0px,2px)}",
+       "a{width:calc(.5em + 0px);height:min(1px,2px)}"},
+      {"a stray bracket does not end a function", "a{width:calc([)] 0px)}", ""},
+      {"custom properties keep theirs", "a{--x:0.50;margin:0.50em var(--x)}", "a{--x:0.50;margin:.5em var(--x)}"},
+      {"only numbers change beside var()", "a{margin:var(--m,0.50em 0px) 0px;font-weight:var(--w,bold)}",
+       "a{margin:var(--m,.5em 0px) 0px;font-weight:var(--w,bold)}"},
+      {"nor strings", R"(a{content:var(--c,"\002a"))})", ""},
       {"exponents stay", "a{width:1.50e1px}", ""},
-      {"exponents stay beside numbers that shrink", "a{margin:1.50e1px 0e1px 0.50px}",
-       "a{margin:1.50e1px 0e1px .5px}"},
+      {"exponents stay beside numbers that shrink", "a{margin:1.50e1px 0e1px 0.50px}", "a{margin:1.50e1px 0e1px .5px}"},
       {"a number that would run into the next", "a{x:10.0.5}", ""},
       {"font-weight keywords", "a{font-weight:bold}b{font-weight:normal}c{font-weight:bolder}",
        "a{font-weight:700}b{font-weight:400}c{font-weight:bolder}"},
@@ -282,8 +353,7 @@ TEST(Optimize, MinimizeShort) {
       {"flex keywords", "a{flex:0 0 auto}b{flex:1 1 auto}c{flex:1 0 auto}", "a{flex:none}b{flex:auto}c{flex:1 0 auto}"},
       {"old pseudo-elements with one colon", "a::before,b::AFTER,c::first-line,d::marker{x:y}",
        "a:before,b:AFTER,c:first-line,d::marker{x:y}"},
-      {"attribute values as identifiers",
-       R"([type="radio"],[lang='en' i],[a="1x"],[b="-x"],[c="--x"],[d="a b"]{x:y})",
+      {"attribute values as identifiers", R"([type="radio"],[lang='en' i],[a="1x"],[b="-x"],[c="--x"],[d="a b"]{x:y})",
        R"([type=radio],[lang='en' i],[a="1x"],[b=-x],[c="--x"],[d="a b"]{x:y})"},
       {"keyframe selectors", "@keyframes k{from{x:y}50%{x:y}100%{x:y}}", "@keyframes k{0%{x:y}50%{x:y}to{x:y}}"},
   };
@@ -332,6 +402,95 @@ TEST(Optimize, ColorFormat) {
   Options names = Compact();
   names.ColorFormat = cssformat::ColorFormat::Named;
   Check(names, {"a colour without a name", "a{color:#123456;background:#0FF}", "a{color:#123456;background:aqua}"});
+}
+
+// Rewrites that only newer engines read alike, by the browsers aimed at.
+// Where they apply is proven by the data behind each target: "#rrggbbaa" by
+// css.types.color.rgb_hexadecimal_notation.alpha_hexadecimal_notation (Chrome
+// 62, Firefox 49, Safari 10), the media range syntax by
+// css.at-rules.media.range_syntax (Chrome 104, Firefox 102, Safari 16.4), a
+// prefixed twin by its property's unprefixed support (css.properties.*:
+// transform in all, appearance from Safari 15.4, user-select not yet in
+// Safari, backdrop-filter unprefixed in Safari from 18), prefixed keyframes
+// by css.at-rules.keyframes (Chrome 43, Firefox 16, Safari 9).
+TEST(Optimize, ByTarget) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  o.RemDupProperty = true;
+  o.CombineRules = true;
+  o.ColorFormat = cssformat::ColorFormat::HexShort;
+  struct TargetCase {
+    const char* target;
+    Case c;
+  };
+  const TargetCase cases[] = {
+      {"widely",
+       {"alpha as hex", "a{color:rgba(0,0,0,.5);background:rgb(255 0 0 / 20%)}",
+        "a{color:#00000080;background:#f003}"}},
+      {"widely",
+       {"transparent", "a{background:transparent;border-color:Transparent red}",
+        "a{background:#0000;border-color:#0000 red}"}},
+      {"widely", {"an alpha that eight bits do not keep", "a{color:rgba(0,0,0,.123)}", ""}},
+      {"widely", {"percentages", "a{color:rgba(100%,0%,0%,50%)}", "a{color:#ff000080}"}},
+      {"widely", {"opaque alpha as before", "a{color:rgba(255,0,0,1)}", "a{color:#f00}"}},
+      {"widely",
+       {"not beside var()", "a{color:rgba(0,0,0,.5);background:var(--b,transparent)}",
+        "a{color:#00000080;background:var(--b,transparent)}"}},
+      {"widely", {"custom properties as written", "a{--c:rgba(0,0,0,.5);--d:transparent}", ""}},
+      {"widely", {"a name that is no colour there", "a{transition-property:transparent}", ""}},
+      {"widely",
+       {"media ranges", "@media (min-width:40em) and (max-height: 0){a{top:0}}",
+        "@media (width>=40em) and (height<=0){a{top:0}}"}},
+      {"widely",
+       {"other media features and values", "@media (min-resolution:2dppx),(min-width:calc(1px)){a{top:0}}", ""}},
+      {"widely", {"not in @container or @supports", "@supports (min-width:1px){a{top:0}}", ""}},
+      {"widely",
+       {"prefixed twins before the property", "a{-webkit-transform:none;-moz-transform:none;transform:none}",
+        "a{transform:none}"}},
+      {"widely", {"a prefixed twin after it", "a{transform:none;-webkit-transform:none}", ""}},
+      {"widely", {"a prefixed twin without the property", "a{-webkit-transform:none}", ""}},
+      {"widely", {"only the prefixed one important", "a{-webkit-appearance:none!important;appearance:none}", ""}},
+      {"widely",
+       {"both important", "a{-webkit-appearance:none!important;appearance:auto!important}",
+        "a{appearance:auto!important}"}},
+      {"widely", {"a property some target reads only prefixed", "a{-webkit-user-select:none;user-select:none}", ""}},
+      {"widely", {"unprefixed only lately", "a{-webkit-backdrop-filter:none;backdrop-filter:none}", ""}},
+      {"newly", {"and now", "a{-webkit-backdrop-filter:none;backdrop-filter:none}", "a{backdrop-filter:none}"}},
+      {"widely", {"a nested rule between", "a{-webkit-transform:none;&:hover{top:0}transform:none}", ""}},
+      {"widely",
+       {"inside keyframes", "@keyframes k{to{-webkit-transform:none;transform:none}}",
+        "@keyframes k{to{transform:none}}"}},
+      {"widely",
+       {"prefixed keyframes before their twin", "@-webkit-keyframes k{to{top:0}}@keyframes k{to{top:0}}",
+        "@keyframes k{to{top:0}}"}},
+      {"widely", {"prefixed keyframes after it", "@keyframes k{to{top:0}}@-webkit-keyframes k{to{top:0}}", ""}},
+      {"widely", {"prefixed keyframes of another name", "@-webkit-keyframes j{to{top:0}}@keyframes k{to{top:0}}", ""}},
+      {"widely",
+       {"prefixed keyframes in another block", "@-webkit-keyframes k{to{top:0}}@media print{@keyframes k{to{top:0}}}",
+        ""}},
+      {"all", {"prefixed keyframes for every browser", "@-webkit-keyframes k{to{top:0}}@keyframes k{to{top:0}}", ""}},
+      {"all", {"prefixed twins for every browser", "a{-webkit-transform:none;transform:none}", ""}},
+      {"all",
+       {"no alpha hex for every browser", "a{color:rgba(0,0,0,.5);background:transparent}",
+        "a{color:rgba(0,0,0,.5);background:transparent}"}},
+      {"all", {"no ranges for every browser", "@media (min-width:40em){a{top:0}}", ""}},
+      {"2019", {"alpha hex before the year all browsers read it", "a{color:rgba(0,0,0,.5)}", ""}},
+      {"2020", {"and after", "a{color:rgba(0,0,0,.5)}", "a{color:#00000080}"}},
+      {"2022", {"ranges before the year all browsers read them", "@media (min-width:40em){a{top:0}}", ""}},
+      {"2023", {"and after", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
+      {"2999",
+       {"a year after the data: its last year", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
+      {"1999", {"a year before any: every browser", "a{color:rgba(0,0,0,.5)}", ""}},
+  };
+  for (const auto& tc : cases) {
+    cssformat::Resources r = Colors();
+    r.target = tc.target;
+    const std::string expected = tc.c.expected.empty() ? tc.c.input : tc.c.expected;
+    const cssformat::Result out = Format(tc.c.input, o, r);
+    ASSERT_TRUE(out.ok) << tc.c.name;
+    EXPECT_EQ(out.text, expected) << tc.target << ": " << tc.c.name;
+    EXPECT_EQ(Format(out.text, o, r).text, out.text) << tc.target << ": " << tc.c.name << " (second run)";
+  }
 }
 
 TEST(Optimize, SelectorOrder) {

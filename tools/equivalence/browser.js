@@ -277,6 +277,11 @@
   }
 
   const normaliseRaw = (text, opts) => render(tokenize(text.trim()), opts);
+  // "(min-width:40em)" is the test "(width >= 40em)" in the older syntax; the
+  // browser keeps each as written.
+  const mediaRanges = (text) =>
+    text.replace(/\((min|max)-(width|height):([^()\s]+)\)/g,
+                 (m, side, feature, value) => `(${feature} ${side === 'min' ? '>=' : '<='} ${value})`);
 
   // Value of a property the browser parsed: only colour names remain to be
   // mapped, and only where the property accepts a colour in that place.
@@ -429,7 +434,7 @@
           }
           case 'CSSMediaRule':
             // the browser keeps features it does not know as written
-            walk(rule.cssRules, [...ctx, `@media ${normaliseRaw(rule.media.mediaText, { lowerKeywords: true })}`], layer, chain, owner);
+            walk(rule.cssRules, [...ctx, `@media ${mediaRanges(normaliseRaw(rule.media.mediaText, { lowerKeywords: true }))}`], layer, chain, owner);
             break;
           case 'CSSSupportsRule':
             walk(rule.cssRules, [...ctx, `@supports ${normaliseRaw(rule.conditionText, { lowerKeywords: true })}`], layer, chain, owner);
@@ -457,7 +462,12 @@
             break;
           case 'CSSKeyframesRule': {
             const label = `@keyframes ${rule.name}`;
-            items.push({ kind: '@keyframes', text: [...ctx, label].join(' » '), ordered: false });
+            // A name defined again in the same context ("@-webkit-keyframes x"
+            // then "@keyframes x") is still one animation: the browser runs one.
+            const text = [...ctx, label].join(' » ');
+            if (!items.some((it) => it.kind === '@keyframes' && it.text === text)) {
+              items.push({ kind: '@keyframes', text, ordered: false });
+            }
             for (const kf of rule.cssRules) {
               if (kf.style.length) {
                 groups.push({ domain: 'keyframes', ctx: [...ctx, label], layer, sels: kf.keyText, chain: [], decls: readDeclarations(kf.style) });

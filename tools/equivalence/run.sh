@@ -31,6 +31,7 @@ case "$cli" in /*) ;; *) cli="$PWD/$cli" ;; esac
 # name|arguments of the CLI
 all_settings=(
   "compress|compress"
+  "compress-widely|compress --target widely"
   "format|format"
   "format-compact|format --set RemWs=1 --set RuleFormat=1 --set KeepComments=0"
   "format-optimise|format --set RemDupProperty=1 --set CombineRules=1 --set MinimizeShort=1 --set ShortFont=1 --set ShortBackground=1 --set ShortMargin=1 --set ShortPadding=1 --set ShortBorder=1 --set ShortBorderTop=1 --set ShortBorderRight=1 --set ShortBorderBottom=1 --set ShortBorderLeft=1 --set ShortBorderColor=1 --set ShortBorderWidth=1 --set ShortBorderStyle=1 --set ShortList=1 --set ShortOutline=1 --set ColorFormat=5 --set SelectorOrder=1 --set PropOrder=1"

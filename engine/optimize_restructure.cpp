@@ -1,0 +1,190 @@
+// Restructuring: when every declaration of a rule also stands in a later
+// rule, the later rule's selectors join the earlier list and those
+// declarations leave the later rule, where that makes the sheet shorter and
+// nothing can tell: no rule between sets a property that overlaps theirs,
+// and none of the later rule's other declarations does.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "optimize_block.h"
+#include "properties.h"
+
+namespace cssformat::opt {
+namespace {
+
+// A run of declarations that moves out of a rule into an earlier list.
+struct Move {
+  size_t into;                   // the earlier rule
+  size_t from;                   // the later rule
+  std::vector<size_t> children;  // the run, as indices into the later rule's block
+};
+
+}  // namespace
+
+// The declarations [first, last) of a plain rule, counted among its
+// declarations only, as DeclarationKey writes them.
+std::string Optimizer::RunKey(const Node& n, size_t first, size_t last) const {
+  std::string key;
+  std::string buffer;
+  size_t k = 0;
+  for (const Node& c : n.children) {
+    if (c.kind != NodeKind::Declaration) continue;
+    if (k >= first && k < last) {
+      const std::string_view name = NameView(c, buffer);
+      key += name.empty() ? Span(c.begin, c.end) : name;
+      key += ':';
+      key += Canonical(c.valueBegin, c.valueEnd);
+      key += ';';
+    }
+    ++k;
+  }
+  return key;
+}
+
+void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
+  constexpr size_t kLongestRun = 3;
+  // Rules looked at between two rules, for the whole block: a sheet built so
+  // that every rule is a candidate stays linear.
+  size_t budget = 400000;
+  // A run of declarations by the hashes of its declarations, folded, so that
+  // a run's hash costs nothing once each declaration is hashed; texts are
+  // only compared where hashes meet.
+  auto fold = [](const std::vector<size_t>& h, size_t first, size_t last) {
+    size_t x = 0;
+    for (size_t k = first; k < last; ++k) x = x * 1000003u ^ h[k];
+    return x;
+  };
+  std::unordered_map<size_t, size_t> latest;  // hash of a rule's declarations to the latest such rule
+  std::unordered_map<size_t, Join> joins;
+  std::vector<Move> moves;
+  std::vector<size_t> movedInto(items.size(), SIZE_MAX);  // the rule that took a rule's run
+  std::vector<size_t> decls, hashes, sizes;
+  std::vector<std::string> names, between;
+  std::unordered_set<std::string> harmless;  // names between found not to overlap the run
+  std::string buffer, text;
+  for (size_t j = 0; j < items.size(); ++j) {
+    const Node& rule = items[j];
+    if (!PlainRule(rule) || rule.children.empty()) continue;
+    decls.clear();
+    names.clear();
+    hashes.clear();
+    sizes.clear();
+    bool readable = true;
+    for (size_t c = 0; c < rule.children.size(); ++c) {
+      const Node& d = rule.children[c];
+      if (d.kind != NodeKind::Declaration) continue;
+      decls.push_back(c);
+      const std::string_view name = NameView(d, buffer);
+      readable = readable && !name.empty();
+      names.emplace_back(name);
+      text.clear();
+      if (name.empty()) {
+        text += Span(d.begin, d.end);
+      } else {
+        text += name;
+      }
+      text += ':';
+      AppendCanonical(d.valueBegin, d.valueEnd, text);
+      text += ';';
+      hashes.push_back(std::hash<std::string>{}(text));
+      sizes.push_back(text.size());
+    }
+    bool done = false;
+    if (readable && decls.size() >= 2 && budget > 0) {
+      size_t selectors = 0;  // known once a run is found
+      for (size_t len = std::min(kLongestRun, decls.size() - 1); len >= 1 && !done; --len) {
+        for (size_t a = 0; a + len <= decls.size() && !done; ++a) {
+          const auto it = latest.find(fold(hashes, a, a + len));
+          if (it == latest.end()) continue;
+          // What leaves must outweigh the selectors that come in.
+          size_t leaving = 0;
+          for (size_t k = a; k < a + len; ++k) leaving += sizes[k];
+          if (selectors == 0) selectors = SafeSelectors(rule) ? Canonical(rule.begin, rule.end).size() + 1 : SIZE_MAX;
+          if (leaving <= selectors) continue;
+          const size_t i = it->second;
+          if (RunKey(items[i], 0, SIZE_MAX) != RunKey(rule, a, a + len)) continue;
+          // The rest of the rule stays behind: none of it may touch what moves.
+          bool apart = true;
+          for (size_t r = 0; r < names.size() && apart; ++r) {
+            if (r >= a && r < a + len) continue;
+            for (size_t p = a; p < a + len && apart; ++p) apart = !Overlaps(names[r], names[p]);
+          }
+          if (!apart) continue;
+          Join& join = JoinAt(items, i, joins);
+          if (!join.safe) continue;
+          bool clear = true;
+          harmless.clear();
+          size_t left = std::min<size_t>(budget, 4000);  // names looked at for this attempt
+          for (size_t m = std::max(i + 1, join.checked); m < j && clear; ++m) {
+            if (left == 0) {
+              clear = false;
+              break;
+            }
+            --left;
+            --budget;
+            // A rule that gave this same list its run keeps nothing that
+            // overlaps it (its run still stands in it until the end).
+            if (movedInto[m] == i) continue;
+            between.clear();
+            const size_t before = left;
+            if (!CollectNames(items[m], between, left)) {
+              clear = false;
+              break;
+            }
+            budget -= std::min(budget, before - left);
+            for (std::string& b : between) {
+              if (harmless.count(b) != 0) continue;
+              for (size_t p = a; p < a + len && clear; ++p) clear = !Overlaps(b, names[p]);
+              if (clear) harmless.insert(std::move(b));
+            }
+          }
+          if (!clear) continue;
+          for (std::string& sel : SplitSelectors(rule)) {
+            if (join.have.insert(sel).second) join.added.push_back(std::move(sel));
+          }
+          join.checked = j + 1;
+          moves.push_back({i, j,
+                           std::vector<size_t>(decls.begin() + static_cast<std::ptrdiff_t>(a),
+                                               decls.begin() + static_cast<std::ptrdiff_t>(a + len))});
+          movedInto[j] = i;
+          done = true;
+        }
+      }
+    }
+    // Only a rule no longer than a run can give its list to a later one.
+    if (!done && readable && hashes.size() <= kLongestRun) latest[fold(hashes, 0, hashes.size())] = j;
+  }
+  if (moves.empty()) return;
+  // Each list is written once with all it took; a list too large to write
+  // leaves its rules as they were.
+  std::unordered_map<size_t, bool> written;
+  for (auto& [i, join] : joins) {
+    if (join.added.empty()) continue;
+    Node& first = items[i];
+    std::string text = Span(first.begin, first.end);
+    for (const std::string& sel : join.added) {
+      text += ',';
+      text += sel;
+    }
+    TokenRange r;
+    written[i] = AppendText(s_, text, r);
+    if (written[i]) {
+      first.begin = r.begin;
+      first.end = r.end;
+    }
+  }
+  for (const Move& m : moves) {
+    if (!written[m.into]) continue;
+    std::vector<Node>& children = items[m.from].children;
+    std::vector<bool> drop(children.size(), false);
+    for (size_t c : m.children) drop[c] = true;
+    Compact(children, drop);
+  }
+}
+
+}  // namespace cssformat::opt

@@ -1,0 +1,30 @@
+// The browsers a sheet is compressed for, and the rewrites all of them read
+// alike. The table is generated from browser data (browser_targets.inc).
+#pragma once
+
+#include <string_view>
+
+namespace cssformat {
+
+struct Target {
+  std::string_view name;
+  std::string_view browsers;  // the oldest version of each core browser
+  bool hexAlpha = false;      // "#rrggbbaa", "#rgba"
+  bool mediaRange = false;    // "(width>=40em)"
+  bool keyframes = false;     // @keyframes unprefixed
+};
+
+// The target of that name; "all" and any name the table lacks ask for every
+// browser, so nothing that only some read is written.
+const Target& FindTarget(std::string_view name);
+
+// Whether every browser of `target` reads `property` (lower case, without
+// a prefix) unprefixed, so that a vendor-prefixed twin before it is dead;
+// false for "all" and for properties no browser ever prefixed.
+bool ReadsUnprefixed(const Target& target, std::string_view property);
+
+// The environment variable through which a caller of the C export names the
+// target; the 40 arguments of the call stay as they are.
+inline constexpr const char* kTargetVariable = "CSSFORMAT_TARGET";
+
+}  // namespace cssformat

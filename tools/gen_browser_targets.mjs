@@ -1,0 +1,179 @@
+#!/usr/bin/env node
+// Writes engine/browser_targets.inc, the browsers that Compress may aim at:
+// for each target, the oldest version of every core browser it covers, and
+// for each rewrite that only newer engines read alike, whether all of those
+// versions do. The packages are pinned below and installed into a cache
+// outside the repository; the output is committed, so the build never runs
+// this script and never needs the network.
+//
+//   node tools/gen_browser_targets.mjs [--cache DIR] [--output FILE] [--check]
+//
+// --check writes nothing and fails when the committed file is stale.
+//
+// Releases come from web-features (its core browser set, desktop and
+// mobile); the data date is the newest release it lists. Targets:
+//   widely  the versions of the last 30 months before the data date (the
+//           window of Baseline "widely available")
+//   newly   the versions current at the data date
+//   YEAR    the versions current at the end of YEAR, 2015 to the data's year
+// Support of each rewrite, and of each property that some browser knows
+// under a vendor prefix, comes from @mdn/browser-compat-data: the first full,
+// unflagged, unprefixed entry of its key that was not removed.
+
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { cacheFolder, installPinned, option } from './pinned_packages.mjs';
+
+const PINNED = { '@mdn/browser-compat-data': '8.1.9', 'web-features': '3.42.0' };
+const LICENCES = { '@mdn/browser-compat-data': 'CC0-1.0', 'web-features': 'Apache-2.0' };
+
+// The rewrites, by the name the engine gives them, and the data that proves them.
+const FEATURES = [
+  { name: 'hexAlpha', key: 'css.types.color.rgb_hexadecimal_notation.alpha_hexadecimal_notation' },
+  { name: 'mediaRange', key: 'css.at-rules.media.range_syntax' },
+  { name: 'keyframes', key: 'css.at-rules.keyframes' },
+];
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const cache = cacheFolder(args, 'browser-targets');
+const output = option(args, '--output', path.join(here, '..', 'engine', 'browser_targets.inc'));
+const checkOnly = args.includes('--check');
+
+// "15.4" -> [15, 4]; "≤18" reads as 18, the latest it may be; null for
+// what no release number gives ("preview", false).
+function version(v) {
+  if (typeof v !== 'string') return null;
+  const m = /^≤?(\d+(?:\.\d+)*)$/.exec(v);
+  return m ? m[1].split('.').map(Number) : null;
+}
+
+function compare(a, b) {
+  for (let k = 0; k < Math.max(a.length, b.length); k++) {
+    const d = (a[k] ?? 0) - (b[k] ?? 0);
+    if (d !== 0) return d;
+  }
+  return 0;
+}
+
+// The version from which `browser` supports the compat entry fully, or null.
+function supportedFrom(compat, browser) {
+  let entries = compat.support[browser];
+  if (entries === undefined) return null;
+  if (!Array.isArray(entries)) entries = [entries];
+  for (const e of entries) {
+    if (e.flags || e.prefix || e.alternative_name || e.partial_implementation || e.version_removed) continue;
+    return version(e.version_added);
+  }
+  return null;
+}
+
+// The newest release of each browser on or before `date` ("YYYY-MM-DD").
+function versionsAt(browsers, date) {
+  const out = {};
+  for (const [id, b] of Object.entries(browsers)) {
+    let best = null;
+    for (const r of b.releases) {
+      if (r.date > date || version(r.version) === null) continue;
+      if (best === null || compare(version(r.version), version(best)) > 0) best = r.version;
+    }
+    if (best === null) throw new Error(`${id} has no release on or before ${date}`);
+    out[id] = best;
+  }
+  return out;
+}
+
+function monthsBefore(date, months) {
+  const [y, m, d] = date.split('-').map(Number);
+  const total = y * 12 + (m - 1) - months;
+  return `${Math.floor(total / 12)}-${String((total % 12) + 1).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+}
+
+function generate() {
+  const require = createRequire(path.join(cache, 'package.json'));
+  const bcd = require('@mdn/browser-compat-data');
+  const { browsers } = require('web-features/data.json');
+  let dataDate = '';
+  for (const b of Object.values(browsers)) {
+    for (const r of b.releases) if (r.date > dataDate) dataDate = r.date;
+  }
+  const compat = FEATURES.map((f) => {
+    let node = bcd;
+    for (const part of f.key.split('.')) {
+      node = node?.[part];
+      if (node === undefined) throw new Error(`no ${f.key} in @mdn/browser-compat-data`);
+    }
+    return { ...f, compat: node.__compat };
+  });
+
+  const targets = [
+    ['widely', versionsAt(browsers, monthsBefore(dataDate, 30))],
+    ['newly', versionsAt(browsers, dataDate)],
+  ];
+  for (let year = 2015; year <= Number(dataDate.slice(0, 4)); year++) {
+    targets.push([String(year), versionsAt(browsers, `${year}-12-31`)]);
+  }
+
+  const out = [];
+  out.push('// The browsers Compress may aim at: per target the oldest version of each');
+  out.push('// core browser, then whether all of them read each rewrite alike.');
+  out.push(`// Generated by tools/gen_browser_targets.mjs from @mdn/browser-compat-data ${PINNED['@mdn/browser-compat-data']}`);
+  out.push(`// (${LICENCES['@mdn/browser-compat-data']}) and web-features ${PINNED['web-features']} (${LICENCES['web-features']}); data date ${dataDate}.`);
+  out.push('// Do not edit: run the generator.');
+  out.push('//');
+  for (const f of compat) {
+    const from = Object.keys(browsers).map((b) => `${b} ${(supportedFrom(f.compat, b) ?? ['-']).join('.')}`);
+    out.push(`// ${f.name}: ${f.key}: ${from.join(', ')}`);
+  }
+  out.push(`// CSSFORMAT_TARGET(name, browsers, ${FEATURES.map((f) => f.name).join(', ')})`);
+  for (const [name, versions] of targets) {
+    const list = Object.entries(versions).map(([b, v]) => `${b} ${v}`).join(', ');
+    const flags = compat.map((f) => {
+      return Object.entries(versions).every(([b, v]) => {
+        const from = supportedFrom(f.compat, b);
+        return from !== null && compare(version(v), from) >= 0;
+      });
+    });
+    out.push(`CSSFORMAT_TARGET("${name}", "${list}", ${flags.join(', ')})`);
+  }
+  // Properties that some browser knows under a vendor prefix, each with
+  // the targets (bit k: the k-th line above) whose browsers all read it
+  // unprefixed: there a prefixed twin before it is needed by none.
+  out.push('//');
+  out.push('// CSSFORMAT_UNPREFIXED(property, targets), by name');
+  const prefixed = [];
+  for (const [name, data] of Object.entries(bcd.css.properties)) {
+    const compat = data.__compat;
+    if (name.startsWith('-') || !compat) continue;
+    const entries = Object.values(compat.support).flatMap((e) => (Array.isArray(e) ? e : [e]));
+    if (!entries.some((e) => e.prefix || (e.alternative_name ?? '').startsWith('-'))) continue;
+    let mask = 0;
+    targets.forEach(([, versions], k) => {
+      const all = Object.entries(versions).every(([b, v]) => {
+        const from = supportedFrom(compat, b);
+        return from !== null && compare(version(v), from) >= 0;
+      });
+      if (all) mask |= 1 << k;
+    });
+    prefixed.push([name, mask]);
+  }
+  prefixed.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  for (const [name, mask] of prefixed) out.push(`CSSFORMAT_UNPREFIXED("${name}", 0x${mask.toString(16)})`);
+  return out.join('\n') + '\n';
+}
+
+installPinned(cache, PINNED);
+const text = generate();
+if (checkOnly) {
+  const old = fs.existsSync(output) ? fs.readFileSync(output, 'utf8') : '';
+  if (old !== text) {
+    console.error(`${output} is stale: run node tools/gen_browser_targets.mjs`);
+    process.exit(1);
+  }
+} else {
+  fs.writeFileSync(output, text);
+  console.log(`wrote ${output}`);
+}
