@@ -70,6 +70,12 @@ bool THighlighterSet::RefreshKnownProperties(const std::string& definition_file)
   return true;
 }
 
+bool THighlighterSet::RefreshKnownProperties(const std::vector<std::string>& names) {
+  if (!stylora::RefreshKnownProperties(rules_, names)) return false;
+  emit RulesChanged();
+  return true;
+}
+
 TStylePalette TStylePalette::From(const QPalette& palette) {
   TStylePalette p;
   p.window = palette.color(QPalette::Active, QPalette::Base);

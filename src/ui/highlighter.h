@@ -46,6 +46,8 @@ class THighlighterSet : public QObject {
   void SetLines(std::vector<std::string> lines);
   // The keyword refresh from `definition_file`; true when the text changed.
   bool RefreshKnownProperties(const std::string& definition_file);
+  // The same with the names given.
+  bool RefreshKnownProperties(const std::vector<std::string>& names);
 
   // The style row of a token name (by token name, then by description).
   const TTokenStyle* StyleOf(const std::string& token) const { return FindTokenStyle(styles_, token); }

@@ -29,6 +29,12 @@ constexpr char kItemSeparator = '\n';
 constexpr char kImageSeparator = '\x1e';
 constexpr int kListWidth = 256;
 constexpr int kListHeight = 160;
+// Marks the closing braces the brace block added, invisibly; Scintilla moves
+// the mark with the text.
+constexpr int kAutoBraceIndicator = 8;
+// A typed "}" looks this far ahead for an added brace, so that its cost
+// never depends on the text.
+constexpr int kStepOverReach = 4096;
 
 bool AllBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -142,7 +148,7 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
   request_at_ = caret;
   if (found.kind != 1) return;
 
-  items_ = ReadKnownProperties(KnownPropertiesFile(program_folder_.toStdString()));
+  items_ = KnownProperties(program_folder_.toStdString()).completion;
   if (items_.empty()) return;
   std::string joined;
   for (const std::string& item : items_) {
@@ -256,6 +262,7 @@ void TInputAssist::EditorSourceKeyPress(const QString& text) {
 
 bool TInputAssist::EditorSourceKeyDown(QKeyEvent* event) {
   if (event->text() == QLatin1String("{")) return BraceBlock();
+  if (event->text() == QLatin1String("}")) return StepOverClosingBrace();
   const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (plain && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
     return SoftTab(event->key() == Qt::Key_Backtab);
@@ -301,14 +308,53 @@ bool TInputAssist::BraceBlock() {
   const int indent = LeadingBlanks(line_text);
   const long eol_mode = Send(Sci::SCI_GETEOLMODE);
   const std::string eol = eol_mode == Sci::SC_EOL_CRLF ? "\r\n" : eol_mode == Sci::SC_EOL_CR ? "\r" : "\n";
-  const std::string block = std::string(static_cast<size_t>(virtual_space), ' ') + "{" + eol +
-                            std::string(static_cast<size_t>(indent + kIndentStep), ' ') + eol +
-                            std::string(static_cast<size_t>(indent), ' ') + "}" + eol;
+  // The rest of the line moves behind the "}" onto a line of its own; with
+  // nothing there, no empty line is left after the block.
+  const bool rest = virtual_space == 0 && !AllBlank(std::string_view(line_text).substr(static_cast<size_t>(
+                                              std::clamp(caret - line_start, 0, line_end - line_start))));
+  const std::string inner = "{" + eol + std::string(static_cast<size_t>(indent + kIndentStep), ' ') + eol +
+                            std::string(static_cast<size_t>(indent), ' ');
+  const std::string block = std::string(static_cast<size_t>(virtual_space), ' ') + inner + "}" + (rest ? eol : "");
+  const int brace = caret + virtual_space + static_cast<int>(inner.size());
   Send(Sci::SCI_BEGINUNDOACTION);
   editor_->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(caret), block.c_str());
+  Send(Sci::SCI_INDICSETSTYLE, kAutoBraceIndicator, Sci::INDIC_HIDDEN);
+  Send(Sci::SCI_SETINDICATORCURRENT, kAutoBraceIndicator);
+  Send(Sci::SCI_INDICATORFILLRANGE, brace, 1);
   Send(Sci::SCI_GOTOPOS, caret + virtual_space + 1 + static_cast<int>(eol.size()) + indent + kIndentStep);
   Send(Sci::SCI_ENDUNDOACTION);
   ScheduleRequest(kKeySpace);
+  return true;
+}
+
+bool TInputAssist::StepOverClosingBrace() {
+  if (Send(Sci::SCI_GETSELECTIONEND) > Send(Sci::SCI_GETSELECTIONSTART)) return false;
+  const int caret = static_cast<int>(Send(Sci::SCI_GETCURRENTPOS));
+  const int length = static_cast<int>(Send(Sci::SCI_GETLENGTH));
+  const int reach = std::min(length, caret + kStepOverReach);
+  int brace = caret;
+  while (brace < reach && std::strchr(" \t\r\n", static_cast<int>(Send(Sci::SCI_GETCHARAT, brace))) != nullptr &&
+         Send(Sci::SCI_GETCHARAT, brace) != 0)
+    ++brace;
+  if (brace >= reach || Send(Sci::SCI_GETCHARAT, brace) != '}' ||
+      Send(Sci::SCI_INDICATORVALUEAT, kAutoBraceIndicator, brace) == 0)
+    return false;
+  Send(Sci::SCI_BEGINUNDOACTION);
+  Send(Sci::SCI_SETINDICATORCURRENT, kAutoBraceIndicator);
+  Send(Sci::SCI_INDICATORCLEARRANGE, brace, 1);
+  // The empty line the block left for its content goes when it stayed empty.
+  const int line = static_cast<int>(Send(Sci::SCI_LINEFROMPOSITION, caret));
+  const int line_start = static_cast<int>(Send(Sci::SCI_POSITIONFROMLINE, line));
+  const int next_start = static_cast<int>(Send(Sci::SCI_POSITIONFROMLINE, line + 1));
+  bool blank_line = line != Send(Sci::SCI_LINEFROMPOSITION, brace) && next_start > line_start;
+  for (int p = line_start; blank_line && p < next_start; ++p)
+    blank_line = std::strchr(" \t\r\n", static_cast<int>(Send(Sci::SCI_GETCHARAT, p))) != nullptr;
+  if (blank_line) {
+    Send(Sci::SCI_DELETERANGE, line_start, next_start - line_start);
+    brace -= next_start - line_start;
+  }
+  Send(Sci::SCI_GOTOPOS, brace + 1);
+  Send(Sci::SCI_ENDUNDOACTION);
   return true;
 }
 
@@ -374,13 +420,14 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      pressed_.insert(key->key());
       if (!editor_->isEnabled() || editor_->isReadOnly()) break;
       const QString text = key->text();
       const bool typed = !text.isEmpty() && text.at(0) >= QLatin1Char(' ') && text.at(0) != QChar(0x7f);
       list_took_key_ = ListShown();
       if (list_took_key_) {
         EditorSourceKeyPress(text);
-        if (text == QLatin1String("{")) Send(Sci::SCI_AUTOCCANCEL);
+        if (text == QLatin1String("{") || text == QLatin1String("}")) Send(Sci::SCI_AUTOCCANCEL);
         if (ListShown()) {
           if (!typed && key->key() != Qt::Key_Backspace) break;  // the list's own keys
           // The editor takes the key first; then the item the typed text matches is chosen.
@@ -399,6 +446,7 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->isAutoRepeat()) break;
+      if (!pressed_.remove(key->key())) break;
       // Enter that chose from the list asks for nothing more than the choice does.
       if (list_took_key_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && follow_up_ != 2) {
         list_took_key_ = false;
@@ -408,6 +456,9 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
       EditorSourceKeyUp(key->key());
       break;
     }
+    case QEvent::FocusOut:
+      if (watched == editor_) pressed_.clear();
+      break;
     case QEvent::MouseButtonRelease:
       EditorSourceMouseUp();
       break;

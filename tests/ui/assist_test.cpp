@@ -78,24 +78,73 @@ class AssistTest : public WindowFixture {
     Start();
     Input()->setText(QString());
     QTest::keyClicks(Input(), QStringLiteral("p {"));
-    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  |\r\n}\r\n"));
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  |\r\n}"));
     QVERIFY(ListOpens());
     QVERIFY(Assist()->ListWindow() != nullptr);
     QCOMPARE(Assist()->ListWindow()->size(), QSize(256, 160));
-    QCOMPARE(Assist()->Items().front(), std::string("-webkit-line-clamp"));
+    // Standard names first, prefixed ones after them.
+    QCOMPARE(Assist()->Items().front(), std::string("accent-color"));
+    const auto& items = Assist()->Items();
+    const auto first_prefixed = std::find_if(items.begin(), items.end(),
+                                             [](const std::string& n) { return n[0] == '-'; });
+    QVERIFY(first_prefixed != items.end());
+    QVERIFY(std::find(items.begin(), first_prefixed, std::string("z-index")) != first_prefixed);
 
     // Typing selects the first item that begins with the text, in any case.
     QTest::keyClicks(Input(), QStringLiteral("COL"));
     QVERIFY(Assist()->ListShown());
     QCOMPARE(Assist()->ListWindow()->currentItem()->text(), QStringLiteral("color"));
     QTest::keyClick(Input(), Qt::Key_Return);
-    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}\r\n"));
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}"));
     // The follow-up request finds a value and shows nothing.
     QVERIFY(!ListOpens());
 
     // One undo takes the whole name back.
     Input()->undo();
-    QCOMPARE(Input()->text(), QStringLiteral("p {\r\n  COL\r\n}\r\n"));
+    QCOMPARE(Input()->text(), QStringLiteral("p {\r\n  COL\r\n}"));
+  }
+
+  // A block closes without an empty line after it; a typed "}" steps over the
+  // "}" the editor added, and only over that one.
+  void BraceBlockAndItsClosingBrace() {
+    Start();
+    const struct {
+      const char* before;
+      const char* typed;
+      const char* after;
+    } rows[] = {
+        {"|", "b {}", "b {\r\n}|"},
+        {"|\r\nnext", "b {}", "b {\r\n}|\r\nnext"},
+        {"|", "b {x: 1;}", "b {\r\n  x: 1;\r\n}|"},
+        {"|", "a {b {}}", "a {\r\n  b {\r\n  }\r\n}|"},
+        {"a {|\r\n}", "}", "a {}|\r\n}"},
+        {"|", "b {}}", "b {\r\n}}|"},
+    };
+    for (const auto& row : rows) {
+      SetMarked(Input(), QString::fromLatin1(row.before));
+      QTest::keyClicks(Input(), QString::fromLatin1(row.typed));
+      if (Assist()->ListShown()) QTest::keyClick(Input(), Qt::Key_Escape);
+      QCOMPARE(Shown(Input()), QString::fromLatin1(row.after));
+    }
+    // One undo takes the step back whole.
+    SetMarked(Input(), QStringLiteral("|"));
+    QTest::keyClicks(Input(), QStringLiteral("b {"));
+    QTest::keyClick(Input(), '}');
+    Input()->undo();
+    QCOMPARE(Input()->text(), QStringLiteral("b {\r\n  \r\n}"));
+  }
+
+  // The Enter that closed a dialog goes up over the editor: it asks for nothing.
+  void AKeyReleasedWithoutItsPressAsksForNothing() {
+    Start();
+    SetMarked(Input(), QStringLiteral("body {\r\n  |\r\n}"));
+    QTest::keyRelease(Input(), Qt::Key_Return);
+    QVERIFY(!Assist()->RequestPending());
+    QVERIFY(!ListOpens());
+    QCOMPARE(Shown(Input()), QStringLiteral("body {\r\n  |\r\n}"));
+    // Its own Enter still does.
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QVERIFY(ListOpens());
   }
 
   void BraceKeepsTheLinesIndentAndTheRestOfTheLine() {
