@@ -145,6 +145,8 @@ class TRuleLexer : public QsciLexerCustom {
   };
   Change change_;
   void ApplyChange();
+  // Takes in a change announced and done; true when there was one.
+  bool SettleChange();
   bool unbounded_ = false;
   long long lines_tokenized_ = 0;
   long long bytes_tokenized_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtTest/QtTest>
@@ -132,6 +133,31 @@ class AssistTest : public WindowFixture {
     QTest::keyClick(Input(), '}');
     Input()->undo();
     QCOMPARE(Input()->text(), QStringLiteral("b {\r\n  \r\n}"));
+  }
+
+  // A keystroke costs the same wherever the caret stands: the editor hears of
+  // a change only before it is made, presents no character-counting text
+  // interface while nobody listens, and still tells of the text and its lines.
+  void ChangesAreToldWithoutCountingTheText() {
+    Start();
+    const long mask = static_cast<long>(Input()->SendScintilla(Sci::SCI_GETMODEVENTMASK));
+    QCOMPARE(mask & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO |
+                     Sci::SC_PERFORMED_REDO),
+             0L);
+    if (!QAccessible::isActive()) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Input());
+      QVERIFY(iface != nullptr);
+      QVERIFY(iface->textInterface() == nullptr);
+    }
+    QSignalSpy text(Input(), &QsciScintilla::textChanged);
+    QSignalSpy lines(Input(), &QsciScintilla::linesChanged);
+    QTest::keyClicks(Input(), QStringLiteral("ab"));
+    QCOMPARE(text.count(), 2);  // at once for a typed character
+    Input()->setText(QStringLiteral("a\r\nb\r\nc"));
+    QTRY_COMPARE(text.count(), 3);
+    QVERIFY(!lines.isEmpty());
+    Input()->undo();
+    QTRY_COMPARE(text.count(), 4);
   }
 
   // The Enter that closed a dialog goes up over the editor: it asks for nothing.
