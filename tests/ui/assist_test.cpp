@@ -156,8 +156,12 @@ class AssistTest : public WindowFixture {
     Input()->setText(QStringLiteral("a\r\nb\r\nc"));
     QTRY_COMPARE(text.count(), 3);
     QVERIFY(!lines.isEmpty());
+    // An undo is told too, at the next turn of the event loop.
+    QTest::keyClicks(Input(), QStringLiteral("x"));
+    QCOMPARE(text.count(), 4);
     Input()->undo();
-    QTRY_COMPARE(text.count(), 4);
+    QCOMPARE(text.count(), 4);
+    QTRY_COMPARE(text.count(), 5);
   }
 
   // The Enter that closed a dialog goes up over the editor: it asks for nothing.
