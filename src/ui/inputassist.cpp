@@ -92,25 +92,40 @@ void TInputAssist::ScheduleRequest(int key) {
 
 namespace {
 
-// The analysis' view of an editor: its buffer, the rule set attached to it
-// and the end state its lexer keeps for every line it coloured.
+// The analysis' view of an editor around byte `around`: its buffer from the
+// start of a line some way before it to the end of a line some way after,
+// the rule set attached to it and the end state its lexer keeps for every
+// line it coloured. The work gets the view and the byte offset of its start.
+// The view keeps a request's cost to the neighbourhood of the caret, however
+// long the text before it.
+constexpr int kViewReach = 1 << 16;
+
 template <class Work>
-bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, Work work) {
+bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, int around, Work work) {
   if (highlighters == nullptr) return false;
   THighlighterSet* set = highlighters->Attached(editor);
   TRuleLexer* lexer = highlighters->Lexer(editor);
   if (set == nullptr || lexer == nullptr) return false;
   const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
-  const char* buffer = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
+  around = std::clamp(around, 0, length);
+  const int base = static_cast<int>(editor->SendScintilla(
+      Sci::SCI_POSITIONFROMLINE, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::max(0, around - kViewReach))));
+  const int end = static_cast<int>(
+      editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION,
+                            editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(length, around + kViewReach))));
+  const char* buffer = end > base ? reinterpret_cast<const char*>(
+                                        editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, base, end - base))
                                   : "";
-  TContextText text(std::string_view(buffer, static_cast<size_t>(length)), set->Rules(),
-                    [editor, lexer](int line_start) {
-                      const int line = static_cast<int>(editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, line_start));
-                      if (line <= 0) return 0;
-                      lexer->EnsureStyled(line_start - 1);
-                      return static_cast<int>(editor->SendScintilla(Sci::SCI_GETLINESTATE, line - 1));
-                    });
-  work(text);
+  if (buffer == nullptr) buffer = "";
+  TContextText text(
+      std::string_view(buffer, static_cast<size_t>(std::max(0, end - base))), set->Rules(),
+      [editor, lexer, base](int line_start) {
+        const int line = static_cast<int>(editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, base + line_start));
+        if (line <= 0) return 0;
+        lexer->EnsureStyled(base + line_start - 1);
+        return static_cast<int>(editor->SendScintilla(Sci::SCI_GETLINESTATE, line - 1));
+      });
+  work(text, base);
   return true;
 }
 
@@ -133,14 +148,16 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
                                                 : static_cast<int>(Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE,
                                                                         Send(Sci::SCI_GETMAINSELECTION)));
   const int column = static_cast<int>(Send(Sci::SCI_COUNTCHARACTERS, line_start, sel_start)) + virtual_space;
-  WithEditorText(editor_, highlighters_, [&](TContextText& text) {
-    const int selected = sel_end > sel_start ? text.PositionOfByte(sel_end) - text.PositionOfByte(sel_start) : 0;
-    const int offset = text.PositionOfByte(sel_start) - 1;
+  WithEditorText(editor_, highlighters_, sel_start, [&](TContextText& text, int base) {
+    const int selected = sel_end > sel_start
+                             ? text.PositionOfByte(sel_end - base) - text.PositionOfByte(sel_start - base)
+                             : 0;
+    const int offset = text.PositionOfByte(sel_start - base) - 1;
     TContextAnalysis analysis(text);
     found = analysis.FindCompletionContext({offset, column, selected}, explicit_request);
     if (!found.found) return;
-    replace_start_ = text.ByteOf(found.start);
-    replace_bytes_ = text.ByteOf(found.start + found.length) - replace_start_;
+    replace_start_ = base + text.ByteOf(found.start);
+    replace_bytes_ = base + text.ByteOf(found.start + found.length) - replace_start_;
   });
   if (!found.found) return;
   insert_form_ = found.form;
@@ -294,14 +311,15 @@ bool TInputAssist::BraceBlock() {
       Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
   std::string token;
   std::string line_text;
-  WithEditorText(editor_, highlighters_, [&](TContextText& text) {
-    line_text.assign(text.Bytes().substr(static_cast<size_t>(line_start), static_cast<size_t>(line_end - line_start)));
+  WithEditorText(editor_, highlighters_, caret, [&](TContextText& text, int base) {
+    line_text.assign(
+        text.Bytes().substr(static_cast<size_t>(line_start - base), static_cast<size_t>(line_end - line_start)));
     if (virtual_space > 0 && line_end > line_start)
-      token = text.TokenAt(text.PositionOfByte(line_end) - 1);
+      token = text.TokenAt(text.PositionOfByte(line_end - base) - 1);
     else if (virtual_space > 0 || caret == line_start)
-      token = text.LineStartTokenAt(text.PositionOfByte(line_start));
+      token = text.LineStartTokenAt(text.PositionOfByte(line_start - base));
     else
-      token = text.TokenAt(text.PositionOfByte(caret) - 1);
+      token = text.TokenAt(text.PositionOfByte(caret - base) - 1);
   });
   if (token == "tcssstring" || token == "tcsscomment") return false;
 

@@ -164,6 +164,28 @@ class AssistTest : public WindowFixture {
     QTRY_COMPARE(text.count(), 5);
   }
 
+  // A request looks at the text around the caret only; a comment opened far
+  // before that still counts, and one closed there is over.
+  void ARequestFarIntoALongTextKnowsTheCommentItIsIn() {
+    TZuriveDuvoR& w = Start();
+    QString filler;
+    for (int i = 0; i < 9000; ++i) filler += QStringLiteral("a comment line\r\n");
+    const struct {
+      QString marked;
+      bool list;
+    } rows[] = {
+        {QStringLiteral("/*\r\n") + filler + QStringLiteral("*/\r\np {\r\n  |\r\n}"), true},
+        {QStringLiteral("/*\r\n") + filler + QStringLiteral("p {\r\n  |\r\n}"), false},
+    };
+    for (const auto& row : rows) {
+      SetMarked(Input(), row.marked);
+      Input()->SendScintilla(Sci::SCI_SCROLLCARET);
+      w.ActShowAutoCompleteExecute();
+      QCOMPARE(Assist()->ListShown(), row.list);
+      if (Assist()->ListShown()) QTest::keyClick(Input(), Qt::Key_Escape);
+    }
+  }
+
   // The Enter that closed a dialog goes up over the editor: it asks for nothing.
   void AKeyReleasedWithoutItsPressAsksForNothing() {
     Start();
