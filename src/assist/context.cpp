@@ -377,7 +377,11 @@ CompletionContext TContextAnalysis::FindCompletionContext(const TCaretPlace& car
       BackOver(t_, kNameOrBlank, q);
       SkipCommentBack(q);
     } while (In(kNameOrBlank, t_.At(q)));
-    if (!stop_ && (t_.At(q) == ';' || t_.At(q) == '{')) {
+    // A "{" that opens a media block, or a ";" that ends an import, leaves
+    // the caret where a selector belongs.
+    const bool opens_declarations = (t_.At(q) == '{' || t_.At(q) == ';') && t_.TokenAt(q) != "tcssmedia" &&
+                                    t_.TokenAt(q) != "tcssimport";
+    if (!stop_ && opens_declarations) {
       d = 3;
       r_.start = p;
     }
