@@ -134,8 +134,9 @@ int TContextText::LineLengthAt(int i) {
 }
 
 int TContextText::StateOfLineAt(int line_start) {
-  if (line_start <= 0) return 0;
+  // A text that is a view into a longer one may start inside a comment.
   if (start_state_) return start_state_(line_start);
+  if (line_start <= 0) return 0;
   const auto known = std::lower_bound(states_.begin(), states_.end(), std::make_pair(line_start, -1));
   if (known != states_.end() && known->first == line_start) return known->second;
   const int n = static_cast<int>(text_.size());
@@ -376,7 +377,11 @@ CompletionContext TContextAnalysis::FindCompletionContext(const TCaretPlace& car
       BackOver(t_, kNameOrBlank, q);
       SkipCommentBack(q);
     } while (In(kNameOrBlank, t_.At(q)));
-    if (!stop_ && (t_.At(q) == ';' || t_.At(q) == '{')) {
+    // A "{" that opens a media block, or a ";" that ends an import, leaves
+    // the caret where a selector belongs.
+    const bool opens_declarations = (t_.At(q) == '{' || t_.At(q) == ';') && t_.TokenAt(q) != "tcssmedia" &&
+                                    t_.TokenAt(q) != "tcssimport";
+    if (!stop_ && opens_declarations) {
       d = 3;
       r_.start = p;
     }

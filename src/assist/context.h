@@ -23,8 +23,9 @@ namespace stylora {
 
 class TContextText {
  public:
-  // The state the line that begins at byte `line_start` starts in. Without
-  // one, states come from tokenizing the text from its first line.
+  // The state the line that begins at byte `line_start` starts in (the first
+  // line too: the text may be a view into a longer one). Without one, states
+  // come from tokenizing the text from its first line.
   using StartState = std::function<int(int line_start)>;
 
   // `text` must stay unchanged while this object lives.

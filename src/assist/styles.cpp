@@ -41,6 +41,8 @@ const std::vector<TTokenStyle>& HtmlParserStyles() {
       {"tcsssymbol",   "CSS Symbol",                 fsNormal,           kWindowText, {}},
       {"tcssimport",   "CSS @import",                fsItalic,           kColour, RgbOf(0x008080)},
       {"tcssmedia",    "CSS @media",                 fsBold | fsItalic,  kColour, RgbOf(0x000000)},
+      // Our own choice: custom properties in a hue of their own.
+      {"tcsscustom",   "CSS Custom Property",        fsNormal,           kColour, RgbOf(0x008080)},
       // Our own choice: the script tokens, in the hues of the rows above.
       {"tjsstring",    "JavaScript String",          fsNormal,           kColour, RgbOf(0x008000)},
       {"tjscomment",   "JavaScript Comment",         fsItalic,           kColour, RgbOf(0x808080)},
@@ -69,6 +71,8 @@ const std::vector<TTokenStyle>& CssParserStyles() {
       {"tcsssymbol",   "CSS Symbol",                 fsNormal,           kColour, RgbOf(0x000000)},
       {"tcssimport",   "CSS @import",                fsBold | fsItalic,  kColour, RgbOf(0x008080)},
       {"tcssmedia",    "CSS @media",                 fsBold | fsItalic,  kColour, RgbOf(0x000000)},
+      // Our own choice: custom properties in a hue of their own.
+      {"tcsscustom",   "CSS Custom Property",        fsNormal,           kColour, RgbOf(0x008080)},
       {"twhitespace",  "Whitespace",                 fsNormal,           kWindowText, {}},
       {"turl",         "URL",                        fsUnderline,        kColour, RgbOf(0x800080)},
       {"tnone",        "Default",                    fsNormal,           kWindowText, {}},

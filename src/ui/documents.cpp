@@ -116,6 +116,7 @@ void TZuriveDuvoR::ResetInput() {
   InputLineBreaks = lbLf;
   InputFinalBreak = true;
   InputFileName.clear();
+  DiskStamps[kInputPage] = DiskStamp{};
   SaveAsFileName.clear();
   NewDocExt.clear();
   ClearCheckResults();
@@ -128,6 +129,7 @@ void TZuriveDuvoR::ResetOutput() {
   ClearUndo(EditorResult);
   ColourEditor(EditorResult);
   OutputFileName.clear();
+  DiskStamps[kOutputPage] = DiskStamp{};
   SaveAsFileName.clear();
 }
 
@@ -138,7 +140,14 @@ bool TZuriveDuvoR::Openfile(const QString& file_name) {
   EditorSource->setEnabled(true);
   ColourEditor(EditorSource);
   LoadDoc(file_name, false, encoding, QString::fromStdU16String(text));
+  DiskStamps[kInputPage] = StampOf(file_name);
   return true;
+}
+
+TZuriveDuvoR::DiskStamp TZuriveDuvoR::StampOf(const QString& file_name) {
+  const QFileInfo info(file_name);
+  if (!info.exists()) return DiskStamp{};
+  return DiskStamp{info.lastModified(), info.size()};
 }
 
 void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding encoding, const QString& text) {
@@ -232,6 +241,23 @@ bool TZuriveDuvoR::SaveFile(int page) {
   const QString target = fromDialog ? SaveAsFileName : own;
   SaveAsFileName.clear();
 
+  // A file gone from the disk is simply written again (or fails as before).
+  const DiskStamp on_disk = StampOf(target);
+  if (!fromDialog && DiskStamps[page].size >= 0 && on_disk.size >= 0 && on_disk != DiskStamps[page]) {
+    const QString question =
+        QString::fromLatin1(msg::kChangedOnDisk).arg(QString::fromStdString(DisplayFileName(Local(target))));
+    switch (prompter_.AskYesNoCancel(question)) {
+      case Answer::Yes:
+        break;
+      case Answer::No:
+        // Only the Input is read from a file; the Output has nothing to reload.
+        if (page == kInputPage) Openfile(target);
+        return false;
+      default:
+        return false;
+    }
+  }
+
   const std::u16string text = FileText(page);
   TextEncoding encoding = DocEncoding;
   if (FirstUnencodable(text, encoding) != std::u16string::npos) {
@@ -248,6 +274,7 @@ bool TZuriveDuvoR::SaveFile(int page) {
     prompter_.ShowMessage(message.toStdString(), MessageIcon::Error);
     return false;
   }
+  DiskStamps[page] = StampOf(target);
   editor->setModified(false);
   SetStatusModified(page, editor->isModified());
   if (page == kInputPage) {

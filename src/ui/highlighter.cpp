@@ -70,6 +70,12 @@ bool THighlighterSet::RefreshKnownProperties(const std::string& definition_file)
   return true;
 }
 
+bool THighlighterSet::RefreshKnownProperties(const std::vector<std::string>& names) {
+  if (!stylora::RefreshKnownProperties(rules_, names)) return false;
+  emit RulesChanged();
+  return true;
+}
+
 TStylePalette TStylePalette::From(const QPalette& palette) {
   TStylePalette p;
   p.window = palette.color(QPalette::Active, QPalette::Base);
@@ -143,15 +149,18 @@ void TRuleLexer::setEditor(QsciScintilla* new_editor) {
   change_ = Change{};
   if (new_editor == nullptr) return;
   connect(new_editor, &QsciScintillaBase::SCN_MODIFIED, this, &TRuleLexer::OnModified);
-  // Style and line-state changes are ours; nobody needs to hear of them.
+  // Style and line-state changes are ours; nobody needs to hear of them. The
+  // editor may have left out other notifications too: a change is then taken
+  // in when the next one is announced or colours are asked for.
   Send(new_editor, Sci::SCI_SETMODEVENTMASK,
-       Sci::SC_MODEVENTMASKALL & ~(Sci::SC_MOD_CHANGESTYLE | Sci::SC_MOD_CHANGELINESTATE));
+       Send(new_editor, Sci::SCI_GETMODEVENTMASK) & ~(Sci::SC_MOD_CHANGESTYLE | Sci::SC_MOD_CHANGELINESTATE));
 }
 
 void TRuleLexer::OnModified(int position, int type, const char*, int length, int, int, int, int, int, int) {
   QsciScintilla* ed = editor();
   if (ed == nullptr) return;
   if (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)) {
+    SettleChange();
     // Before the change: the line that holds the end of the text it touches
     // and the state that line ends in, which is the state the unchanged line
     // after it starts in.
@@ -178,6 +187,14 @@ void TRuleLexer::OnModified(int position, int type, const char*, int length, int
     return;
   }
   ApplyChange();
+}
+
+bool TRuleLexer::SettleChange() {
+  // Every insertion and deletion changes the length: an equal one means the
+  // change announced has not happened yet.
+  if (!change_.pending || editor() == nullptr || Send(editor(), Sci::SCI_GETLENGTH) == change_.old_length) return false;
+  ApplyChange();
+  return true;
 }
 
 void TRuleLexer::ApplyChange() {
@@ -216,12 +233,7 @@ void TRuleLexer::styleText(int start, int end) {
   // Scintilla may ask for colours in the middle of a change (a scroll bar
   // that follows a shorter text): the change is taken in first if the text
   // has it already; before it, the line it touches is no longer known.
-  if (change_.pending) {
-    if (Send(ed, Sci::SCI_GETLENGTH) != change_.old_length)
-      ApplyChange();
-    else
-      change_.tail_state = -1;
-  }
+  if (change_.pending && !SettleChange()) change_.tail_state = -1;
   const long long started = ThreadNanoseconds();
   const int first = static_cast<int>(Send(ed, Sci::SCI_LINEFROMPOSITION, start));
   int last = static_cast<int>(Send(ed, Sci::SCI_LINEFROMPOSITION, std::max(start, end - 1)));
@@ -289,6 +301,7 @@ void TRuleLexer::StyleLines(int first, int last) {
 void TRuleLexer::EnsureStyled(int position) {
   QsciScintilla* ed = editor();
   if (ed == nullptr) return;
+  SettleChange();
   const int styled = static_cast<int>(Send(ed, Sci::SCI_GETENDSTYLED));
   if (styled > position) return;
   unbounded_ = true;

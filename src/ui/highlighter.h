@@ -46,6 +46,8 @@ class THighlighterSet : public QObject {
   void SetLines(std::vector<std::string> lines);
   // The keyword refresh from `definition_file`; true when the text changed.
   bool RefreshKnownProperties(const std::string& definition_file);
+  // The same with the names given.
+  bool RefreshKnownProperties(const std::vector<std::string>& names);
 
   // The style row of a token name (by token name, then by description).
   const TTokenStyle* StyleOf(const std::string& token) const { return FindTokenStyle(styles_, token); }
@@ -143,6 +145,8 @@ class TRuleLexer : public QsciLexerCustom {
   };
   Change change_;
   void ApplyChange();
+  // Takes in a change announced and done; true when there was one.
+  bool SettleChange();
   bool unbounded_ = false;
   long long lines_tokenized_ = 0;
   long long bytes_tokenized_ = 0;

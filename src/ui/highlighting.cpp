@@ -40,7 +40,7 @@ void TZuriveDuvoR::RefreshParser() {
   THighlighterSet* set = editor != nullptr ? Highlighters->Attached(editor) : nullptr;
   if (set == nullptr) return;
   // The rules are read anew, and the editors told, only when the list changed.
-  set->RefreshKnownProperties(KnownPropertiesFile(program_folder_.toStdString()));
+  set->RefreshKnownProperties(KnownProperties(program_folder_.toStdString()).keywords);
 }
 
 }  // namespace stylora

@@ -29,6 +29,12 @@ constexpr char kItemSeparator = '\n';
 constexpr char kImageSeparator = '\x1e';
 constexpr int kListWidth = 256;
 constexpr int kListHeight = 160;
+// Marks the closing braces the brace block added, invisibly; Scintilla moves
+// the mark with the text.
+constexpr int kAutoBraceIndicator = 8;
+// A typed "}" looks this far ahead for an added brace, so that its cost
+// never depends on the text.
+constexpr int kStepOverReach = 4096;
 
 bool AllBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
@@ -86,25 +92,40 @@ void TInputAssist::ScheduleRequest(int key) {
 
 namespace {
 
-// The analysis' view of an editor: its buffer, the rule set attached to it
-// and the end state its lexer keeps for every line it coloured.
+// The analysis' view of an editor around byte `around`: its buffer from the
+// start of a line some way before it to the end of a line some way after,
+// the rule set attached to it and the end state its lexer keeps for every
+// line it coloured. The work gets the view and the byte offset of its start.
+// The view keeps a request's cost to the neighbourhood of the caret, however
+// long the text before it.
+constexpr int kViewReach = 1 << 16;
+
 template <class Work>
-bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, Work work) {
+bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, int around, Work work) {
   if (highlighters == nullptr) return false;
   THighlighterSet* set = highlighters->Attached(editor);
   TRuleLexer* lexer = highlighters->Lexer(editor);
   if (set == nullptr || lexer == nullptr) return false;
   const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
-  const char* buffer = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
+  around = std::clamp(around, 0, length);
+  const int base = static_cast<int>(editor->SendScintilla(
+      Sci::SCI_POSITIONFROMLINE, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::max(0, around - kViewReach))));
+  const int end = static_cast<int>(
+      editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION,
+                            editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(length, around + kViewReach))));
+  const char* buffer = end > base ? reinterpret_cast<const char*>(
+                                        editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, base, end - base))
                                   : "";
-  TContextText text(std::string_view(buffer, static_cast<size_t>(length)), set->Rules(),
-                    [editor, lexer](int line_start) {
-                      const int line = static_cast<int>(editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, line_start));
-                      if (line <= 0) return 0;
-                      lexer->EnsureStyled(line_start - 1);
-                      return static_cast<int>(editor->SendScintilla(Sci::SCI_GETLINESTATE, line - 1));
-                    });
-  work(text);
+  if (buffer == nullptr) buffer = "";
+  TContextText text(
+      std::string_view(buffer, static_cast<size_t>(std::max(0, end - base))), set->Rules(),
+      [editor, lexer, base](int line_start) {
+        const int line = static_cast<int>(editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, base + line_start));
+        if (line <= 0) return 0;
+        lexer->EnsureStyled(base + line_start - 1);
+        return static_cast<int>(editor->SendScintilla(Sci::SCI_GETLINESTATE, line - 1));
+      });
+  work(text, base);
   return true;
 }
 
@@ -127,14 +148,16 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
                                                 : static_cast<int>(Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE,
                                                                         Send(Sci::SCI_GETMAINSELECTION)));
   const int column = static_cast<int>(Send(Sci::SCI_COUNTCHARACTERS, line_start, sel_start)) + virtual_space;
-  WithEditorText(editor_, highlighters_, [&](TContextText& text) {
-    const int selected = sel_end > sel_start ? text.PositionOfByte(sel_end) - text.PositionOfByte(sel_start) : 0;
-    const int offset = text.PositionOfByte(sel_start) - 1;
+  WithEditorText(editor_, highlighters_, sel_start, [&](TContextText& text, int base) {
+    const int selected = sel_end > sel_start
+                             ? text.PositionOfByte(sel_end - base) - text.PositionOfByte(sel_start - base)
+                             : 0;
+    const int offset = text.PositionOfByte(sel_start - base) - 1;
     TContextAnalysis analysis(text);
     found = analysis.FindCompletionContext({offset, column, selected}, explicit_request);
     if (!found.found) return;
-    replace_start_ = text.ByteOf(found.start);
-    replace_bytes_ = text.ByteOf(found.start + found.length) - replace_start_;
+    replace_start_ = base + text.ByteOf(found.start);
+    replace_bytes_ = base + text.ByteOf(found.start + found.length) - replace_start_;
   });
   if (!found.found) return;
   insert_form_ = found.form;
@@ -142,7 +165,7 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
   request_at_ = caret;
   if (found.kind != 1) return;
 
-  items_ = ReadKnownProperties(KnownPropertiesFile(program_folder_.toStdString()));
+  items_ = KnownProperties(program_folder_.toStdString()).completion;
   if (items_.empty()) return;
   std::string joined;
   for (const std::string& item : items_) {
@@ -256,6 +279,7 @@ void TInputAssist::EditorSourceKeyPress(const QString& text) {
 
 bool TInputAssist::EditorSourceKeyDown(QKeyEvent* event) {
   if (event->text() == QLatin1String("{")) return BraceBlock();
+  if (event->text() == QLatin1String("}")) return StepOverClosingBrace();
   const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (plain && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
     return SoftTab(event->key() == Qt::Key_Backtab);
@@ -287,28 +311,68 @@ bool TInputAssist::BraceBlock() {
       Send(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE, Send(Sci::SCI_GETMAINSELECTION)));
   std::string token;
   std::string line_text;
-  WithEditorText(editor_, highlighters_, [&](TContextText& text) {
-    line_text.assign(text.Bytes().substr(static_cast<size_t>(line_start), static_cast<size_t>(line_end - line_start)));
+  WithEditorText(editor_, highlighters_, caret, [&](TContextText& text, int base) {
+    line_text.assign(
+        text.Bytes().substr(static_cast<size_t>(line_start - base), static_cast<size_t>(line_end - line_start)));
     if (virtual_space > 0 && line_end > line_start)
-      token = text.TokenAt(text.PositionOfByte(line_end) - 1);
+      token = text.TokenAt(text.PositionOfByte(line_end - base) - 1);
     else if (virtual_space > 0 || caret == line_start)
-      token = text.LineStartTokenAt(text.PositionOfByte(line_start));
+      token = text.LineStartTokenAt(text.PositionOfByte(line_start - base));
     else
-      token = text.TokenAt(text.PositionOfByte(caret) - 1);
+      token = text.TokenAt(text.PositionOfByte(caret - base) - 1);
   });
   if (token == "tcssstring" || token == "tcsscomment") return false;
 
   const int indent = LeadingBlanks(line_text);
   const long eol_mode = Send(Sci::SCI_GETEOLMODE);
   const std::string eol = eol_mode == Sci::SC_EOL_CRLF ? "\r\n" : eol_mode == Sci::SC_EOL_CR ? "\r" : "\n";
-  const std::string block = std::string(static_cast<size_t>(virtual_space), ' ') + "{" + eol +
-                            std::string(static_cast<size_t>(indent + kIndentStep), ' ') + eol +
-                            std::string(static_cast<size_t>(indent), ' ') + "}" + eol;
+  // The rest of the line moves behind the "}" onto a line of its own; with
+  // nothing there, no empty line is left after the block.
+  const bool rest = virtual_space == 0 && !AllBlank(std::string_view(line_text).substr(static_cast<size_t>(
+                                              std::clamp(caret - line_start, 0, line_end - line_start))));
+  const std::string inner = "{" + eol + std::string(static_cast<size_t>(indent + kIndentStep), ' ') + eol +
+                            std::string(static_cast<size_t>(indent), ' ');
+  const std::string block = std::string(static_cast<size_t>(virtual_space), ' ') + inner + "}" + (rest ? eol : "");
+  const int brace = caret + virtual_space + static_cast<int>(inner.size());
   Send(Sci::SCI_BEGINUNDOACTION);
   editor_->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(caret), block.c_str());
+  Send(Sci::SCI_INDICSETSTYLE, kAutoBraceIndicator, Sci::INDIC_HIDDEN);
+  Send(Sci::SCI_SETINDICATORCURRENT, kAutoBraceIndicator);
+  Send(Sci::SCI_INDICATORFILLRANGE, brace, 1);
   Send(Sci::SCI_GOTOPOS, caret + virtual_space + 1 + static_cast<int>(eol.size()) + indent + kIndentStep);
   Send(Sci::SCI_ENDUNDOACTION);
   ScheduleRequest(kKeySpace);
+  return true;
+}
+
+bool TInputAssist::StepOverClosingBrace() {
+  if (Send(Sci::SCI_GETSELECTIONEND) > Send(Sci::SCI_GETSELECTIONSTART)) return false;
+  const int caret = static_cast<int>(Send(Sci::SCI_GETCURRENTPOS));
+  const int length = static_cast<int>(Send(Sci::SCI_GETLENGTH));
+  const int reach = std::min(length, caret + kStepOverReach);
+  int brace = caret;
+  while (brace < reach && std::strchr(" \t\r\n", static_cast<int>(Send(Sci::SCI_GETCHARAT, brace))) != nullptr &&
+         Send(Sci::SCI_GETCHARAT, brace) != 0)
+    ++brace;
+  if (brace >= reach || Send(Sci::SCI_GETCHARAT, brace) != '}' ||
+      Send(Sci::SCI_INDICATORVALUEAT, kAutoBraceIndicator, brace) == 0)
+    return false;
+  Send(Sci::SCI_BEGINUNDOACTION);
+  Send(Sci::SCI_SETINDICATORCURRENT, kAutoBraceIndicator);
+  Send(Sci::SCI_INDICATORCLEARRANGE, brace, 1);
+  // The empty line the block left for its content goes when it stayed empty.
+  const int line = static_cast<int>(Send(Sci::SCI_LINEFROMPOSITION, caret));
+  const int line_start = static_cast<int>(Send(Sci::SCI_POSITIONFROMLINE, line));
+  const int next_start = static_cast<int>(Send(Sci::SCI_POSITIONFROMLINE, line + 1));
+  bool blank_line = line != Send(Sci::SCI_LINEFROMPOSITION, brace) && next_start > line_start;
+  for (int p = line_start; blank_line && p < next_start; ++p)
+    blank_line = std::strchr(" \t\r\n", static_cast<int>(Send(Sci::SCI_GETCHARAT, p))) != nullptr;
+  if (blank_line) {
+    Send(Sci::SCI_DELETERANGE, line_start, next_start - line_start);
+    brace -= next_start - line_start;
+  }
+  Send(Sci::SCI_GOTOPOS, brace + 1);
+  Send(Sci::SCI_ENDUNDOACTION);
   return true;
 }
 
@@ -374,13 +438,14 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      pressed_.insert(key->key());
       if (!editor_->isEnabled() || editor_->isReadOnly()) break;
       const QString text = key->text();
       const bool typed = !text.isEmpty() && text.at(0) >= QLatin1Char(' ') && text.at(0) != QChar(0x7f);
       list_took_key_ = ListShown();
       if (list_took_key_) {
         EditorSourceKeyPress(text);
-        if (text == QLatin1String("{")) Send(Sci::SCI_AUTOCCANCEL);
+        if (text == QLatin1String("{") || text == QLatin1String("}")) Send(Sci::SCI_AUTOCCANCEL);
         if (ListShown()) {
           if (!typed && key->key() != Qt::Key_Backspace) break;  // the list's own keys
           // The editor takes the key first; then the item the typed text matches is chosen.
@@ -399,6 +464,7 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->isAutoRepeat()) break;
+      if (!pressed_.remove(key->key())) break;
       // Enter that chose from the list asks for nothing more than the choice does.
       if (list_took_key_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && follow_up_ != 2) {
         list_took_key_ = false;
@@ -408,6 +474,9 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
       EditorSourceKeyUp(key->key());
       break;
     }
+    case QEvent::FocusOut:
+      if (watched == editor_) pressed_.clear();
+      break;
     case QEvent::MouseButtonRelease:
       EditorSourceMouseUp();
       break;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
@@ -68,6 +69,7 @@ class TInputAssist : public QObject {
   void SelectTypedItem();
   void FitListWindow();
   bool BraceBlock();
+  bool StepOverClosingBrace();
   bool SoftTab(bool back);
   void IndentLines(bool back);
   long Send(unsigned int message, unsigned long w = 0, long l = 0) const;
@@ -80,6 +82,9 @@ class TInputAssist : public QObject {
   int pending_key_ = 0;
   bool forwarding_ = false;
   bool list_took_key_ = false;  // the list was open when the last key went down
+  // Keys that went down in the editor: a release of any other key (the Enter
+  // that closed a dialog, say) belongs to a window that is gone.
+  QSet<int> pressed_;
 
   bool explicit_ = false;
   int insert_form_ = 2;

@@ -6,6 +6,7 @@
 // it has to tell or ask goes through the window's UiPrompter.
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtWidgets/QMainWindow>
@@ -120,6 +121,15 @@ class TZuriveDuvoR : public QMainWindow {
   // Document state.
   QString InputFileName;
   QString OutputFileName;
+  // What each page's file looked like on disk when it was last read or
+  // written here: a save over a file another program changed asks first.
+  struct DiskStamp {
+    QDateTime modified;
+    qint64 size = -1;
+    bool operator==(const DiskStamp&) const = default;
+  };
+  static DiskStamp StampOf(const QString& file_name);
+  DiskStamp DiskStamps[2];
   QString NewDocExt;
   QString SaveAsFileName;
   int InputUntitledNo = 0;

@@ -11,6 +11,9 @@ inline constexpr const char* kOutputChanged =
 inline constexpr const char* kCannotSave =
     "The file can not be saved with the specified name.\r\n\r\nEnsure that the file %1 is not Read-Only or "
     "specify different filename.";
+inline constexpr const char* kChangedOnDisk =
+    "%1 has changed on disk since it was opened or saved here.\r\n\r\nYes: overwrite it with the text here.\r\n"
+    "No: reload it from disk (the changes here are lost).\r\nCancel: leave both as they are.";
 inline constexpr const char* kSettingsNotSaved = "The settings could not be saved to %1.";
 inline constexpr const char* kUnexpected = "Unexpected error: %1";
 

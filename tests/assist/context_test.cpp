@@ -81,6 +81,9 @@ const Case kCases[] = {
     {"characters of several bytes before", "/* \xC3\xA9\xE4\xB8\xAD */\r\np {\r\n  ^col|\r\n}", true, true, 1, 3, 0},
     {"blanks only", "  |  ", true, false, 0, 0, 2},
     {"at the very end of the text", "p {\r\n  col|", true, false, 0, 0, 2},
+    {"selector level inside a media block", "@media (min-width: 1px) {\r\n  |\r\n}", true, false, 0, 0, 2},
+    {"a block inside a media block", "@media (min-width: 1px) {\r\n  p {\r\n    |^\r\n  }\r\n}", true, true, 1, 0, 0},
+    {"after an import", "@import url(a.css);\r\n|", true, false, 0, 0, 2},
 };
 
 void Check(const Case& c, const TRuleSet& rules, const std::string& prefix, const std::string& suffix,

@@ -50,6 +50,44 @@ class KeywordRefresh : public ::testing::Test {
   fs::path folder_;
 };
 
+TEST_F(KeywordRefresh, TodaysPropertiesComeFirstAndPrefixedNamesAreKnown) {
+  const std::string current = CurrentPropertiesFile(folder_.string() + "/");
+  {
+    std::ofstream out(current, std::ios::binary);
+    out << "; a small current level\r\n[properties]\r\n"
+        << "--*\t<declaration-value>\tmdn\t-\r\n"
+        << "-webkit-line-clamp\tnone | <integer>\tw3c\t-\r\n"
+        << "-moz-appearance\tauto\tmdn\tappearance\r\n"
+        << "text-size-adjust\tauto\tw3c\t-\r\n"
+        << "accent-color\tauto\tw3c\t-\r\n"
+        << "[types]\r\n";
+  }
+  const TKnownProperties known = MergeKnownProperties(current, {"zoom", "Accent-Color", "azimuth"});
+  EXPECT_EQ(known.completion, (std::vector<std::string>{"accent-color", "text-size-adjust", "zoom", "azimuth",
+                                                        "-moz-appearance", "-webkit-line-clamp"}));
+
+  TRuleSet rules = Load("css.rules");
+  ASSERT_TRUE(RefreshKnownProperties(rules, known.keywords));
+  const struct {
+    const char* name;
+    const char* token;
+  } rows[] = {
+      {"text-size-adjust", "tcssresword"},
+      {"-webkit-text-size-adjust", "tcssresword"},
+      {"-ms-zoom", "tcssresword"},
+      {"-o-accent-color", "tcssresword"},
+      {"-webkit-line-clamp", "tcssresword"},
+      {"-webkit-no-such-thing", "tcsssymbol"},
+      {"-webkit--moz-appearance", "tcsssymbol"},
+      {"--pico-color", "tcsscustom"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(PropertyToken(rules, row.name), row.token) << row.name;
+
+  // Without today's file the general names stay, in their order.
+  EXPECT_EQ(MergeKnownProperties(folder_.string() + "/missing.ini", {"b", "a"}).completion,
+            (std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(KeywordRefresh, TheDefinitionFileIsTheGeneralOne) {
   EXPECT_EQ(KnownPropertiesFile("/opt/stylora/"), "/opt/stylora/cssdefs/CSS General.ini");
 }

@@ -68,9 +68,10 @@ TEST(RuleSets, CssSetIsThePartsSet) {
                                            "scssvalue",    "scssimport",   "scssmedia",    "scssurl"};
   ASSERT_EQ(css.StateCount(), static_cast<int>(states.size()));
   for (size_t i = 0; i < states.size(); ++i) EXPECT_EQ(css.StateName(static_cast<int>(i)), states[i]);
-  const std::vector<std::string> tokens = {"tnone",        "tcssstring",  "tcsscomment", "tcssinteger", "tcssfloat",
-                                           "tcssresword",  "tcssbracket", "tcssselector", "tcssproperty", "tcssvalue",
-                                           "tcsssymbol",   "tcssimport",  "tcssmedia",    "turl",         "twhitespace"};
+  const std::vector<std::string> tokens = {"tnone",        "tcssstring",  "tcsscomment", "tcssinteger",
+                                           "tcssfloat",    "tcssresword", "tcssbracket", "tcssselector",
+                                           "tcssproperty", "tcssvalue",   "tcsssymbol",  "tcssimport",
+                                           "tcssmedia",    "turl",        "twhitespace", "tcsscustom"};
   ASSERT_EQ(css.TokenCount(), static_cast<int>(tokens.size()));
   for (size_t i = 0; i < tokens.size(); ++i) EXPECT_EQ(css.TokenName(static_cast<int>(i)), tokens[i]);
   EXPECT_EQ(css.Delimiters(), ";.,:'\"{}[]()?!@#$%^&*-+=|\\/");
@@ -115,11 +116,12 @@ TEST(RuleSets, HtmlSetIsThePartsSetPlusTheServerScriptNames) {
   EXPECT_EQ(html.StateName(15), "scssnormal");
   EXPECT_EQ(html.StateName(29), "sjsnormal");
   EXPECT_EQ(html.StateName(34), "shtmlasp");
-  EXPECT_EQ(html.TokenCount(), 14 + 12 + 7 + 1);
+  EXPECT_EQ(html.TokenCount(), 14 + 12 + 7 + 1 + 1);
   EXPECT_EQ(html.TokenName(13), "tXMLinstr");
   EXPECT_EQ(html.TokenName(25), "tcssmedia");
   EXPECT_EQ(html.TokenName(32), "tjssymbol");
-  EXPECT_EQ(html.TokenName(33), "thtmlasp");
+  EXPECT_EQ(html.TokenName(33), "tcsscustom");
+  EXPECT_EQ(html.TokenName(34), "thtmlasp");
   // Exactly the two names the server-script rules use undeclared.
   ASSERT_EQ(html.Problems().size(), 2u);
   EXPECT_NE(html.Problems()[0].find("\"shtmlasp\" is not declared"), std::string::npos) << html.Problems()[0];
@@ -177,6 +179,12 @@ TEST(CssSet, Tokens) {
       {"a vendor prefix is not in the built-in list", "-webkit-box-flex:1", "scssstyle",
        {{"tcsssymbol", "-"}, {"tcssproperty", "webkit-box-flex"}, {"tcsssymbol", ":"}, {"tcssinteger", "1"}},
        "scssvalue"},
+      {"a custom property is its own token", "--pico-color:#fff", "scssstyle",
+       {{"tcsscustom", "--pico-color"}, {"tcsssymbol", ":"}, {"tcssinteger", "#fff"}}, "scssvalue"},
+      {"and so is its use in a value", "var(--a-b)", "scssvalue",
+       {{"tcssvalue", "var"}, {"tcsssymbol", "("}, {"tcsscustom", "--a-b"}, {"tcsssymbol", ")"}}, "scssvalue"},
+      {"one hyphen is no custom property", "-x:1", "scssstyle",
+       {{"tcsssymbol", "-"}, {"tcssproperty", "x"}, {"tcsssymbol", ":"}, {"tcssinteger", "1"}}, "scssvalue"},
       {"an unclosed string ends at the end of the line", "color: \"abc", "scssstyle",
        {{"tcssresword", "color"}, {"tcsssymbol", ":"}, {"tcsssymbol", " "}, {"tcssstring", "\""},
         {"tcssstring", "abc"}}, "scssvalue"},

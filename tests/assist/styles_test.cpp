@@ -37,8 +37,15 @@ std::string Hex(TRgb c) {
 }
 
 TEST(Styles, TablesHaveThePartsRows) {
-  EXPECT_EQ(CssParserStyles().size(), 15u);
-  EXPECT_EQ(HtmlParserStyles().size(), 26u + 7u + 1u);
+  EXPECT_EQ(CssParserStyles().size(), 15u + 1u);
+  EXPECT_EQ(HtmlParserStyles().size(), 26u + 7u + 1u + 1u);
+  // Custom properties have a colour of their own in both sets.
+  for (const auto* styles : {&CssParserStyles(), &HtmlParserStyles()}) {
+    const TTokenStyle* custom = FindTokenStyle(*styles, "tcsscustom");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_STREQ(custom->description, "CSS Custom Property");
+    EXPECT_NE(custom->text, FindTokenStyle(*styles, "tcssproperty")->text);
+  }
   const TTokenStyle* known = FindTokenStyle(CssParserStyles(), "tcssresword");
   ASSERT_NE(known, nullptr);
   EXPECT_STREQ(known->description, "CSS Known Property");

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtGui/QAccessible>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtTest/QtTest>
@@ -78,24 +79,124 @@ class AssistTest : public WindowFixture {
     Start();
     Input()->setText(QString());
     QTest::keyClicks(Input(), QStringLiteral("p {"));
-    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  |\r\n}\r\n"));
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  |\r\n}"));
     QVERIFY(ListOpens());
     QVERIFY(Assist()->ListWindow() != nullptr);
     QCOMPARE(Assist()->ListWindow()->size(), QSize(256, 160));
-    QCOMPARE(Assist()->Items().front(), std::string("-webkit-line-clamp"));
+    // Standard names first, prefixed ones after them.
+    QCOMPARE(Assist()->Items().front(), std::string("accent-color"));
+    const auto& items = Assist()->Items();
+    const auto first_prefixed = std::find_if(items.begin(), items.end(),
+                                             [](const std::string& n) { return n[0] == '-'; });
+    QVERIFY(first_prefixed != items.end());
+    QVERIFY(std::find(items.begin(), first_prefixed, std::string("z-index")) != first_prefixed);
 
     // Typing selects the first item that begins with the text, in any case.
     QTest::keyClicks(Input(), QStringLiteral("COL"));
     QVERIFY(Assist()->ListShown());
     QCOMPARE(Assist()->ListWindow()->currentItem()->text(), QStringLiteral("color"));
     QTest::keyClick(Input(), Qt::Key_Return);
-    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}\r\n"));
+    QCOMPARE(Shown(Input()), QStringLiteral("p {\r\n  color: |;\r\n}"));
     // The follow-up request finds a value and shows nothing.
     QVERIFY(!ListOpens());
 
     // One undo takes the whole name back.
     Input()->undo();
-    QCOMPARE(Input()->text(), QStringLiteral("p {\r\n  COL\r\n}\r\n"));
+    QCOMPARE(Input()->text(), QStringLiteral("p {\r\n  COL\r\n}"));
+  }
+
+  // A block closes without an empty line after it; a typed "}" steps over the
+  // "}" the editor added, and only over that one.
+  void BraceBlockAndItsClosingBrace() {
+    Start();
+    const struct {
+      const char* before;
+      const char* typed;
+      const char* after;
+    } rows[] = {
+        {"|", "b {}", "b {\r\n}|"},
+        {"|\r\nnext", "b {}", "b {\r\n}|\r\nnext"},
+        {"|", "b {x: 1;}", "b {\r\n  x: 1;\r\n}|"},
+        {"|", "a {b {}}", "a {\r\n  b {\r\n  }\r\n}|"},
+        {"a {|\r\n}", "}", "a {}|\r\n}"},
+        {"|", "b {}}", "b {\r\n}}|"},
+    };
+    for (const auto& row : rows) {
+      SetMarked(Input(), QString::fromLatin1(row.before));
+      QTest::keyClicks(Input(), QString::fromLatin1(row.typed));
+      if (Assist()->ListShown()) QTest::keyClick(Input(), Qt::Key_Escape);
+      QCOMPARE(Shown(Input()), QString::fromLatin1(row.after));
+    }
+    // One undo takes the step back whole.
+    SetMarked(Input(), QStringLiteral("|"));
+    QTest::keyClicks(Input(), QStringLiteral("b {"));
+    QTest::keyClick(Input(), '}');
+    Input()->undo();
+    QCOMPARE(Input()->text(), QStringLiteral("b {\r\n  \r\n}"));
+  }
+
+  // A keystroke costs the same wherever the caret stands: the editor hears of
+  // a change only before it is made, presents no character-counting text
+  // interface while nobody listens, and still tells of the text and its lines.
+  void ChangesAreToldWithoutCountingTheText() {
+    Start();
+    const long mask = static_cast<long>(Input()->SendScintilla(Sci::SCI_GETMODEVENTMASK));
+    QCOMPARE(mask & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT | Sci::SC_PERFORMED_USER | Sci::SC_PERFORMED_UNDO |
+                     Sci::SC_PERFORMED_REDO),
+             0L);
+    if (!QAccessible::isActive()) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Input());
+      QVERIFY(iface != nullptr);
+      QVERIFY(iface->textInterface() == nullptr);
+    }
+    QSignalSpy text(Input(), &QsciScintilla::textChanged);
+    QSignalSpy lines(Input(), &QsciScintilla::linesChanged);
+    QTest::keyClicks(Input(), QStringLiteral("ab"));
+    QCOMPARE(text.count(), 2);  // at once for a typed character
+    Input()->setText(QStringLiteral("a\r\nb\r\nc"));
+    QTRY_COMPARE(text.count(), 3);
+    QVERIFY(!lines.isEmpty());
+    // An undo is told too, at the next turn of the event loop.
+    QTest::keyClicks(Input(), QStringLiteral("x"));
+    QCOMPARE(text.count(), 4);
+    Input()->undo();
+    QCOMPARE(text.count(), 4);
+    QTRY_COMPARE(text.count(), 5);
+  }
+
+  // A request looks at the text around the caret only; a comment opened far
+  // before that still counts, and one closed there is over.
+  void ARequestFarIntoALongTextKnowsTheCommentItIsIn() {
+    TZuriveDuvoR& w = Start();
+    QString filler;
+    for (int i = 0; i < 9000; ++i) filler += QStringLiteral("a comment line\r\n");
+    const struct {
+      QString marked;
+      bool list;
+    } rows[] = {
+        {QStringLiteral("/*\r\n") + filler + QStringLiteral("*/\r\np {\r\n  |\r\n}"), true},
+        {QStringLiteral("/*\r\n") + filler + QStringLiteral("p {\r\n  |\r\n}"), false},
+    };
+    for (const auto& row : rows) {
+      SetMarked(Input(), row.marked);
+      Input()->SendScintilla(Sci::SCI_SCROLLCARET);
+      w.ActShowAutoCompleteExecute();
+      QCOMPARE(Assist()->ListShown(), row.list);
+      if (Assist()->ListShown()) QTest::keyClick(Input(), Qt::Key_Escape);
+    }
+  }
+
+  // The Enter that closed a dialog goes up over the editor: it asks for nothing.
+  void AKeyReleasedWithoutItsPressAsksForNothing() {
+    Start();
+    SetMarked(Input(), QStringLiteral("body {\r\n  |\r\n}"));
+    QTest::keyRelease(Input(), Qt::Key_Return);
+    QVERIFY(!Assist()->RequestPending());
+    QVERIFY(!ListOpens());
+    QCOMPARE(Shown(Input()), QStringLiteral("body {\r\n  |\r\n}"));
+    // Its own Enter still does.
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QVERIFY(ListOpens());
   }
 
   void BraceKeepsTheLinesIndentAndTheRestOfTheLine() {

@@ -295,10 +295,11 @@ class ToolsTest : public WindowFixture {
           in->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, digits));
     };
     const int five = in->marginWidth(0);
+    // The editor tells of a new line count once the change is done.
     in->setText(QString(123456, QLatin1Char('\n')));
-    QCOMPARE(in->marginWidth(0) - five, width_of("000000") - width_of("00000"));
+    QTRY_COMPARE(in->marginWidth(0) - five, width_of("000000") - width_of("00000"));
     in->setText(QStringLiteral("a{}"));
-    QCOMPARE(in->marginWidth(0), five);
+    QTRY_COMPARE(in->marginWidth(0), five);
   }
 
   void failurePutsTheCaretAtTheMappedPlace() {

@@ -352,8 +352,55 @@ class UiTest : public WindowFixture {
     WriteBytes(File("k.css"), bytes);
     TZuriveDuvoR& w = Start({File("k.css")});
     WriteBytes(File("k.css"), "overwritten by the save");
+    prompter_.Answers << stylora::Answer::Yes;  // changed on disk: overwrite
     QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
     QCOMPARE(ReadBytes(File("k.css")), written);
+  }
+
+  // A save over a file another program changed since it was read or written
+  // here asks first: overwrite, reload, or leave both.
+  void saveOverAFileChangedOnDisk() {
+    const struct {
+      const char* row;
+      bool changed_on_disk;
+      stylora::Answer answer;
+      QByteArray file_after;
+      QString input_after;
+    } rows[] = {
+        {"unchanged: no question", false, stylora::Answer::Cancel, "b {}", QStringLiteral("b {}")},
+        {"overwrite", true, stylora::Answer::Yes, "b {}", QStringLiteral("b {}")},
+        {"reload", true, stylora::Answer::No, "theirs {}", QStringLiteral("theirs {}")},
+        {"leave both", true, stylora::Answer::Cancel, "theirs {}", QStringLiteral("b {}")},
+    };
+    for (const auto& row : rows) {
+      WriteBytes(File("d.css"), "a {}");
+      TZuriveDuvoR& w = Start({File("d.css")});
+      w.EditorSource->setText(QStringLiteral("b {}"));
+      if (row.changed_on_disk) {
+        WriteBytes(File("d.css"), "theirs {}");
+        // Another program may write within the same second: the time moves on.
+        QFile f(File("d.css"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+      }
+      prompter_.Questions.clear();
+      prompter_.Answers << row.answer;
+      w.SaveFile(TZuriveDuvoR::kInputPage);
+      QCOMPARE(prompter_.Questions.size(), row.changed_on_disk ? 1 : 0);
+      if (row.changed_on_disk) QVERIFY2(prompter_.Questions.front().contains(QStringLiteral("d.css")), row.row);
+      QCOMPARE(ReadBytes(File("d.css")), row.file_after);
+      QCOMPARE(w.EditorSource->text(), row.input_after);
+      prompter_.Answers.clear();
+      prompter_.Unexpected.clear();
+      // Saved once, the file is ours again: the next save asks nothing.
+      if (row.answer == stylora::Answer::Yes) {
+        prompter_.Questions.clear();
+        w.EditorSource->setText(QStringLiteral("c {}"));
+        QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+        QVERIFY(prompter_.Questions.isEmpty());
+      }
+      w.EditorSource->setModified(false);
+    }
   }
 
   void saveAsUntitledOutput() {
