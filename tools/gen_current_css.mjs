@@ -225,7 +225,12 @@ const AMENDED_FUNCTIONS = {
 // Media features of withdrawn drafts that neither source lists but that
 // sheets still test, unprefixed: 'transform-3d' of the CSS 3D Transforms
 // Working Draft of 20 March 2009 (the prefixed form is in the W3C data).
-const LEGACY_MEDIA = [['transform-3d', 'discrete', '<mq-boolean>']];
+const LEGACY_MEDIA = [
+  ['transform-3d', 'discrete', '<mq-boolean>'],
+  // The W3C Device Posture API defines this media feature in its own text,
+  // outside the CSS specifications the extract covers.
+  ['device-posture', 'discrete', 'continuous | folded'],
+];
 
 installPinned(cache, PINNED);
 const text = generate();

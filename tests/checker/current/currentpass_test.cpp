@@ -420,6 +420,7 @@ TEST(CurrentLevel, AcceptsValidCss) {
       {"anchor() in logical insets", "a { inset-inline-start: anchor(--a start); inset-block-end: anchor(end) }"},
       {"custom functions", "a { width: --double(10px); color: --shade(red, 2) }"},
       {"today's spelling of anchor keywords", "a { position-visibility: anchors-visible }"},
+      {"the device posture media feature", "@media (device-posture: folded) { a { color: red } }"},
       {"important", "a { color: red !important; width: 1px ! important }"},
       {"selectors", "a > b + c ~ d, e:not(.x, #y):is(p, q) :where(r)::before, s:has(> t), u:nth-child(2n+1 of .v), "
                     "w:nth-last-of-type(-n + 3), [data-x], [lang|=en], [href$=\".pdf\" i], x::selection, *|y {"
