@@ -60,6 +60,13 @@ class Optimizer {
   template <typename Blank>
   std::string Squeezed(uint32_t b, uint32_t e, Blank meaningless) const {
     std::string out;
+    AppendSqueezed(b, e, meaningless, out);
+    return out;
+  }
+
+  // Squeezed(b, e, meaningless) added to `out`, without a string of its own.
+  template <typename Blank>
+  void AppendSqueezed(uint32_t b, uint32_t e, Blank meaningless, std::string& out) const {
     bool blank = false;
     bool comment = false;
     uint32_t prev = UINT32_MAX;
@@ -78,7 +85,6 @@ class Optimizer {
       out += Text(i);
       prev = i;
     }
-    return out;
   }
 
   std::string Canonical(uint32_t b, uint32_t e) const {
@@ -87,24 +93,7 @@ class Optimizer {
 
   // Canonical(b, e) added to `out`, without a string of its own.
   void AppendCanonical(uint32_t b, uint32_t e, std::string& out) const {
-    bool blank = false;
-    bool comment = false;
-    bool first = true;
-    for (uint32_t i = b; i < e; ++i) {
-      const Tok k = T(i).kind;
-      if (k == Tok::Comment) {
-        comment = true;
-        continue;
-      }
-      if (k == Tok::Whitespace) {
-        blank = true;
-        continue;
-      }
-      if (!first && (blank || comment)) out += blank ? " " : "/**/";
-      blank = comment = false;
-      out += Text(i);
-      first = false;
-    }
+    AppendSqueezed(b, e, [](uint32_t, uint32_t) { return false; }, out);
   }
 
   bool HasComment(uint32_t b, uint32_t e) const {
@@ -190,6 +179,9 @@ class Optimizer {
   void MergeSameDeclarations(std::vector<Node>& items);
   bool FindJoins(std::vector<Node>& items, std::unordered_map<size_t, Join>& joins, std::vector<bool>& drop);
   Join& JoinAt(const std::vector<Node>& items, size_t i, std::unordered_map<size_t, Join>& joins) const;
+  // Writes the selector list of `first` with `added` joined to it; false,
+  // and `first` as it was, when the text is too large to write.
+  bool JoinSelectors(Node& first, const std::vector<std::string>& added);
   void WriteJoinedLists(std::vector<Node>& items, const std::unordered_map<size_t, Join>& joins,
                         std::vector<bool>& drop);
   bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join);

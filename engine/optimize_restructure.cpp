@@ -164,19 +164,7 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   // leaves its rules as they were.
   std::unordered_map<size_t, bool> written;
   for (auto& [i, join] : joins) {
-    if (join.added.empty()) continue;
-    Node& first = items[i];
-    std::string text = Span(first.begin, first.end);
-    for (const std::string& sel : join.added) {
-      text += ',';
-      text += sel;
-    }
-    TokenRange r;
-    written[i] = AppendText(s_, text, r);
-    if (written[i]) {
-      first.begin = r.begin;
-      first.end = r.end;
-    }
+    if (!join.added.empty()) written[i] = JoinSelectors(items[i], join.added);
   }
   for (const Move& m : moves) {
     if (!written[m.into]) continue;

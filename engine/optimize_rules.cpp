@@ -284,23 +284,26 @@ Optimizer::Join& Optimizer::JoinAt(const std::vector<Node>& items, size_t i,
   return join;
 }
 
+bool Optimizer::JoinSelectors(Node& first, const std::vector<std::string>& added) {
+  std::string text = Span(first.begin, first.end);
+  for (const std::string& sel : added) {
+    text += ',';
+    text += sel;
+  }
+  TokenRange r;
+  if (!AppendText(s_, text, r)) return false;
+  first.begin = r.begin;
+  first.end = r.end;
+  return true;
+}
+
 // Writes each list that took selectors once, with all it took. A list too
 // large to write leaves every rule joined into it as it was.
 void Optimizer::WriteJoinedLists(std::vector<Node>& items, const std::unordered_map<size_t, Join>& joins,
                                  std::vector<bool>& drop) {
   for (const auto& [i, join] : joins) {
     if (join.added.empty()) continue;
-    Node& first = items[i];
-    std::string text = Span(first.begin, first.end);
-    for (const std::string& sel : join.added) {
-      text += ',';
-      text += sel;
-    }
-    TokenRange r;
-    if (AppendText(s_, text, r)) {
-      first.begin = r.begin;
-      first.end = r.end;
-    } else {
+    if (!JoinSelectors(items[i], join.added)) {
       // Too large to write: every rule stays as it was.
       for (size_t m = 0; m < items.size(); ++m) {
         if (drop[m] && joinedInto_[m] == i) drop[m] = false;
