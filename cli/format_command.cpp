@@ -268,9 +268,6 @@ int WriteResult(const std::string& target, const std::string& bytes, const char*
   return 0;
 }
 
-// The largest result written without --no-limit: this many times the input, plus the allowance.
-constexpr size_t kOutputFactor = 16;
-constexpr size_t kOutputAllowance = size_t{64} << 20;
 
 // A damaged installation fails every file alike: nothing more is tried.
 constexpr int kIncomplete = 3;
@@ -403,7 +400,7 @@ int FormatFile(Request& r, FormatBridge& bridge, const std::string& file, const 
   }
   // Deep nesting times a wide indent can turn one megabyte into hundreds;
   // a result that large is far more likely a mistake than a wish.
-  if (!r.no_limit && formatted.Text.size() > kOutputFactor * input_size + kOutputAllowance) {
+  if (!r.no_limit && OutputTooLarge(input_size, formatted.Text.size())) {
     std::cerr << "stylora-cli " << command << ": " << Visible(file) << ": the result would be "
               << (formatted.Text.size() >> 20) << " MB, more than " << kOutputFactor
               << " times the input plus " << (kOutputAllowance >> 20) << " MB; --no-limit writes it anyway\n";

@@ -7,6 +7,7 @@
 // program folder for each call and unloaded after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,6 +83,15 @@ struct EngineRun {
 };
 
 // A formatted document, or why and where formatting failed.
+// Deep nesting with a wide indent can make a result hundreds of times its
+// input. Past this many times the input plus 64 MB a result is not written
+// or shown unless the user asks for it anyway.
+inline constexpr size_t kOutputFactor = 16;
+inline constexpr size_t kOutputAllowance = size_t{64} << 20;
+inline bool OutputTooLarge(size_t input_size, size_t output_size) {
+  return output_size > kOutputFactor * input_size + kOutputAllowance;
+}
+
 struct FormatResult {
   bool Ok = false;
   std::string Text;     // the formatted document when Ok

@@ -2,6 +2,8 @@
 // their own or a chosen name, the save questions, and the document type.
 #include <Qsci/qsciscintilla.h>
 
+#include <cerrno>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -269,7 +271,9 @@ bool TZuriveDuvoR::SaveFile(int page) {
     encoding = encUtf8;
   }
   if (!WriteFileText(EncodeText(text, encoding), Local(target))) {
-    const QString message = QString::fromLatin1(msg::kCannotSave)
+    // A full disk is no read-only file: saying so sends the user the wrong way.
+    const bool full = errno == ENOSPC || errno == EDQUOT;
+    const QString message = QString::fromLatin1(full ? msg::kDiskFull : msg::kCannotSave)
                                 .arg(QString::fromStdString(DisplayFileName(Local(target))));
     prompter_.ShowMessage(message.toStdString(), MessageIcon::Error);
     return false;

@@ -11,6 +11,10 @@ inline constexpr const char* kOutputChanged =
 inline constexpr const char* kCannotSave =
     "The file can not be saved with the specified name.\r\n\r\nEnsure that the file %1 is not Read-Only or "
     "specify different filename.";
+inline constexpr const char* kDiskFull = "The file %1 could not be saved: the disk is full.";
+inline constexpr const char* kOutputTooLarge =
+    "The result is %1 MB, more than %2 times the input plus %3 MB (deeply nested rules with a wide indent?). "
+    "Show it anyway?";
 inline constexpr const char* kChangedOnDisk =
     "%1 has changed on disk since it was opened or saved here.\r\n\r\nYes: overwrite it with the text here.\r\n"
     "No: reload it from disk (the changes here are lost).\r\nCancel: leave both as they are.";

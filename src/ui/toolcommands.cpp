@@ -171,7 +171,15 @@ void TZuriveDuvoR::btnBeautifyClick() {
     Bridge.ProgramFolder = program_folder_.toStdString();
     Bridge.DefsFolder = "cssdefs/";
     const FormatResult formatted = Bridge.FormatCssText(text, ext);
-    if (formatted.Ok) {
+    const bool shown = !formatted.Ok || !OutputTooLarge(text.size(), formatted.Text.size()) ||
+                       prompter_.Confirm(QString::fromLatin1(msg::kOutputTooLarge)
+                                             .arg(formatted.Text.size() >> 20)
+                                             .arg(kOutputFactor)
+                                             .arg(kOutputAllowance >> 20),
+                                         tr("Show"));
+    if (!shown) {
+      // The Output keeps what it had.
+    } else if (formatted.Ok) {
       const bool changed = DocumentBytes(kOutputPage) != text;
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());

@@ -403,6 +403,21 @@ class UiTest : public WindowFixture {
     }
   }
 
+  // A write the disk has no room for says so, not that the file is read-only.
+  void saveOnAFullDisk() {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full on this system");
+    TZuriveDuvoR& w = Start({});
+    FillOutput(w, QStringLiteral("a {}"));
+    w.OutputFileName = QStringLiteral("/dev/full");
+    prompter_.Messages.clear();
+    QVERIFY(!w.SaveFile(TZuriveDuvoR::kOutputPage));
+    QCOMPARE(prompter_.Messages.size(), 1);
+    QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("The file full could not be saved: the disk is full."));
+    QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Error);
+    QVERIFY(w.EditorResult->isModified());
+    w.EditorResult->setModified(false);
+  }
+
   void saveAsUntitledOutput() {
     WriteBytes(File("site.css"), "a {}\r\n");
     TZuriveDuvoR& w = Start({File("site.css")});
