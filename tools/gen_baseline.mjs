@@ -20,13 +20,15 @@
 // status, date it became newly available ("-" for none), date it became
 // widely available ("-" for none) and the feature's name:
 //   [properties]   name
-//   [values]       property, keyword or function name
+//   [values]       property, keyword or function name; "*" for the CSS-wide
+//                  keywords; a function the property names apart from a
+//                  keyword of the same name as "name(" (fit-content()
 //   [atrules]      @name
 //   [descriptors]  @rule, name
 //   [selectors]    pseudo-class or pseudo-element name without colons, "()"
 //                  after a functional one that also exists bare; "&" is nesting
 //   [functions]    name without "("
-//   [media]        feature name
+//   [media]        feature name; "range_syntax" for the range form
 //   [units]        unit, lower case
 // Before them, [discouraged] names each feature the data discourages
 // (deprecated), then the names of the features to use instead, if any.
@@ -126,10 +128,15 @@ function generate() {
       const p = key.split('.').slice(1);
       const lower = p.map((x) => x.toLowerCase());
       if (p[0] === 'properties') {
-        if (p.length === 2 && word(p[1])) put('properties', [lower[1]], status, feature.name);
+        if (p.length === 3 && /^[a-z-]+_function$/.test(p[2])) {
+          put('values', [lower[1], lower[2].slice(0, -'_function'.length) + '('], status, feature.name);
+        } else if (p.length === 2 && word(p[1])) put('properties', [lower[1]], status, feature.name);
         else if (p.length === 3 && word(p[2])) put('values', [lower[1], lower[2]], status, feature.name);
       } else if (p[0] === 'at-rules') {
-        if (p.length === 2) put('atrules', ['@' + lower[1]], status, feature.name);
+        // @page's margin boxes are at-rules of their own (@top-center).
+        if (p.length === 3 && p[1] === 'page' && /^at_[a-z-]+$/.test(p[2])) put('atrules', ['@' + lower[2].slice(3)], status, feature.name);
+        else if (p.length === 3 && p[1] === 'media' && p[2] === 'range_syntax') put('media', ['range_syntax'], status, feature.name);
+        else if (p.length === 2) put('atrules', ['@' + lower[1]], status, feature.name);
         else if (p.length === 3 && p[1] === 'media' && word(p[2])) put('media', [lower[2]], status, feature.name);
         else if (p.length === 3 && word(p[2])) put('descriptors', ['@' + lower[1], lower[2]], status, feature.name);
       } else if (p[0] === 'selectors') {
@@ -137,6 +144,8 @@ function generate() {
         if (p[1] === 'nesting') put('selectors', ['&'], status, feature.name);
         else if (p[1].endsWith('function') && p[1] !== 'function') put('selectors', [lower[1].slice(0, -8) + '()'], status, feature.name);
         else if (word(p[1])) put('selectors', [lower[1]], status, feature.name);
+      } else if (p[0] === 'types' && p[1] === 'global_keywords') {
+        if (p.length === 3 && word(p[2])) put('values', ['*', lower[2]], status, feature.name);
       } else if (p[0] === 'types') {
         const last = lower[lower.length - 1];
         const fn = FUNCTION_ALIASES[last] || last;

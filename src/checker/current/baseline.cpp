@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checker/current/definitions.h"
+#include "checker/current/valuematch.h"
 #include "checker/validcss.h"
 #include "text/textfiles.h"
 
@@ -348,6 +349,7 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
   };
   // The property's entry is looked up only once a sign says it may matter.
   const size_t propertySign = BaselineSigns::Sign(property, BaselineSigns::kProperty);
+  static const size_t globalSign = BaselineSigns::Sign("*", BaselineSigns::kProperty);
   const BaselineTable::PropertyEntry* entry = nullptr;
   bool looked = false;
   auto values = [&]() -> const BaselineTable::Names* {
@@ -361,18 +363,28 @@ void BaselineWatch::Declaration(std::string_view text, const std::vector<Token>&
     const Token& t = tokens[i];
     if (t.kind == Tok::Ident) {
       const std::string_view v = cssformat::TokenText(text, t);
+      // A CSS-wide keyword is a feature of its own, whatever the property.
+      if (signs_->Has(BaselineSigns::Pair(globalSign, v)) && IsCssWideKeyword(v)) {
+        Lower(v, word);
+        hit(table_.Find(BaselineTable::Values, "*", word), t.begin, t.end, word);
+        continue;
+      }
       if (signs_->Has(BaselineSigns::Pair(propertySign, v)) && !cursor && !(families && followedByFamily(i))) {
         Lower(v, word);
         hit(BaselineTable::Find(values(), word), t.begin, t.end, std::string(property) + ": " + word);
       }
     } else if (t.kind == Tok::Function) {
-      std::string_view fn = cssformat::TokenText(text, t);
-      fn.remove_suffix(1);
+      const std::string_view written = cssformat::TokenText(text, t);  // "fit-content("
+      const std::string_view fn = written.substr(0, written.size() - 1);
+      // The property may name the function apart from a keyword of its name
+      // (width: fit-content() and width: fit-content), "name(" in the table.
+      const bool own = signs_->Has(BaselineSigns::Pair(propertySign, written));
       const bool value = signs_->Has(BaselineSigns::Pair(propertySign, fn));
-      if (!value && !MayFallShort(fn, BaselineSigns::kFunction)) continue;
+      if (!own && !value && !MayFallShort(fn, BaselineSigns::kFunction)) continue;
+      const BaselineFeature* f = own ? BaselineTable::Find(values(), Lower(written, word)) : nullptr;
       Lower(fn, word);
       // A property's own entry for the function (left: anchor()) is the more precise.
-      const BaselineFeature* f = value ? BaselineTable::Find(values(), word) : nullptr;
+      if (!f && value) f = BaselineTable::Find(values(), word);
       if (!f) f = table_.Find(BaselineTable::Functions, word);
       hit(f, t.begin, t.end, word + "()");
     } else if (t.kind == Tok::Dimension) {
@@ -413,6 +425,11 @@ void BaselineWatch::Nesting(const Token& amp, std::vector<BaselineHit>& hits) co
 void BaselineWatch::AtRule(const Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const {
   if (!MayFallShort(lowerName, BaselineSigns::kAtRule)) return;
   Hit(table_.Find(BaselineTable::AtRules, lowerName), at.begin, at.end, hits, lowerName);
+}
+
+void BaselineWatch::MediaRange(const Token& op, std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort("range_syntax", BaselineSigns::kMedia)) return;
+  Hit(table_.Find(BaselineTable::Media, "range_syntax"), op.begin, op.end, hits);
 }
 
 void BaselineWatch::MediaFeature(const Token& name, std::string_view lowerFeature,

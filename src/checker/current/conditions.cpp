@@ -160,6 +160,7 @@ void Pass::MediaRange(size_t record, size_t b, size_t close) {
     }
     if (syntax && !FeatureValue(record, *syntax, vb, ve, written)) return;
   }
+  if (!container_) Baseline(record, [&](auto& w, auto& hits) { w.MediaRange(tokens_[opTokens[0]], hits); });
 }
 
 bool Pass::KnownFeature(const std::string& name) const {

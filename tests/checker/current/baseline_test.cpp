@@ -38,6 +38,11 @@ const BaselineTable& Table() {
     t.Add(BaselineTable::Properties, "cursor", "", {BaselineFeature::Widely, 2021, "Cursor styles"});
     t.Add(BaselineTable::Values, "cursor", "alias", {BaselineFeature::Limited, 0, "Cursor styles"});
     t.Add(BaselineTable::Values, "font-family", "math", {BaselineFeature::Newly, 2026, "Math font family"});
+    t.Add(BaselineTable::Values, "*", "revert-layer", {BaselineFeature::Newly, 2022, "Cascade layers"});
+    t.Add(BaselineTable::Values, "width", "fit-content(", {BaselineFeature::Limited, 0, "fit-content()"});
+    t.Add(BaselineTable::Values, "width", "fit-content", {BaselineFeature::Widely, 2015, "fit-content"});
+    t.Add(BaselineTable::Media, "range_syntax", "", {BaselineFeature::Newly, 2023, "Media query range syntax"});
+    t.Add(BaselineTable::AtRules, "@top-center", "", {BaselineFeature::Limited, 0, "Page setup"});
     t.Add(BaselineTable::Properties, "clip", "", {BaselineFeature::Widely, 2015, "clip", true, "\"clip-path\""});
     t.Add(BaselineTable::Values, "word-break", "break-word",
           {BaselineFeature::Limited, 0, "word-break: break-word", true, ""});
@@ -155,6 +160,14 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
        "a { user-select: none }",
        {{vkWarning, 1, 5, "\"user-select\": limited availability"}}},
       {"cursor keywords stay quiet at the default line", "a { cursor: alias }", {}},
+      {"a CSS-wide keyword whatever the property", "a { color: revert-layer }",
+       {{vkWarning, 1, 12, "\"revert-layer\" (Cascade layers): Baseline 2022, newly available; not yet widely available"}}},
+      {"a function apart from the keyword of its name", "a { width: fit-content }\nb { width: fit-content(9px) }",
+       {{vkWarning, 2, 12, "\"fit-content()\": limited availability"}}},
+      {"the range form of a media query", "@media (width >= 40em) { a { color: red } }\n@media (min-width: 40em) { }",
+       {{vkWarning, 1, 15, "\"Media query range syntax\": Baseline 2023, newly available; not yet widely available"}}},
+      {"a margin box of @page", "@page { @top-center { content: \"x\" } }",
+       {{vkWarning, 1, 9, "\"@top-center\" (Page setup): limited availability"}}},
       {"deprecated features say so, with what to use, however widely available",
        "a { clip: rect(0, 0, 0, 0); word-break: break-word }",
        {{vkWarning, 1, 5, "\"clip\": deprecated; use \"clip-path\""},
