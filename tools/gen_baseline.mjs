@@ -22,13 +22,15 @@
 //   [properties]   name
 //   [values]       property, keyword or function name; "*" for the CSS-wide
 //                  keywords; a function the property names apart from a
-//                  keyword of the same name as "name(" (fit-content()
+//                  keyword of the same name as "name(" (fit-content())
 //   [atrules]      @name
-//   [descriptors]  @rule, name
+//   [descriptors]  @rule, name; for @container, its query functions as
+//                  "style(" and "scroll-state("
 //   [selectors]    pseudo-class or pseudo-element name without colons, "()"
 //                  after a functional one that also exists bare; "&" is nesting
 //   [functions]    name without "("
-//   [media]        feature name; "range_syntax" for the range form
+//   [media]        feature name; "range_syntax" for the range form; a value of
+//                  a feature as "feature: value" (color-gamut: p3)
 //   [units]        unit, lower case
 // Before them, [discouraged] names each feature the data discourages
 // (deprecated), then the names of the features to use instead, if any.
@@ -87,6 +89,9 @@ const UNIT_FAMILIES = {
 };
 const UNIT_TYPES = new Set(['length', 'angle', 'resolution', 'time', 'frequency', 'flex']);
 
+// The query functions of @container, by their keys.
+const CONTAINER_FUNCTIONS = { 'style_queries_for_custom_properties': 'style(', 'scroll-state_queries': 'scroll-state(' };
+
 // Keys whose last part names a function by another word.
 const FUNCTION_ALIASES = { 'linear-function': 'linear' };
 
@@ -136,6 +141,8 @@ function generate() {
         // @page's margin boxes are at-rules of their own (@top-center).
         if (p.length === 3 && p[1] === 'page' && /^at_[a-z-]+$/.test(p[2])) put('atrules', ['@' + lower[2].slice(3)], status, feature.name);
         else if (p.length === 3 && p[1] === 'media' && p[2] === 'range_syntax') put('media', ['range_syntax'], status, feature.name);
+        else if (p.length === 4 && p[1] === 'media' && word(p[2]) && word(p[3])) put('media', [`${lower[2]}: ${lower[3]}`], status, feature.name);
+        else if (p.length === 3 && p[1] === 'container' && CONTAINER_FUNCTIONS[p[2]]) put('descriptors', ['@container', CONTAINER_FUNCTIONS[p[2]]], status, feature.name);
         else if (p.length === 2) put('atrules', ['@' + lower[1]], status, feature.name);
         else if (p.length === 3 && p[1] === 'media' && word(p[2])) put('media', [lower[2]], status, feature.name);
         else if (p.length === 3 && word(p[2])) put('descriptors', ['@' + lower[1], lower[2]], status, feature.name);

@@ -427,6 +427,12 @@ void BaselineWatch::AtRule(const Token& at, std::string_view lowerName, std::vec
   Hit(table_.Find(BaselineTable::AtRules, lowerName), at.begin, at.end, hits, lowerName);
 }
 
+void BaselineWatch::ContainerQuery(const Token& fn, std::string_view lowerKey, std::vector<BaselineHit>& hits) const {
+  if (!MayFallShort(lowerKey, BaselineSigns::kDescriptor)) return;
+  Hit(table_.Find(BaselineTable::Descriptors, "@container", lowerKey), fn.begin, fn.end, hits,
+      std::string(lowerKey) + ")");
+}
+
 void BaselineWatch::MediaRange(const Token& op, std::vector<BaselineHit>& hits) const {
   if (!MayFallShort("range_syntax", BaselineSigns::kMedia)) return;
   Hit(table_.Find(BaselineTable::Media, "range_syntax"), op.begin, op.end, hits);

@@ -169,6 +169,8 @@ class BaselineWatch {
   void Nesting(const cssformat::Token& amp, std::vector<BaselineHit>& hits) const;
   void AtRule(const cssformat::Token& at, std::string_view lowerName, std::vector<BaselineHit>& hits) const;
   void MediaFeature(const cssformat::Token& name, std::string_view lowerFeature, std::vector<BaselineHit>& hits) const;
+  // A query function of @container: `lowerKey` is "style(" or "scroll-state(".
+  void ContainerQuery(const cssformat::Token& fn, std::string_view lowerKey, std::vector<BaselineHit>& hits) const;
   // A media query in the range form ("width >= 40em"), at its first comparison.
   void MediaRange(const cssformat::Token& op, std::vector<BaselineHit>& hits) const;
 

@@ -29,6 +29,12 @@ void Pass::MediaQueryList(size_t record, size_t b, size_t e) {
 }
 
 void Pass::ContainerPrelude(size_t record, size_t b, size_t e) {
+  // The query functions (style(), scroll-state()) at any depth of the condition.
+  for (size_t f = b; f < e; ++f) {
+    if (tokens_[f].kind != Tok::Function) continue;
+    const std::string key = LowerAscii(Text(f));
+    Baseline(record, [&](auto& w, auto& hits) { w.ContainerQuery(tokens_[f], key, hits); });
+  }
   size_t i = b;
   SkipBlank(i, e);
   if (i >= e || tokens_[i].kind != Tok::Ident) return;
@@ -250,7 +256,13 @@ void Pass::MediaFeature(size_t record, size_t nameTok, bool range, size_t vb, si
   Baseline(record, [&](auto& w, auto& hits) { w.MediaFeature(tokens_[nameTok], feature, hits); });
   if (range) return;
   if (const SyntaxNode* syntax = defs_.MediaFeatureSyntax(feature)) {
-    FeatureValue(record, *syntax, vb, ve, written);
+    if (!FeatureValue(record, *syntax, vb, ve, written)) return;
+  }
+  // A keyword value may be a feature of its own (display-mode: fullscreen).
+  for (size_t v = vb; v < ve; ++v) {
+    if (tokens_[v].kind != Tok::Ident) continue;
+    const std::string key = feature + ": " + LowerAscii(Text(v));
+    Baseline(record, [&](auto& w, auto& hits) { w.MediaFeature(tokens_[v], key, hits); });
   }
 }
 

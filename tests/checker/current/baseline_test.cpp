@@ -43,6 +43,9 @@ const BaselineTable& Table() {
     t.Add(BaselineTable::Values, "width", "fit-content", {BaselineFeature::Widely, 2015, "fit-content"});
     t.Add(BaselineTable::Media, "range_syntax", "", {BaselineFeature::Newly, 2023, "Media query range syntax"});
     t.Add(BaselineTable::AtRules, "@top-center", "", {BaselineFeature::Limited, 0, "Page setup"});
+    t.Add(BaselineTable::Descriptors, "@container", "style(", {BaselineFeature::Newly, 2026, "Container style queries"});
+    t.Add(BaselineTable::Media, "display-mode", "", {BaselineFeature::Widely, 2020, "display-mode media query"});
+    t.Add(BaselineTable::Media, "display-mode: fullscreen", "", {BaselineFeature::Limited, 0, "display-mode media query"});
     t.Add(BaselineTable::Properties, "clip", "", {BaselineFeature::Widely, 2015, "clip", true, "\"clip-path\""});
     t.Add(BaselineTable::Values, "word-break", "break-word",
           {BaselineFeature::Limited, 0, "word-break: break-word", true, ""});
@@ -166,6 +169,12 @@ TEST(Baseline, WarnsAtEachFeatureNotWidelyAvailable) {
        {{vkWarning, 2, 12, "\"fit-content()\": limited availability"}}},
       {"the range form of a media query", "@media (width >= 40em) { a { color: red } }\n@media (min-width: 40em) { }",
        {{vkWarning, 1, 15, "\"Media query range syntax\": Baseline 2023, newly available; not yet widely available"}}},
+      {"a query function of @container", "@container card (width > 1px) and style(--x: 1) { a { color: red } }",
+       {{vkWarning, 1, 35, "\"style()\" (Container style queries): Baseline 2026, newly available; not yet widely "
+                           "available"}}},
+      {"a media feature value of its own",
+       "@media (display-mode: fullscreen) { a { color: red } }\n@media (display-mode: browser) { }",
+       {{vkWarning, 1, 23, "\"display-mode: fullscreen\" (display-mode media query): limited availability"}}},
       {"a margin box of @page", "@page { @top-center { content: \"x\" } }",
        {{vkWarning, 1, 9, "\"@top-center\" (Page setup): limited availability"}}},
       {"deprecated features say so, with what to use, however widely available",
