@@ -13,7 +13,7 @@
 namespace cssformat::opt {
 
 Optimizer::Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target)
-    : s_(sheet), o_(o), target_(target) {
+    : s_(sheet), o_(o), target_(target), everyBrowser_(target.name == FindTarget("all").name) {
   rules_.hexAlpha = target.hexAlpha;
   rules_.minimize = o.MinimizeShort;
   rules_.colorFormat = KnownOrUnchanged(o.ColorFormat);
@@ -60,6 +60,14 @@ std::string_view Optimizer::NameView(const Node& n, std::string& buffer) const {
   }
   buffer = AsciiLower(name);
   return buffer;
+}
+
+std::string_view Optimizer::StableName(const Node& n) const {
+  std::string buffer;
+  const std::string_view name = NameView(n, buffer);
+  // A name in capitals is kept lowered once for the whole sheet.
+  if (!name.empty() && name.data() == buffer.data()) return *lowered_.insert(std::move(buffer)).first;
+  return name;
 }
 
 void Optimizer::Compact(std::vector<Node>& items, const std::vector<bool>& drop) {

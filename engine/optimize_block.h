@@ -105,6 +105,9 @@ class Optimizer {
 
   Decl Read(const Node& n, Owner owner) const;
   std::string_view NameView(const Node& n, std::string& buffer) const;
+  // NameView that stays valid as long as the optimiser, without a copy of
+  // the name where it is lower case already.
+  std::string_view StableName(const Node& n) const;
 
   bool Printed(const Node& n) const { return Prints(s_, n, o_); }
 
@@ -173,7 +176,7 @@ class Optimizer {
   std::vector<size_t> MergeAdjacent(std::vector<Node>& items, Same same);
   void MergeSameConditions(std::vector<Node>& items);
   std::vector<size_t> MergeSameSelectors(std::vector<Node>& items);
-  bool CollectNames(const Node& n, std::vector<std::string>& names, size_t& budget) const;
+  bool CollectNames(const Node& n, std::vector<std::string_view>& names, size_t& budget) const;
   bool SafeSelectors(const Node& n) const;
   std::string DeclarationKey(const Node& n) const;
   void MergeSameDeclarations(std::vector<Node>& items);
@@ -190,6 +193,7 @@ class Optimizer {
   // ---- identical rules (optimize_twins.cpp) ---------------------------------
 
   bool TwinKey(const Node& n, std::string& out, int depth) const;
+  bool TwinPrint(const Node& n, uint64_t& h, int depth) const;
   bool DropTwins(std::vector<Node>& items);
   bool DropPrefixedKeyframes(std::vector<Node>& items);
 
@@ -201,8 +205,10 @@ class Optimizer {
   Sheet& s_;
   const Options& o_;
   const Target& target_;
+  bool everyBrowser_;  // the target is every browser, the oldest too
   ValueRules rules_;
-  std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
+  std::unordered_map<size_t, size_t> joinedInto_;
+  mutable std::unordered_set<std::string> lowered_;  // names written in capitals, lowered  // dropped rule to the rule that took its selectors
 };
 
 }  // namespace cssformat::opt

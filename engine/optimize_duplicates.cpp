@@ -131,7 +131,7 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
 // name is an alias the twin overrides it, elsewhere it is ignored. Not when
 // only the prefixed one is important, and not across a nested rule.
 void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
-  if (target_.name == FindTarget("all").name) return;  // every browser: no property is read unprefixed by all
+  if (everyBrowser_) return;  // no property is read unprefixed by every browser
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
   std::vector<bool> drop(items.size(), false);
   bool any = false;

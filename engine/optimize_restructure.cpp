@@ -64,9 +64,9 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   std::vector<Move> moves;
   std::vector<size_t> movedInto(items.size(), SIZE_MAX);  // the rule that took a rule's run
   std::vector<size_t> decls, hashes, sizes;
-  std::vector<std::string> names, between;
-  std::unordered_set<std::string> harmless;  // names between found not to overlap the run
-  std::string buffer, text;
+  std::vector<std::string_view> names, between;
+  std::unordered_set<std::string_view> harmless;  // names between found not to overlap the run
+  std::string text;
   for (size_t j = 0; j < items.size(); ++j) {
     const Node& rule = items[j];
     if (!PlainRule(rule) || rule.children.empty()) continue;
@@ -79,9 +79,9 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
       const Node& d = rule.children[c];
       if (d.kind != NodeKind::Declaration) continue;
       decls.push_back(c);
-      const std::string_view name = NameView(d, buffer);
+      const std::string_view name = StableName(d);
       readable = readable && !name.empty();
-      names.emplace_back(name);
+      names.push_back(name);
       text.clear();
       if (name.empty()) {
         text += Span(d.begin, d.end);
@@ -137,10 +137,10 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
               break;
             }
             budget -= std::min(budget, before - left);
-            for (std::string& b : between) {
+            for (const std::string_view b : between) {
               if (harmless.count(b) != 0) continue;
               for (size_t p = a; p < a + len && clear; ++p) clear = !Overlaps(b, names[p]);
-              if (clear) harmless.insert(std::move(b));
+              if (clear) harmless.insert(b);
             }
           }
           if (!clear) continue;

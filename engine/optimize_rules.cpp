@@ -111,15 +111,14 @@ std::vector<size_t> Optimizer::MergeSameSelectors(std::vector<Node>& items) {
 
 // Names of every declaration in and under `n`; false when something there
 // cannot be read.
-bool Optimizer::CollectNames(const Node& n, std::vector<std::string>& names, size_t& budget) const {
+bool Optimizer::CollectNames(const Node& n, std::vector<std::string_view>& names, size_t& budget) const {
   if (n.kind == NodeKind::AtRule && n.verbatim) return false;
   if (n.kind == NodeKind::Declaration) {
     if (budget == 0) return false;
     --budget;
-    std::string buffer;
-    const std::string_view name = NameView(n, buffer);
+    const std::string_view name = StableName(n);
     if (name.empty()) return false;
-    names.emplace_back(name);
+    names.push_back(name);
     return true;
   }
   if (n.kind == NodeKind::AtRule && !n.hasBlock) {
@@ -320,8 +319,8 @@ bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vecto
   for (const Node& c : second.children) {
     if (c.kind == NodeKind::Declaration) props.push_back(Read(c, Owner::Style).name);
   }
-  std::unordered_set<std::string> harmless;  // names already checked against props
-  std::vector<std::string> between;
+  std::unordered_set<std::string_view> harmless;  // names already checked against props
+  std::vector<std::string_view> between;
   // Every rule looked at costs budget, a dropped one too, so that a block
   // of many twins stays linear.
   for (size_t m = std::max(i + 1, join.checked); m < j; ++m) {
@@ -330,12 +329,12 @@ bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vecto
     if (drop[m]) continue;
     between.clear();
     if (!CollectNames(items[m], between, budget)) return false;
-    for (auto& b : between) {
+    for (const std::string_view b : between) {
       if (harmless.count(b)) continue;
       for (const auto& p : props) {
         if (Overlaps(b, p)) return false;
       }
-      harmless.insert(std::move(b));
+      harmless.insert(b);
     }
   }
   // The later rule's selectors join the earlier list, except those it

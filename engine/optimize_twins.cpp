@@ -55,52 +55,105 @@ bool Optimizer::TwinKey(const Node& n, std::string& out, int depth) const {
   return true;
 }
 
+// A cheap stand-in for TwinKey: the kind, length and end bytes of each
+// token that TwinKey writes, folded. Rules with the same key get the same
+// print (the tokens of text that squeezes alike are alike), so only rules
+// whose prints meet have their keys written; a print that misses a twin
+// only keeps a rule. False where TwinKey is.
+bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth) const {
+  if (depth > 64) return false;
+  auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ULL; };
+  auto tokens = [&](uint32_t b, uint32_t e) {
+    for (uint32_t i = b; i < e; ++i) {
+      const Token& t = T(i);
+      if (IsBlankOrComment(t.kind)) continue;
+      const uint64_t len = t.end - t.begin;
+      mix(static_cast<uint64_t>(t.kind) | len << 8 | static_cast<uint64_t>(static_cast<uint8_t>(s_.text[t.begin])) << 40 |
+          static_cast<uint64_t>(static_cast<uint8_t>(s_.text[t.end - 1])) << 48);
+    }
+  };
+  switch (n.kind) {
+    case NodeKind::Declaration:
+      tokens(n.begin, n.end);
+      mix(':');
+      tokens(n.valueBegin, n.valueEnd);
+      mix(';');
+      return true;
+    case NodeKind::Comment:
+    case NodeKind::Empty:
+      return !Printed(n);
+    case NodeKind::StyleRule:
+      mix(n.keyframe ? 'K' : 'S');
+      break;
+    case NodeKind::AtRule: {
+      if (n.verbatim || !n.hasBlock) return false;
+      const std::string name = AtName(n);
+      if (name != "media" && name != "supports" && name != "container" && name != "keyframes") return false;
+      // "@-webkit-keyframes" and "@keyframes" of one name print apart.
+      mix('A' | static_cast<uint64_t>(T(n.begin - 1).end - T(n.begin - 1).begin) << 8);
+      break;
+    }
+    default:
+      return false;
+  }
+  tokens(n.begin, n.end);
+  mix('{');
+  for (const Node& c : n.children) {
+    if (!TwinPrint(c, h, depth + 1)) return false;
+  }
+  mix('}');
+  return true;
+}
+
 bool Optimizer::DropTwins(std::vector<Node>& items) {
   // The first rule of the sheet voids every @import and @namespace after
   // it; dropped, it would let the next one wake them. It stays when one
   // follows.
   size_t keep = items.size();
   bool voided = false;
+  size_t rules = 0;
   for (size_t k = 0; k < items.size(); ++k) {
     const Node& n = items[k];
     if (n.kind != NodeKind::StyleRule && n.kind != NodeKind::AtRule) continue;
-    const std::string name = AtName(n);
+    ++rules;
+    if (voided) continue;
+    const std::string name = n.kind == NodeKind::AtRule ? AtName(n) : std::string();
     if (keep == items.size()) {
       if (name == "charset" || name == "import" || name == "namespace" || (name == "layer" && !n.hasBlock)) continue;
       keep = k;
     } else if (name == "import" || name == "namespace") {
       voided = true;
-      break;
     }
   }
-  // Hashes, not texts, are kept for the whole block: a large sheet's block
+  if (rules < 2) return false;
+  // Prints, not texts, are kept for the whole block: a large sheet's block
   // holds a rule per few dozen bytes.
-  std::vector<std::pair<size_t, uint32_t>> hashes;  // hash, index
-  std::string key;
+  std::vector<std::pair<uint32_t, uint32_t>> prints;  // print, index
+  prints.reserve(rules);
   for (size_t k = 0; k < items.size(); ++k) {
     const Node& n = items[k];
     if ((n.kind != NodeKind::StyleRule && n.kind != NodeKind::AtRule) || (voided && k == keep)) continue;
-    key.clear();
-    if (TwinKey(n, key, 0)) hashes.emplace_back(std::hash<std::string>()(key), static_cast<uint32_t>(k));
+    uint64_t h = 0xcbf29ce484222325ULL;
+    if (TwinPrint(n, h, 0)) prints.emplace_back(static_cast<uint32_t>(h ^ h >> 32), static_cast<uint32_t>(k));
   }
-  if (hashes.size() < 2) return false;
-  std::sort(hashes.begin(), hashes.end());
-  std::vector<bool> drop(items.size(), false);
+  std::sort(prints.begin(), prints.end());
+  std::vector<bool> drop;
   bool any = false;
-  std::string later;
-  for (size_t a = 0; a < hashes.size();) {
+  std::unordered_set<std::string> later;
+  std::string key;
+  for (size_t a = 0; a < prints.size();) {
     size_t b = a + 1;
-    while (b < hashes.size() && hashes[b].first == hashes[a].first) ++b;
+    while (b < prints.size() && prints[b].first == prints[a].first) ++b;
     if (b - a > 1) {
-      // The last of a group is its latest rule; the texts are compared, as
-      // hashes may meet by chance.
+      // A group is in source order: from its last rule back, a rule whose
+      // key a later one has is dead (prints may meet by chance).
       later.clear();
-      TwinKey(items[hashes[b - 1].second], later, 0);
-      for (size_t k = a; k + 1 < b; ++k) {
+      for (size_t k = b; k-- > a;) {
         key.clear();
-        TwinKey(items[hashes[k].second], key, 0);
-        if (key == later) {
-          drop[hashes[k].second] = true;
+        if (!TwinKey(items[prints[k].second], key, 0)) continue;
+        if (!later.insert(std::move(key)).second) {
+          if (drop.empty()) drop.assign(items.size(), false);
+          drop[prints[k].second] = true;
           any = true;
         }
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace cssformat {
@@ -22,19 +23,34 @@ struct Extra {
   std::string_view family;
 };
 constexpr Extra kExtras[] = {
-    {"top", "inset"}, {"right", "inset"}, {"bottom", "inset"}, {"left", "inset"},
-    {"width", "size"}, {"height", "size"}, {"inline-size", "size"}, {"block-size", "size"},
-    {"gap", "gap"}, {"row-gap", "gap"}, {"column-gap", "gap"}, {"grid-gap", "gap"},
-    {"grid-row-gap", "gap"}, {"grid-column-gap", "gap"},
-    {"columns", "column"},
-    {"line-height", "font"},
-    {"white-space", "text"},
-    {"word-wrap", "overflow"},
-    {"vertical-align", "baseline"}, {"vertical-align", "alignment"},
-    {"page-break-before", "break"}, {"page-break-after", "break"}, {"page-break-inside", "break"},
+    {"block-size", "size"}, {"bottom", "inset"}, {"column-gap", "gap"}, {"columns", "column"},
+    {"gap", "gap"}, {"grid-column-gap", "gap"}, {"grid-gap", "gap"}, {"grid-row-gap", "gap"},
+    {"height", "size"}, {"inline-size", "size"}, {"left", "inset"}, {"line-height", "font"},
+    {"page-break-after", "break"}, {"page-break-before", "break"}, {"page-break-inside", "break"},
+    {"right", "inset"}, {"row-gap", "gap"}, {"top", "inset"},
+    {"vertical-align", "alignment"}, {"vertical-align", "baseline"},
+    {"white-space", "text"}, {"width", "size"}, {"word-wrap", "overflow"},
 };
+// The first letters and the lengths of the names in kExtras, as bits: most
+// names are not there, and most of those are told by these alone.
+constexpr uint32_t ExtraInitialsOf() {
+  uint32_t bits = 0;
+  for (const Extra& e : kExtras) bits |= 1u << (e.name[0] - 'a');
+  return bits;
+}
+constexpr uint32_t ExtraLengthsOf() {
+  uint32_t bits = 0;
+  for (const Extra& e : kExtras) bits |= 1u << e.name.size();
+  return bits;
+}
+constexpr uint32_t kExtraInitials = ExtraInitialsOf();
+constexpr uint32_t kExtraLengths = ExtraLengthsOf();
 
-std::string_view FirstWord(std::string_view base) { return base.substr(0, base.find('-')); }
+std::string_view FirstWord(std::string_view base) {
+  size_t k = 0;
+  while (k < base.size() && base[k] != '-') ++k;
+  return base.substr(0, k);
+}
 
 // "place-*", "align-*" and "justify-*" share longhands.
 std::string_view Family(std::string_view word) {
@@ -42,17 +58,23 @@ std::string_view Family(std::string_view word) {
   return word;
 }
 
-bool SharesFamily(std::string_view a, std::string_view b) {
-  auto families = [](std::string_view base, std::array<std::string_view, 4>& out) {
-    size_t n = 0;
-    out[n++] = Family(FirstWord(base));
-    for (const Extra& e : kExtras) {
-      if (e.name == base && n < out.size()) out[n++] = e.family;
-    }
+// The families of a plain name without its prefix: at most three.
+size_t Families(std::string_view base, std::array<std::string_view, 3>& out) {
+  size_t n = 0;
+  out[n++] = Family(FirstWord(base));
+  if (base.empty() || base.size() >= 32 || (kExtraLengths >> base.size() & 1) == 0 || base[0] < 'a' ||
+      base[0] > 'z' || (kExtraInitials >> (base[0] - 'a') & 1) == 0) {
     return n;
-  };
-  std::array<std::string_view, 4> fa{}, fb{};
-  const size_t na = families(a, fa), nb = families(b, fb);
+  }
+  for (const Extra& e : kExtras) {
+    if (e.name == base && n < out.size()) out[n++] = e.family;
+  }
+  return n;
+}
+
+bool SharesFamily(std::string_view a, std::string_view b) {
+  std::array<std::string_view, 3> fa{}, fb{};
+  const size_t na = Families(a, fa), nb = Families(b, fb);
   for (size_t i = 0; i < na; ++i) {
     for (size_t j = 0; j < nb; ++j) {
       if (fa[i] == fb[j]) return true;
@@ -63,8 +85,13 @@ bool SharesFamily(std::string_view a, std::string_view b) {
 
 bool PlainName(std::string_view s) {
   if (s.empty()) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+  for (const char c : s) {
+    if ((c < 'a' || c > 'z') && c != '-') return false;
+  }
+  return true;
 }
+
+bool Custom(std::string_view name) { return name.size() >= 2 && name[0] == '-' && name[1] == '-'; }
 
 }  // namespace
 
@@ -80,7 +107,7 @@ std::string_view Unprefixed(std::string_view name) {
 
 bool Overlaps(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  if (IsCustomProperty(a) || IsCustomProperty(b)) return false;
+  if (Custom(a) || Custom(b)) return false;
   // Hacks such as "*zoom" or escaped names: nothing is known of them.
   if (!PlainName(a) || !PlainName(b)) return true;
   const std::string_view ba = Unprefixed(a), bb = Unprefixed(b);
