@@ -131,6 +131,7 @@ class Optimizer {
 
   std::string Signature(const Decl& d) const;
   void RemoveDuplicates(std::vector<Node>& items, Owner owner);
+  bool UnreadValue(const Decl& d) const;
   void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------

@@ -126,10 +126,36 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   if (any) Compact(items, drop);
 }
 
+// Whether the value holds a vendor-prefixed function or keyword that no
+// target browser reads, so that each drops the declaration as invalid. Not
+// where var() or the like stands: such a value is only read when used.
+bool Optimizer::UnreadValue(const Decl& d) const {
+  if (d.substitution) return false;
+  std::string key;
+  for (uint32_t i = d.vb; i < d.ve; ++i) {
+    const Tok kind = T(i).kind;
+    if (kind != Tok::Function && kind != Tok::Ident) continue;
+    const std::string_view text = Text(i);
+    if (text.size() < 3 || text[0] != '-' || text[1] == '-' || T(i).escaped) continue;
+    // A keyword is looked up with its property: elsewhere the same word may
+    // be a name of the author's own.
+    key.clear();
+    if (kind == Tok::Ident) {
+      key += d.name;
+      key += ':';
+    }
+    key += AsciiLower(text);
+    if (ValueReadByNone(target_, key)) return true;
+  }
+  return false;
+}
+
 // A vendor-prefixed declaration before its unprefixed twin is dead where
 // every target browser reads the unprefixed property: where the prefixed
 // name is an alias the twin overrides it, elsewhere it is ignored. Not when
-// only the prefixed one is important, and not across a nested rule.
+// only the prefixed one is important, and not across a nested rule. A
+// prefixed declaration that no target browser reads at all is dead
+// wherever it stands.
 void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
   if (everyBrowser_) return;  // no property is read unprefixed by every browser
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
@@ -143,6 +169,11 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
     }
     const Decl d = Read(n, owner);
     if (d.opaque || IsCustomProperty(d.name)) continue;
+    if (UnreadValue(d)) {
+      drop[k] = true;
+      any = true;
+      continue;
+    }
     const std::string_view base = Unprefixed(d.name);
     if (base.size() == d.name.size()) {
       bool& important = later[d.name];
@@ -150,7 +181,8 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
       continue;
     }
     const auto it = later.find(std::string(base));
-    if (it != later.end() && (it->second || !d.important) && ReadsUnprefixed(target_, base)) {
+    if ((it != later.end() && (it->second || !d.important) && ReadsUnprefixed(target_, base)) ||
+        ReadByNone(target_, d.name)) {
       drop[k] = true;
       any = true;
     }

@@ -30,7 +30,7 @@ bool PlainIdentifier(std::string_view s) {
 
 void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
   for (Node& n : items) {
-    if (n.kind != NodeKind::Declaration || n.custom) continue;
+    if (n.kind != NodeKind::Declaration || n.custom || n.rawValue) continue;
     const Decl d = Read(n, owner);
     if (d.opaque) continue;
     const auto value = RewriteValue(s_, d.name, d.vb, d.ve, rules_);

@@ -254,6 +254,8 @@ class Parser {
       n.custom = custom;
       n.valueEnd = TrimEnd(colon + 1, j);
       n.valueBegin = TrimBegin(colon + 1, n.valueEnd);
+      n.rawValue = !custom && n.valueBegin + 1 < n.valueEnd && K(n.valueBegin) == Tok::Ident &&
+                   K(n.valueBegin + 1) == Tok::Colon && EqualsLower(TokenText(text_, t_[n.valueBegin]), "progid");
     } else {
       n.end = TrimEnd(i, j);
     }

@@ -72,7 +72,7 @@ class NodeList {
 struct Node {
   explicit Node(NodeKind k)
       : kind(k), custom(false), verbatim(false), keyframe(false), literalName(false), hasBlock(false),
-        trailing(false) {}
+        trailing(false), rawValue(false) {}
   NodeKind kind;
   bool custom : 1;         // declaration of a custom property: value kept as written
   bool verbatim : 1;       // unknown at-rule: printed as its source text
@@ -80,6 +80,7 @@ struct Node {
   bool literalName : 1;    // declaration whose name is the author's own (@swash { Fancy: 1 })
   bool hasBlock : 1;
   bool trailing : 1;       // comment on the same line as the item before it
+  bool rawValue : 1;       // declaration whose value only an old engine reads ("progid:"): no token rewritten
   uint32_t begin = 0;      // token range of the prelude, the name, the comment or the junk
   uint32_t end = 0;
   uint32_t valueBegin = 0; // declaration value, whitespace trimmed

@@ -23,6 +23,16 @@ const Target& FindTarget(std::string_view name);
 // false for "all" and for properties no browser ever prefixed.
 bool ReadsUnprefixed(const Target& target, std::string_view property);
 
+// Whether no browser of `target` reads the vendor-prefixed property
+// `prefixed` (lower case), so that each drops a declaration of it as
+// unknown; false for "all" and for names the data does not list.
+bool ReadByNone(const Target& target, std::string_view prefixed);
+
+// The same for a vendor-prefixed value: a function as "name(" or a keyword
+// of a property as "property:keyword", lower case. A declaration that holds
+// one is dropped by each browser as invalid.
+bool ValueReadByNone(const Target& target, std::string_view value);
+
 // The environment variable through which a caller of the C export names the
 // target; the 40 arguments of the call stay as they are.
 inline constexpr const char* kTargetVariable = "CSSFORMAT_TARGET";

@@ -18,7 +18,9 @@
 //   YEAR    the versions current at the end of YEAR, 2015 to the data's year
 // Support of each rewrite, and of each property that some browser knows
 // under a vendor prefix, comes from @mdn/browser-compat-data: the first full,
-// unflagged, unprefixed entry of its key that was not removed.
+// unflagged, unprefixed entry of its key that was not removed. Which
+// prefixed names some browser of a target still reads comes from the same
+// data: any entry under that name whose versions cover the target's.
 
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -162,6 +164,101 @@ function generate() {
   }
   prefixed.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
   for (const [name, mask] of prefixed) out.push(`CSSFORMAT_UNPREFIXED("${name}", 0x${mask.toString(16)})`);
+
+  // Vendor-prefixed property names, each with the targets (bit k: the k-th
+  // line above) where some browser reads it: elsewhere every target browser
+  // drops a declaration of that name as unknown. A name read by a flag, in
+  // part or from an unknown version counts as read.
+  out.push('//');
+  out.push('// CSSFORMAT_PREFIXED(property, targets), by name');
+  const names = new Map();  // prefixed name -> {browser: [entries]}
+  const add = (name, browser, e) => {
+    if (!names.has(name)) names.set(name, {});
+    (names.get(name)[browser] ??= []).push(e);
+  };
+  for (const [name, data] of Object.entries(bcd.css.properties)) {
+    const compat = data.__compat;
+    if (!compat) continue;
+    for (const [b, raw] of Object.entries(compat.support)) {
+      for (const e of Array.isArray(raw) ? raw : [raw]) {
+        if (name.startsWith('-')) {
+          if (!e.prefix && !e.alternative_name) add(name, b, e);
+        } else if (e.prefix) {
+          add(e.prefix + name, b, e);
+        }
+        if ((e.alternative_name ?? '').startsWith('-')) add(e.alternative_name, b, e);
+      }
+    }
+  }
+  const reads = (e, v) => {
+    if (e.version_added === false) return false;
+    const from = version(e.version_added);
+    if (from !== null && compare(v, from) < 0) return false;
+    const until = version(e.version_removed);
+    return until === null || compare(v, until) < 0;
+  };
+  const read = [];
+  for (const [name, support] of names) {
+    if (!/^-(webkit|moz|ms|o)-[a-z-]+$/.test(name)) continue;
+    let mask = 0;
+    targets.forEach(([, versions], k) => {
+      const some = Object.entries(versions).some(([b, v]) => (support[b] ?? []).some((e) => reads(e, version(v))));
+      if (some) mask |= 1 << k;
+    });
+    read.push([name, mask]);
+  }
+  read.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  for (const [name, mask] of read) out.push(`CSSFORMAT_PREFIXED("${name}", 0x${mask.toString(16)})`);
+
+  // The same for prefixed values: functions of css.types (as "name("), and
+  // keywords of a property's values (as "property:keyword"). A declaration
+  // that holds one no target browser reads is dropped by each as invalid.
+  out.push('//');
+  out.push('// CSSFORMAT_PREFIXED_VALUE(function or property:keyword, targets), by name');
+  const values = new Map();
+  const addValue = (name, b, e) => {
+    if (!values.has(name)) values.set(name, {});
+    (values.get(name)[b] ??= []).push(e);
+  };
+  const prefixedOf = (key, e) => e.prefix ? e.prefix + key : ((e.alternative_name ?? '').startsWith('-') ? e.alternative_name : null);
+  const walkTypes = (node, key) => {
+    for (const [k, v] of Object.entries(node)) {
+      if (k === '__compat') {
+        for (const [b, raw] of Object.entries(v.support)) {
+          for (const e of Array.isArray(raw) ? raw : [raw]) {
+            const name = prefixedOf(key, e);
+            if (name) addValue(`${name}(`, b, e);
+          }
+        }
+      } else if (v && typeof v === 'object') {
+        walkTypes(v, k);
+      }
+    }
+  };
+  walkTypes(bcd.css.types, '');
+  for (const [property, data] of Object.entries(bcd.css.properties)) {
+    for (const [keyword, sub] of Object.entries(data)) {
+      if (keyword === '__compat' || !sub.__compat) continue;
+      for (const [b, raw] of Object.entries(sub.__compat.support)) {
+        for (const e of Array.isArray(raw) ? raw : [raw]) {
+          const name = prefixedOf(keyword, e);
+          if (name) addValue(`${property}:${name}`, b, e);
+        }
+      }
+    }
+  }
+  const readValues = [];
+  for (const [name, support] of values) {
+    if (!/^([a-z-]+:)?-(webkit|moz|ms|o)-[a-z-]+\(?$/.test(name)) continue;
+    let mask = 0;
+    targets.forEach(([, versions], k) => {
+      const some = Object.entries(versions).some(([b, v]) => (support[b] ?? []).some((e) => reads(e, version(v))));
+      if (some) mask |= 1 << k;
+    });
+    readValues.push([name, mask]);
+  }
+  readValues.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  for (const [name, mask] of readValues) out.push(`CSSFORMAT_PREFIXED_VALUE("${name}", 0x${mask.toString(16)})`);
   return out.join('\n') + '\n';
 }
 

@@ -153,6 +153,16 @@ TEST(Optimize, IdenticalRules) {
       {"after them", "@import \"x.css\";a{top:0}b{top:1px}a{top:0}", "@import \"x.css\";b{top:1px}a{top:0}"},
       {"unknown at-rules", "@foo{a{top:0}}b{top:0}@foo{a{top:0}}", ""},
       {"a kept comment inside", "a{/*! keep */top:0}b{top:0}a{/*! keep */top:0}", ""},
+      {"many copies", "a{top:0}b{top:1px}a{top:0}b{top:1px}a{top:0}b{top:1px}", "a{top:0}b{top:1px}"},
+      {"an at-keyword in capitals", "@MEDIA print{a{top:0}}b{top:0}@media print{a{top:0}}",
+       "b{top:0}@media print{a{top:0}}"},
+      // Alike in the length and the ends of every word, yet not twins.
+      {"rules alike but in the middle", "abc{top:0}x{top:1px}adc{top:0}", ""},
+      {"values alike but in the middle", "a{color:red}x{top:0}a{color:rad}", ""},
+      {"a twin beside a rule alike but in the middle", "abc{top:0}x{top:1px}adc{top:0}abc{top:0}",
+       "x{top:1px}adc,abc{top:0}"},
+      {"prefixed keyframes are no twins of their own", "@-webkit-keyframes k{to{top:0}}a{top:0}@keyframes k{to{top:0}}",
+       ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -468,6 +478,34 @@ TEST(Optimize, ByTarget) {
       {"widely",
        {"prefixed keyframes in another block", "@-webkit-keyframes k{to{top:0}}@media print{@keyframes k{to{top:0}}}",
         ""}},
+      // A prefixed name no browser of the target reads, by the data of its
+      // property (css.properties.transition: Opera 10.5 to 12.1 under "-o-";
+      // css.properties.user-select: Edge 12 to 18 under "-ms-").
+      {"widely", {"a name no target browser reads", "a{-o-transition:none;top:0}", "a{top:0}"}},
+      {"widely",
+       {"without a twin, before one that stays prefixed", "a{-ms-user-select:none;-webkit-user-select:none}",
+        "a{-webkit-user-select:none}"}},
+      {"2019", {"while an old Edge is aimed at", "a{-ms-user-select:none;top:0}", ""}},
+      {"all", {"not for every browser", "a{-o-transition:none;top:0}", ""}},
+      {"widely",
+       {"a name that some target still reads", "a{display:-webkit-box;-webkit-box-orient:vertical;-webkit-line-clamp:2}",
+        ""}},
+      {"widely", {"a name the data does not know", "a{-ms-flex-order:1;-webkit-foo:1}", ""}},
+      {"widely", {"a custom property that looks prefixed", "a{--o-transition:none;top:0}", ""}},
+      // Prefixed values by the data of the function or keyword
+      // (css.types.gradient.linear-gradient: "-o-" in Opera 11.1 to 12.1;
+      // css.properties.display.flex: "-ms-flexbox" in Internet Explorer 10).
+      {"widely",
+       {"a function no target browser reads",
+        "a{background-image:-o-linear-gradient(top,#fff,#000);background-image:linear-gradient(#fff,#000)}",
+        "a{background-image:linear-gradient(#fff,#000)}"}},
+      {"widely", {"deep inside the value", "a{background:url(x.png),-o-linear-gradient(top,#fff,#000);top:0}", "a{top:0}"}},
+      {"widely", {"a keyword no target browser reads", "a{display:-ms-flexbox;display:flex}", "a{display:flex}"}},
+      {"widely", {"a function some target reads", "a{background:-webkit-linear-gradient(top,#fff,#000)}", ""}},
+      {"widely", {"a keyword some target reads", "a{display:-webkit-box}", ""}},
+      {"widely", {"the keyword under another property", "a{animation-name:-ms-flexbox}", ""}},
+      {"widely", {"beside var()", "a{background:var(--x,-o-linear-gradient(#fff,#000))}", ""}},
+      {"all", {"prefixed values for every browser", "a{display:-ms-flexbox;display:flex}", ""}},
       {"all", {"prefixed keyframes for every browser", "@-webkit-keyframes k{to{top:0}}@keyframes k{to{top:0}}", ""}},
       {"all", {"prefixed twins for every browser", "a{-webkit-transform:none;transform:none}", ""}},
       {"all",
@@ -490,6 +528,50 @@ TEST(Optimize, ByTarget) {
     ASSERT_TRUE(out.ok) << tc.c.name;
     EXPECT_EQ(out.text, expected) << tc.target << ": " << tc.c.name;
     EXPECT_EQ(Format(out.text, o, r).text, out.text) << tc.target << ": " << tc.c.name << " (second run)";
+  }
+}
+
+// What Compress leaves as written, whatever it aims at: comments marked to
+// stay, escapes, the values of custom properties (scripts read them) and the
+// tokens of the filters only old Internet Explorer reads.
+TEST(Optimize, KeptAsWritten) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  o.RemDupProperty = true;
+  o.CombineRules = true;
+  o.ShortMargin = o.ShortPadding = o.ShortBorder = o.ShortBackground = o.ShortFont = true;
+  o.ColorFormat = cssformat::ColorFormat::HexShort;
+  o.KeepComments = false;
+  const Case cases[] = {
+      {"a comment marked to stay", "/*! licence */a{top:0}b{top:0}", "/*! licence */a,b{top:0}"},
+      {"and one inside a rule", "a{/*! keep */color:#ff0000}", "a{/*! keep */color:#f00}"},
+      {"escapes in a selector", ".\\31 0,.a\\:b{top:0}", ""},
+      {"escapes in a string", "a{content:\"\\2014 \\00A0\"}", ""},
+      {"an escaped name", "a{c\\olor:#ff0000}", ""},
+      {"a custom property", "a{--c:  rgba(255, 0, 0, 1.0) ;--n:0.50px;--z:0px}", "a{--c:rgba(255, 0, 0, 1.0);--n:0.50px;--z:0px}"},
+      {"its case", "a{--Main-Color:#FF0000}", ""},
+      {"a block in its value", "a{--x:{ a : b }}", ""},
+      {"the same name twice", "a{--x:1;--x:2}", "a{--x:2}"},
+      {"and written alike but in case", "a{--x:1;--X:1}", ""},
+      // Its tokens stay as they are; only blanks go, as anywhere.
+      {"a filter of old Internet Explorer",
+       "a{filter:progid:DXImageTransform.Microsoft.gradient( startColorstr='#80000000', endColorstr=#FF0000 ,GradientType=0 )}",
+       "a{filter:progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000',endColorstr=#FF0000,GradientType=0)}"},
+      {"in other case", "a{filter:PROGID:DXImageTransform.Microsoft.Alpha(Opacity=80,Color=#FFFFFF)}", ""},
+      {"with an old prefix", "a{-ms-filter:\"progid:DXImageTransform.Microsoft.Alpha(Opacity=50)\"}", ""},
+      {"the next filter as usual", "a{filter:progid:X.Y(color=#FFFFFF);filter:opacity(0.50)}",
+       "a{filter:progid:X.Y(color=#FFFFFF);filter:opacity(.5)}"},
+  };
+  for (const char* target : {"all", "widely"}) {
+    for (const auto& c : cases) {
+      cssformat::Resources r = Colors();
+      r.target = target;
+      const std::string expected = c.expected.empty() ? c.input : c.expected;
+      const cssformat::Result out = Format(c.input, o, r);
+      ASSERT_TRUE(out.ok) << c.name << ": " << out.message;
+      EXPECT_EQ(out.text, expected) << target << ": " << c.name;
+      EXPECT_EQ(Format(out.text, o, r).text, out.text) << target << ": " << c.name << " (second run)";
+    }
   }
 }
 
