@@ -221,6 +221,15 @@ bool HoldsNumberToShorten(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroL
 
 // A quoted string with its hex escapes of printable ASCII written as the
 // characters ("\\002a" gives "*"); escapes of anything else stay as written.
+// Whether the range holds a calc().
+bool HoldsCalc(const Sheet& sheet, uint32_t b, uint32_t e) {
+  for (uint32_t i = b; i < e; ++i) {
+    const Token& t = sheet.tokens[i];
+    if (t.kind == Tok::Function && EqualsLower(TokenText(sheet.text, t), "calc(")) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> PlainString(std::string_view s) {
   if (s.size() < 2 || s.find('\\') == std::string_view::npos) return std::nullopt;
   const char quote = s[0];
@@ -393,10 +402,13 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
   const bool box = !late && rules.minimize &&
                    (name == "margin" || name == "padding" || name == "border-width" || name == "border-style" ||
                     name == "border-color");
-  if (!colors && !box && !(!late && rules.minimize && (name == "font-weight" || name == "flex")) &&
+  const bool calc = !late && rules.minimize && HoldsCalc(sheet, b, e);
+  if (!colors && !box && !calc && !(!late && rules.minimize && (name == "font-weight" || name == "flex")) &&
       !(rules.minimize && HoldsNumberToShorten(sheet, b, e, zeroLengths))) {
     return std::nullopt;  // the common case, found without building anything
   }
+  const bool unitless = name == "animation-iteration-count" || name == "line-height" || name == "opacity" ||
+                        name == "flex-grow" || name == "flex-shrink" || name == "font-weight";
   std::string out;
   size_t expected = 0;
   bool changed = false;
@@ -423,6 +435,15 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
         out += *plain;
         ++expected;
         changed = true;
+        continue;
+      }
+    }
+    if (calc && t.kind == Tok::Function && !inUrl()) {
+      if (auto folded = FoldCalc(sheet, i, e, unitless)) {
+        out += folded->first;
+        ++expected;
+        changed = true;
+        i = folded->second - 1;
         continue;
       }
     }

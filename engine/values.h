@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "colors.h"
 #include "cssformat_options.h"
@@ -36,6 +37,14 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
 // The number of a Number, Percentage or Dimension token without meaningless
 // zeros ("0.50em" gives ".5em"); the text itself when it has an exponent.
 std::string MinimalNumber(std::string_view token);
+
+// A calc() at token `i` (before `e`) whose operands are all numbers written
+// out, as the one number it comes to, with the index after its ")": only a
+// result that is exact in six places, not negative, shorter, and with a unit
+// unless `unitless` (a property whose plain numbers no quirk reads as
+// lengths).
+std::optional<std::pair<std::string, uint32_t>> FoldCalc(const Sheet& sheet, uint32_t i, uint32_t e,
+                                                          bool unitless);
 
 // True when the token range holds a function a browser substitutes late
 // (var(), env(), attr()), so the text stays as written.

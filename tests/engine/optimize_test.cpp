@@ -327,6 +327,36 @@ TEST(Optimize, FontBackgroundListOutline) {
   for (const auto& c : cases) Check(o, c);
 }
 
+// A calculation of numbers written out becomes the number it comes to,
+// where that is exact, shorter and no different to a browser.
+TEST(Optimize, Calculations) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  const Case cases[] = {
+      {"a product", "a{font-size:calc(10 / 16 * 1em);animation-delay:calc(1s * 2)}", "a{font-size:.625em;animation-delay:2s}"},
+      {"sums and brackets", "a{vertical-align:calc((6 / 10 - .375) * 1em);width:calc(50% + 25%)}",
+       "a{vertical-align:.225em;width:75%}"},
+      {"nested calc()", "a{width:calc(2 * calc(1px + 2px))}", "a{width:6px}"},
+      {"inside another function", "a{transform:translate(calc(2 * 3px));width:min(calc(1px * 2),5vw)}",
+       "a{transform:translate(6px);width:min(2px,5vw)}"},
+      {"plain numbers where no quirk reads them", "a{animation-iteration-count:calc(1 * 3);line-height:calc(3 / 2)}",
+       "a{animation-iteration-count:3;line-height:1.5}"},
+      {"a plain number where a quirk reads lengths", "a{width:calc(2 * 3)}", ""},
+      {"a result with no short exact form", "a{line-height:calc(1 / 12 * 1em);width:calc(100% / 3)}", ""},
+      {"a negative result", "a{margin-top:calc(-1 * 2px);width:calc(1px - 2px)}", ""},
+      {"units that do not add", "a{width:calc(1em + 2px);height:calc(50% - 1px);top:calc(1px + 0)}", ""},
+      {"a length times a length", "a{width:calc(1px * 2px)}", ""},
+      {"a division by zero", "a{width:calc(1px / 0)}", ""},
+      {"a division by a length", "a{width:calc(1 / 2px)}", ""},
+      {"what only a browser knows", "a{width:calc(var(--x) * 2);height:calc(1em * pi);top:calc(2px * 1e3)}", ""},
+      {"+ and - without blanks", "a{width:calc(1px+2px)}", ""},
+      {"an exponent", "a{width:calc(1e2px * 2)}", ""},
+      {"not shorter", "a{width:calc(1px)}", "a{width:1px}"},
+      {"deep brackets", "a{width:calc((((((((((((((((((((((((((((((((((1px))))))))))))))))))))))))))))))))))}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
 TEST(Optimize, MinimizeShort) {
   Options o = Compact();
   o.MinimizeShort = true;
