@@ -11,8 +11,8 @@
 #include "uiprompter.h"
 
 int main(int argc, char** argv) {
-  // The engine takes its browser target from this variable; the window
-  // compresses for every browser, whatever the shell it was started from says.
+  // The engine takes its browser target from this variable; the window sets
+  // it from its own choice, whatever the shell it was started from says.
   ::unsetenv("CSSFORMAT_TARGET");
   // Another copy may hold it too; nothing looks at the result.
   QSystemSemaphore named(QStringLiteral("Stylora"), 1, QSystemSemaphore::Open);

@@ -424,6 +424,7 @@ void TZuriveDuvoR::FormShow() {
     }
   }
   Options->ShowOptions(Stored.Options);
+  Options->SetBrowsers(Stored.CompressBrowsers);
   Options->SetPageIndex(Stored.OpenPageIndex);
 }
 
@@ -537,6 +538,7 @@ void TZuriveDuvoR::LoadUserSettings() {
 
 void TZuriveDuvoR::writeSettings() {
   Options->CopyInto(Stored.Options);
+  Stored.CompressBrowsers = Options->Browsers();
   Stored.OpenPageIndex = Options->PageIndex();
 }
 

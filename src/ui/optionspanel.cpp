@@ -1,7 +1,9 @@
 #include "optionspanel.h"
 
 #include <QtWidgets/QButtonGroup>
+#include <QtCore/QDate>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -224,6 +226,22 @@ TOptionsPanel::TOptionsPanel(QWidget* parent) : QWidget(parent) {
                                 {rbColorHexaShort, 5}},
                                this));
     groups_[5].Option = "ColorFormat";
+    // Not an engine option: Compress takes its preset, and this beside it.
+    auto* compress = new QGroupBox(tr("Compress"));
+    auto* compressRow = new QHBoxLayout(compress);
+    cbxBrowsers = Named(new QComboBox, "cbxBrowsers");
+    cbxBrowsers->addItem(tr("All"), QStringLiteral("all"));
+    cbxBrowsers->addItem(tr("Widely available"), QStringLiteral("widely"));
+    cbxBrowsers->addItem(tr("Newly available"), QStringLiteral("newly"));
+    for (int year = QDate::currentDate().year(); year >= 2015; --year)
+      cbxBrowsers->addItem(QString::number(year), QString::number(year));
+    cbxBrowsers->setToolTip(tr("The browsers Compress writes for: All keeps what every browser reads"));
+    auto* browsersLabel = new QLabel(tr("&Browsers:"));
+    browsersLabel->setBuddy(cbxBrowsers);
+    compressRow->addWidget(browsersLabel);
+    compressRow->addWidget(cbxBrowsers);
+    compressRow->addStretch();
+    layout->addWidget(compress);
     layout->addStretch();
     Pages->addTab(page, tr("Misc"));
     // The engine would get both "keep" and "remove" white space otherwise.
@@ -313,6 +331,13 @@ void TOptionsPanel::CopyInto(FormatOptions& options) const {
         break;
     }
   }
+}
+
+QString TOptionsPanel::Browsers() const { return cbxBrowsers->currentData().toString(); }
+
+void TOptionsPanel::SetBrowsers(const QString& target) {
+  const int i = cbxBrowsers->findData(target.trimmed().toLower());
+  cbxBrowsers->setCurrentIndex(i < 0 ? 0 : i);
 }
 
 int TOptionsPanel::PageIndex() const { return Pages->currentIndex(); }

@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -34,6 +35,10 @@ class TOptionsPanel : public QWidget {
   void CopyInto(FormatOptions& options) const;
   int PageIndex() const;
   void SetPageIndex(int index);
+  // The browsers Compress aims at: "all", "widely", "newly" or a year; a
+  // value the list lacks shows as All.
+  QString Browsers() const;
+  void SetBrowsers(const QString& target);
 
   // The address the shorthand note links to.
   void SetShorthandLink(const QString& url);
@@ -56,6 +61,7 @@ class TOptionsPanel : public QWidget {
   QRadioButton *rbColorUnchanged, *rbColorHexa, *rbColorRGBNum, *rbColorRGBPerc, *rbColorNamed, *rbColorHexaShort;
   QRadioButton *rbSpace, *rbTab;
   QCheckBox *chKeepWs, *chRemWs, *chRemComments, *chRemExtraSemi, *chRemBlankLines;
+  QComboBox* cbxBrowsers;
   QLabel* lblShorthandNote;
 
  signals:

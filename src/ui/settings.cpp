@@ -69,6 +69,13 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
         ParseBaselineTarget(s.value(QLatin1String("CssBaseline")).toString().toStdString(), target)) {
       values.CssBaseline = QString::fromStdString(BaselineTargetText(target));
     }
+    // Newer still, and read the same way: only a name Compress knows.
+    if (const QString browsers = s.value(QLatin1String("CompressBrowsers")).toString().trimmed().toLower();
+        browsers == QLatin1String("all") || browsers == QLatin1String("widely") ||
+        browsers == QLatin1String("newly") ||
+        (browsers.size() == 4 && browsers.toInt() >= 2015)) {
+      values.CompressBrowsers = browsers;
+    }
     values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);
     values.Maximized = ReadBool(s, "Maximized", values.Maximized);
     if (values.Maximized) {
@@ -104,6 +111,7 @@ void WriteStoredSettings(QSettings& s, const StoredSettings& values, const QRect
   s.setValue(QStringLiteral("OpenPageIndex"), values.OpenPageIndex);
   s.setValue(QStringLiteral("CssSpec"), values.CssSpec);
   s.setValue(QStringLiteral("CssBaseline"), values.CssBaseline);
+  s.setValue(QStringLiteral("CompressBrowsers"), values.CompressBrowsers);
   if (!values.Maximized) {
     s.setValue(QStringLiteral("Top"), geometry.top());
     s.setValue(QStringLiteral("Left"), geometry.left());

@@ -23,6 +23,7 @@ struct StoredSettings {
   int OpenPageIndex = 0;
   QString CssSpec = QString::fromLatin1(kCurrentLevelName);  // the chooser's choice before any is stored
   QString CssBaseline = QStringLiteral("widely");  // the current level's Baseline target: widely, newly, a year, off
+  QString CompressBrowsers = QStringLiteral("all");  // the browsers Compress writes for: all, widely, newly, a year
   int LaunchTimes = 1;
   bool Maximized = false;
   QString OpenDlgDir;  // empty: none stored

@@ -2,6 +2,8 @@
 // formatting engine, the results to the results list or the Output.
 #include <Qsci/qsciscintilla.h>
 
+#include <cstdlib>
+
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
@@ -167,6 +169,13 @@ void TZuriveDuvoR::btnBeautifyClick() {
     const std::string text = DocumentBytes(kInputPage);
     const std::string ext = GetFileExtension().toLower().toStdString();
     ApplyFormatOptions();
+    // The engine reads the browsers to compress for from its environment;
+    // Re-Format writes for every browser.
+    if (Bridge.CompressMode) {
+      ::setenv("CSSFORMAT_TARGET", Stored.CompressBrowsers.toLatin1().constData(), 1);
+    } else {
+      ::unsetenv("CSSFORMAT_TARGET");
+    }
     Bridge.SpecName = "CSS General";
     Bridge.ProgramFolder = program_folder_.toStdString();
     Bridge.DefsFolder = "cssdefs/";

@@ -261,6 +261,31 @@ class ToolsTest : public WindowFixture {
     QVERIFY(prompter_.Messages.isEmpty());
   }
 
+  // Compress writes for the browsers chosen beside the options, All unless
+  // one is chosen; Re-Format for every browser whatever the choice.
+  void compressForTheChosenBrowsers() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("b.css"), "a{color:rgba(0,0,0,.5)}\n"));
+    QCOMPARE(w.Options->Browsers(), QStringLiteral("all"));
+    w.cmdCompressExecute();
+    QCOMPARE(w.EditorResult->text(), QStringLiteral("a{color:rgba(0,0,0,.5)}"));
+    w.Options->SetBrowsers(QStringLiteral("widely"));
+    w.cmdCompressExecute();
+    QCOMPARE(w.EditorResult->text(), QStringLiteral("a{color:#00000080}"));
+    w.Options->rbColorHexaShort->setChecked(true);
+    w.Options->chRemWs->setChecked(true);
+    w.Options->chKeepWs->setChecked(false);
+    w.Options->rbSingleLine->setChecked(true);
+    w.CmdFormatExecute();
+    QVERIFY2(w.EditorResult->text().contains(QStringLiteral("rgba(")), qPrintable(w.EditorResult->text()));
+    w.Options->SetBrowsers(QStringLiteral("2999"));  // no such choice
+    QCOMPARE(w.Options->Browsers(), QStringLiteral("all"));
+    w.Options->SetBrowsers(QStringLiteral("Widely"));
+    w.cmdCompressExecute();
+    QCOMPARE(w.Stored.CompressBrowsers, QStringLiteral("widely"));
+    QVERIFY(prompter_.Messages.isEmpty());
+  }
+
   void outputShowsItsStartAndSaveFollowsTyping() {
     if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
     QByteArray sheet;

@@ -14,6 +14,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
@@ -677,6 +678,27 @@ class UiTest : public WindowFixture {
     s.sync();
     TZuriveDuvoR& w = Start();
     QCOMPARE(w.Stored.CssBaseline, QStringLiteral("widely"));
+    QCOMPARE(w.Stored.LaunchTimes, 5);
+  }
+
+  // The browsers Compress writes for are kept beside the options; a value
+  // Compress does not know shows as All and stops no later value.
+  void compressBrowsersAreStored() {
+    QSettings& s = Stored();
+    s.setValue(QStringLiteral("CompressBrowsers"), QStringLiteral("2023"));
+    s.sync();
+    {
+      TZuriveDuvoR& w = Start();
+      QCOMPARE(w.Options->cbxBrowsers->currentText(), QStringLiteral("2023"));
+      w.Options->SetBrowsers(QStringLiteral("newly"));
+      QVERIFY(Close());
+      QCOMPARE(Stored().value(QStringLiteral("CompressBrowsers")).toString(), QStringLiteral("newly"));
+    }
+    s.setValue(QStringLiteral("CompressBrowsers"), QStringLiteral("soon"));
+    s.setValue(QStringLiteral("LaunchTimes"), 5);
+    s.sync();
+    TZuriveDuvoR& w = Start();
+    QCOMPARE(w.Options->Browsers(), QStringLiteral("all"));
     QCOMPARE(w.Stored.LaunchTimes, 5);
   }
 
