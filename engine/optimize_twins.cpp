@@ -55,8 +55,8 @@ bool Optimizer::TwinKey(const Node& n, std::string& out, int depth) const {
   return true;
 }
 
-// A cheap stand-in for TwinKey: the kind, length and end bytes of each
-// token that TwinKey writes, folded. Rules with the same key get the same
+// A cheap stand-in for TwinKey: the kind, length and first, middle and last
+// bytes of each token that TwinKey writes, folded. Rules with the same key get the same
 // print (the tokens of text that squeezes alike are alike), so only rules
 // whose prints meet have their keys written; a print that misses a twin
 // only keeps a rule. False where TwinKey is.
@@ -68,8 +68,10 @@ bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth) const {
       const Token& t = T(i);
       if (IsBlankOrComment(t.kind)) continue;
       const uint64_t len = t.end - t.begin;
-      mix(static_cast<uint64_t>(t.kind) | len << 8 | static_cast<uint64_t>(static_cast<uint8_t>(s_.text[t.begin])) << 40 |
-          static_cast<uint64_t>(static_cast<uint8_t>(s_.text[t.end - 1])) << 48);
+      auto byte = [&](uint32_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(s_.text[at])); };
+      // Names in a family ("col-xs-1", "col-sm-1") differ in the middle.
+      mix(static_cast<uint64_t>(t.kind) | len << 8 | byte(t.begin) << 32 | byte(t.begin + len / 2) << 40 |
+          byte(t.end - 1) << 48);
     }
   };
   switch (n.kind) {
