@@ -290,9 +290,14 @@
   // A zero length is the same length in every unit; the browser keeps the
   // unit it was given ("0em"), so both sides say "0px".
   const ZERO_LENGTH_RE = /(^|[\s(,/])[-+]?0*\.?0+(em|rem|ex|ch|vw|vh|vmin|vmax|cm|mm|in|pt|pc|q)(?=$|[\s),/])/gi;
+  // A calculation the browser reduced to one number that is not negative is
+  // that number: "calc(0.625em)" and "0.625em" are one length. (A negative
+  // one is clamped where the property refuses it, the plain number void.)
+  const SINGLE_CALC_RE = /calc\(\s*(\+?(?:\d+\.?\d*|\.\d+)(?:[a-z]+|%)?)\s*\)/gi;
   function normaliseParsed(prop, value) {
     if (prop === 'font-weight' && FONT_WEIGHTS[value]) return FONT_WEIGHTS[value];
-    let v = value.replace(ZERO_LENGTH_RE, (m, before, unit, at, whole) =>
+    let v = value.replace(SINGLE_CALC_RE, (m, inner, at, whole) => (insideQuotes(whole, at) ? m : inner));
+    v = v.replace(ZERO_LENGTH_RE, (m, before, unit, at, whole) =>
       insideQuotes(whole, at) ? m : `${before}0px`);
     // one name at a time, so a value mixing a colour with a custom-ident keeps the ident
     for (let from = 0; ;) {

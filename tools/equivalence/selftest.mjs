@@ -32,6 +32,8 @@ export const CASES = [
   { name: 'a media range turned round', original: '@media (min-width: 40em){a{color:red}}', output: '@media (width<=40em){a{color:red}}', expect: ['vanished', 'appeared'] },
   { name: 'unit dropped', original: 'a{width:10px}', output: 'a{width:10}', expect: ['vanished'] },
   { name: 'zero length became a number', original: 'a{line-height:0px}', output: 'a{line-height:0}', expect: ['value changed'] },
+  { name: 'a negative calculation reduced', original: 'a{margin-top:calc(-1 * 2px)}', output: 'a{margin-top:-2px}', expect: ['value changed'] },
+  { name: 'a calculation reduced to another number', original: 'a{width:calc(10 / 16 * 1em)}', output: 'a{width:.6em}', expect: ['value changed'] },
   { name: 'zero time lost its unit', original: 'a{transition-duration:0s}', output: 'a{transition-duration:0}', expect: ['vanished'] },
   { name: 'calc spacing lost', original: 'a{width:calc(1px + 2%)}', output: 'a{width:calc(1px+2%)}', expect: ['vanished'] },
   {
@@ -168,6 +170,7 @@ export const CASES = [
   },
   { name: 'custom property spacing and colours', original: 'a{--x: #FFF ,  red ;--y: .5}', output: 'a{--x:#fff,#f00;--y:0.5}', same: true },
   { name: 'variables in a shorthand', original: 'a{margin:var(--x)  0 ;border:1px solid var( --c )}', output: 'a{margin:var(--x) 0;border:1px solid var(--c)}', same: true },
+  { name: 'a calculation of numbers reduced', original: 'a{font-size:calc(10 / 16 * 1em);width:calc(50% + 25%)}', output: 'a{font-size:.625em;width:75%}', same: true },
   { name: 'media ranges', original: '@media (min-width: 40em) and (max-height:1px){a{color:red}}', output: '@media (width>=40em) and (height<=1px){a{color:red}}', same: true },
   { name: 'a prefixed twin of keyframes', original: '@-webkit-keyframes k{to{opacity:0}}@keyframes k{to{opacity:0}}a{color:red}', output: '@keyframes k{to{opacity:0}}a{color:red}', same: true },
   { name: 'keyframe keywords', original: '@keyframes k{from{opacity:0}to{opacity:1}}', output: '@keyframes k{0%{opacity:0}100%{opacity:1}}', same: true },
