@@ -35,6 +35,17 @@ Options Compact() {
   return o;
 }
 
+// Check with the browsers of `target` aimed at.
+void CheckFor(const char* target, const Options& options, const Case& c) {
+  cssformat::Resources r = Colors();
+  r.target = target;
+  const std::string expected = c.expected.empty() ? c.input : c.expected;
+  const cssformat::Result out = Format(c.input, options, r);
+  ASSERT_TRUE(out.ok) << target << ": " << c.name << ": " << out.message;
+  EXPECT_EQ(out.text, expected) << target << ": " << c.name;
+  EXPECT_EQ(Format(out.text, options, r).text, out.text) << target << ": " << c.name << " (second run)";
+}
+
 void Check(const Options& options, const Case& c) {
   const std::string expected = c.expected.empty() ? c.input : c.expected;
   const cssformat::Result r = Format(c.input, options, Colors());
@@ -550,15 +561,7 @@ TEST(Optimize, ByTarget) {
        {"a year after the data: its last year", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
       {"1999", {"a year before any: every browser", "a{color:rgba(0,0,0,.5)}", ""}},
   };
-  for (const auto& tc : cases) {
-    cssformat::Resources r = Colors();
-    r.target = tc.target;
-    const std::string expected = tc.c.expected.empty() ? tc.c.input : tc.c.expected;
-    const cssformat::Result out = Format(tc.c.input, o, r);
-    ASSERT_TRUE(out.ok) << tc.c.name;
-    EXPECT_EQ(out.text, expected) << tc.target << ": " << tc.c.name;
-    EXPECT_EQ(Format(out.text, o, r).text, out.text) << tc.target << ": " << tc.c.name << " (second run)";
-  }
+  for (const auto& tc : cases) CheckFor(tc.target, o, tc.c);
 }
 
 // What Compress leaves as written, whatever it aims at: comments marked to
@@ -593,15 +596,7 @@ TEST(Optimize, KeptAsWritten) {
        "a{filter:progid:X.Y(color=#FFFFFF);filter:opacity(.5)}"},
   };
   for (const char* target : {"all", "widely"}) {
-    for (const auto& c : cases) {
-      cssformat::Resources r = Colors();
-      r.target = target;
-      const std::string expected = c.expected.empty() ? c.input : c.expected;
-      const cssformat::Result out = Format(c.input, o, r);
-      ASSERT_TRUE(out.ok) << c.name << ": " << out.message;
-      EXPECT_EQ(out.text, expected) << target << ": " << c.name;
-      EXPECT_EQ(Format(out.text, o, r).text, out.text) << target << ": " << c.name << " (second run)";
-    }
+    for (const auto& c : cases) CheckFor(target, o, c);
   }
 }
 
