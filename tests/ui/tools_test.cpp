@@ -272,10 +272,6 @@ class ToolsTest : public WindowFixture {
     w.Options->SetBrowsers(QStringLiteral("widely"));
     w.cmdCompressExecute();
     QCOMPARE(w.EditorResult->text(), QStringLiteral("a{color:#00000080}"));
-    w.Options->rbColorHexaShort->setChecked(true);
-    w.Options->chRemWs->setChecked(true);
-    w.Options->chKeepWs->setChecked(false);
-    w.Options->rbSingleLine->setChecked(true);
     w.CmdFormatExecute();
     QVERIFY2(w.EditorResult->text().contains(QStringLiteral("rgba(")), qPrintable(w.EditorResult->text()));
     w.Options->SetBrowsers(QStringLiteral("2999"));  // no such choice
