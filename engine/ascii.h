@@ -2,6 +2,8 @@
 // and hex digits matter; other bytes pass through unchanged.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,24 @@ inline std::string AsciiLower(std::string_view s) {
 }
 
 // Case-insensitive equality with a word already in lower case.
+// Whether `s` holds a letter A to Z, looked for eight bytes at a time.
+inline bool HasAsciiUpper(std::string_view s) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL, kHigh = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, 8);
+    const uint64_t low = w & kLow7;  // no byte carries into the next
+    // A byte below 0x80 is a capital when adding 0x3f sets its high bit
+    // (at least 'A') and adding 0x25 does not (not past 'Z').
+    if (((low + 0x3f3f3f3f3f3f3f3fULL) & ~(low + 0x2525252525252525ULL) & ~w & kHigh) != 0) return true;
+  }
+  for (; i < s.size(); ++i) {
+    if (s[i] >= 'A' && s[i] <= 'Z') return true;
+  }
+  return false;
+}
+
 inline bool EqualsLower(std::string_view s, std::string_view lower) {
   if (s.size() != lower.size()) return false;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -55,9 +55,7 @@ Decl Optimizer::Read(const Node& n, Owner owner) const {
 std::string_view Optimizer::NameView(const Node& n, std::string& buffer) const {
   if (n.end != n.begin + 1 || T(n.begin).kind != Tok::Ident || T(n.begin).escaped || n.literalName) return {};
   const std::string_view name = Text(n.begin);
-  if (n.custom || std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    return name;
-  }
+  if (n.custom || !HasAsciiUpper(name)) return name;
   buffer = AsciiLower(name);
   return buffer;
 }

@@ -61,6 +61,10 @@ TEST(Optimize, RemDupProperty) {
   o.RemDupProperty = true;
   const Case cases[] = {
       {"later of the same kind wins", "a{color:red;color:blue}", "a{color:blue}"},
+      // Capitals at either end of a name, and past its first eight letters.
+      {"names in capitals", "a{COLOR:red;Color:blue;background-colOR:#fff;BACKGROUND-COLOR:#000;line-height:1;line-heighT:2}",
+       "a{Color:blue;BACKGROUND-COLOR:#000;line-heighT:2}"},
+      {"names past the ASCII letters", "a{\u00e9\u00e9\u00e9\u00e9\u00e9:1;\u00c9\u00e9\u00e9\u00e9\u00e9:2}", ""},
       {"colours of either notation", "a{color:#fff;margin:0;color:black}", "a{margin:0;color:black}"},
       {"lengths with old units", "a{margin:0;margin:10px}", "a{margin:10px}"},
       {"later important wins", "a{color:red;color:blue!important}", "a{color:blue!important}"},
