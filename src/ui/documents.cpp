@@ -110,6 +110,7 @@ std::u16string TZuriveDuvoR::FileText(int page) const {
 }
 
 void TZuriveDuvoR::ResetInput() {
+  OneLineBar->hide();
   EditorSource->setEnabled(false);
   EditorSource->clear();
   EditorSource->setModified(false);
@@ -170,6 +171,7 @@ void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding
   EditorSource->setModified(modified);
   SetStatusModified(kInputPage, false);
   InitDocType();
+  OneLineBar->setVisible(Stored.OfferFormatOneLine && IsOneLineSheet(normal));
   ManageStatus();
   ManageActns();
 }

@@ -16,7 +16,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyleOptionTab>
 #include <QtWidgets/QStylePainter>
@@ -178,7 +181,13 @@ void TZuriveDuvoR::CreateEditors() {
   EditorSource = new TTextEditor;
   EditorSource->setObjectName(QStringLiteral("EditorSource"));
   ConfigureEditor(EditorSource, 4);
-  inputArea->setCentralWidget(EditorSource);
+  auto* inputColumn = new QWidget;
+  auto* inputLayout = new QVBoxLayout(inputColumn);
+  inputLayout->setContentsMargins(0, 0, 0, 0);
+  inputLayout->setSpacing(0);
+  inputLayout->addWidget(CreateOneLineBar());
+  inputLayout->addWidget(EditorSource, 1);
+  inputArea->setCentralWidget(inputColumn);
 
   resultsDock = new QDockWidget(tr("Syntax Check Results"), inputArea);
   resultsDock->setObjectName(QStringLiteral("resultsDock"));
@@ -235,6 +244,63 @@ void TZuriveDuvoR::CreateEditors() {
   });
   connect(EditorResult, &QsciScintilla::modificationChanged, this,
           [this](bool modified) { SetStatusModified(kOutputPage, modified); });
+}
+
+QWidget* TZuriveDuvoR::CreateOneLineBar() {
+  OneLineBar = new QFrame;
+  OneLineBar->setObjectName(QStringLiteral("OneLineBar"));
+  static_cast<QFrame*>(OneLineBar)->setFrameShape(QFrame::StyledPanel);
+  OneLineBar->setAutoFillBackground(true);
+  QPalette bar = OneLineBar->palette();
+  bar.setColor(QPalette::Window, bar.color(QPalette::ToolTipBase));
+  bar.setColor(QPalette::WindowText, bar.color(QPalette::ToolTipText));
+  OneLineBar->setPalette(bar);
+  auto* layout = new QHBoxLayout(OneLineBar);
+  layout->setContentsMargins(6, 2, 2, 2);
+  auto* text = new QLabel(tr("This sheet is one long line. Re-format a copy into the Output to read it? "
+                             "The Input stays as it is."));
+  text->setWordWrap(true);
+  layout->addWidget(text, 1);
+  btnOneLineFormat = new QPushButton(tr("Re-&Format into Output"));
+  btnOneLineFormat->setObjectName(QStringLiteral("btnOneLineFormat"));
+  btnOneLineNever = new QPushButton(tr("&Don't ask again"));
+  btnOneLineNever->setObjectName(QStringLiteral("btnOneLineNever"));
+  btnOneLineClose = new QToolButton;
+  btnOneLineClose->setObjectName(QStringLiteral("btnOneLineClose"));
+  btnOneLineClose->setAutoRaise(true);
+  btnOneLineClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  btnOneLineClose->setToolTip(tr("Close"));
+  layout->addWidget(btnOneLineFormat);
+  layout->addWidget(btnOneLineNever);
+  layout->addWidget(btnOneLineClose);
+  connect(btnOneLineFormat, &QPushButton::clicked, this, [this] {
+    OneLineBar->hide();
+    Guarded([this] { CmdFormatExecute(); });
+  });
+  connect(btnOneLineNever, &QPushButton::clicked, this, [this] {
+    OneLineBar->hide();
+    Stored.OfferFormatOneLine = false;
+    EditorSource->setFocus();
+  });
+  connect(btnOneLineClose, &QToolButton::clicked, this, [this] {
+    OneLineBar->hide();
+    EditorSource->setFocus();
+  });
+  OneLineBar->hide();
+  return OneLineBar;
+}
+
+bool TZuriveDuvoR::IsOneLineSheet(std::u16string_view text) {
+  // A licence comment may stand on a line of its own before the sheet.
+  constexpr size_t kLongLine = 5000;
+  size_t longest = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  return longest >= kLongLine && longest * 2 >= text.size();
 }
 
 void TZuriveDuvoR::CreateOptionsDock() {

@@ -14,6 +14,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include <functional>
+#include <string_view>
 
 #include "checker/validcss.h"
 #include "format/formatCssAPI.h"
@@ -164,6 +165,15 @@ class TZuriveDuvoR : public QMainWindow {
   QWidget* TabEditorResult;
   QsciScintilla* EditorSource;
   QsciScintilla* EditorResult;
+  // Above the Input: the offer, once per sheet opened, to re-format a sheet
+  // of one long line into the Output for reading.
+  QWidget* OneLineBar;
+  QPushButton* btnOneLineFormat;
+  QPushButton* btnOneLineNever;
+  QToolButton* btnOneLineClose;
+  // Whether `text` (CR LF breaks) reads as a minified sheet: one line that
+  // is long and holds most of the text.
+  static bool IsOneLineSheet(std::u16string_view text);
   QDockWidget* resultsDock;
   QTreeView* lvOutput;
   TResultsModel* ResultsList;  // what lvOutput shows
@@ -204,6 +214,7 @@ class TZuriveDuvoR : public QMainWindow {
  private:
   void CreateEditors();
   void CreateOptionsDock();
+  QWidget* CreateOneLineBar();
   void CreateActions();
   void CreateMenusAndToolBar();
   void ConfigureEditor(QsciScintilla* editor, int tab_width);

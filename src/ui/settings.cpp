@@ -69,6 +69,12 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
         ParseBaselineTarget(s.value(QLatin1String("CssBaseline")).toString().toStdString(), target)) {
       values.CssBaseline = QString::fromStdString(BaselineTargetText(target));
     }
+    // Newer too, and read the same way.
+    if (const QVariant offer = s.value(QLatin1String("OfferFormatOneLine")); offer.isValid()) {
+      bool ok = false;
+      const int n = offer.toString().trimmed().toInt(&ok);
+      if (ok) values.OfferFormatOneLine = n != 0;
+    }
     values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);
     values.Maximized = ReadBool(s, "Maximized", values.Maximized);
     if (values.Maximized) {
@@ -104,6 +110,7 @@ void WriteStoredSettings(QSettings& s, const StoredSettings& values, const QRect
   s.setValue(QStringLiteral("OpenPageIndex"), values.OpenPageIndex);
   s.setValue(QStringLiteral("CssSpec"), values.CssSpec);
   s.setValue(QStringLiteral("CssBaseline"), values.CssBaseline);
+  s.setValue(QStringLiteral("OfferFormatOneLine"), values.OfferFormatOneLine ? 1 : 0);
   if (!values.Maximized) {
     s.setValue(QStringLiteral("Top"), geometry.top());
     s.setValue(QStringLiteral("Left"), geometry.left());

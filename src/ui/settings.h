@@ -26,6 +26,8 @@ struct StoredSettings {
   int LaunchTimes = 1;
   bool Maximized = false;
   QString OpenDlgDir;  // empty: none stored
+  // Whether opening a sheet of one long line offers a formatted copy.
+  bool OfferFormatOneLine = true;
 };
 
 // How far the reading got with the window: not at all (it stopped before),
