@@ -195,6 +195,7 @@ QByteArray CutAfter(const QByteArray& text, qsizetype size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
   QTemporaryDir home;
   bench::PrepareEnvironment(home);
   QApplication app(argc, argv);

@@ -144,6 +144,7 @@ bool TZuriveDuvoR::Openfile(const QString& file_name) {
   ColourEditor(EditorSource);
   LoadDoc(file_name, false, encoding, QString::fromStdU16String(text));
   DiskStamps[kInputPage] = StampOf(file_name);
+  RememberRecentFile(file_name);
   return true;
 }
 
@@ -286,6 +287,7 @@ bool TZuriveDuvoR::SaveFile(int page) {
   if (page == kInputPage) {
     InputFileName = target;
     DocEncoding = encoding;  // UTF-8 from now on when the user took it
+    RememberRecentFile(target);
   } else if (fromDialog) {
     OutputFileName = target;
   }

@@ -76,9 +76,13 @@ Expected Fresh(const stylora::TRuleSet& rules, const QByteArray& text) {
   while (true) {
     int eol = offset;
     while (eol < n && text[eol] != '\r' && text[eol] != '\n') ++eol;
-    state = rules.HighlightLine(std::string_view(text.constData() + offset, eol - offset), state,
-                                e.styles.data() + offset);
-    for (int i = offset; i < eol; ++i) e.styles[i] = static_cast<uint8_t>(TRuleLexer::StyleOfToken(e.styles[i]));
+    state = rules.HighlightLineApart(std::string_view(text.constData() + offset, eol - offset), state,
+                                     e.styles.data() + offset);
+    for (int i = offset; i < eol; ++i) {
+      const int mark = e.styles[i] & stylora::TRuleSet::kApartMark;
+      e.styles[i] = static_cast<uint8_t>(TRuleLexer::StyleOfToken(e.styles[i] & ~stylora::TRuleSet::kApartMark) +
+                                         (mark != 0 ? TRuleLexer::kTwinStyles : 0));
+    }
     e.states.push_back(state);
     int next = eol;
     if (next < n && text[next] == '\r') ++next;
