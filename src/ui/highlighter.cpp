@@ -324,7 +324,8 @@ QString TRuleLexer::TokenAt(int position) {
   QsciScintilla* ed = editor();
   if (ed == nullptr || position < 0 || position >= Send(ed, Sci::SCI_GETLENGTH)) return QString();
   EnsureStyled(position);
-  const int token = TokenOfStyle(static_cast<int>(Send(ed, Sci::SCI_GETSTYLEAT, position)));
+  // Scintilla hands the style out as a signed character.
+  const int token = TokenOfStyle(static_cast<int>(Send(ed, Sci::SCI_GETSTYLEAT, position)) & 0xFF);
   const TRuleSet& rules = set_.Rules();
   return token >= 0 && token < rules.TokenCount() ? QString::fromStdString(rules.TokenName(token)) : QString();
 }

@@ -409,7 +409,9 @@ void TZuriveDuvoR::UpdateSiteTexts() {
   };
   // Blue and grey as on a light desktop; on a dark one the palette's own
   // link and text colours, so that the links stay readable.
-  const QPalette bar = menuBar()->palette();
+  // The menu bar takes the window's palette (it may not have it yet while
+  // the window hears of a change).
+  const QPalette bar = palette();
   lblMakerLink->setText(link(home, shown,
                              Readable(bar.color(QPalette::Window),
                                       {QColor(0x00, 0x00, 0xff), bar.color(QPalette::Link),
@@ -484,8 +486,12 @@ void TZuriveDuvoR::SetPage(int page) { editorTabs->setCurrentIndex(page); }
 
 void TZuriveDuvoR::ColourEditor(QsciScintilla* editor) {
   const QColor paper = editor->isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Button);
-  editor->setPaper(paper);
-  editor->setCaretLineVisible(editor->isEnabled());
+  // A new colour re-styles every style, and Scintilla then measures every
+  // line anew with an empty cache: seconds on a minified sheet. So only a
+  // change is made.
+  if (editor->paper() != paper) editor->setPaper(paper);
+  if (static_cast<bool>(editor->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE)) != editor->isEnabled())
+    editor->setCaretLineVisible(editor->isEnabled());
 }
 
 void TZuriveDuvoR::ManageStatus() {

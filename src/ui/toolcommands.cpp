@@ -184,8 +184,12 @@ void TZuriveDuvoR::btnBeautifyClick() {
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       // The new text from its start, whatever the old one was scrolled to.
+      // Nothing here may ask for the caret's place on the screen: Scintilla
+      // would measure the first line before it is coloured, and a minified
+      // sheet's one line uncoloured is measured slowly, in long pieces.
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
-      EditorResult->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
       EditorResult->endUndoAction();
       SetPage(kOutputPage);

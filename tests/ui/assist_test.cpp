@@ -452,22 +452,25 @@ class AssistTest : public WindowFixture {
     QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
     find->btnCancel->click();
     QVERIFY(w.fmFind == nullptr);
-    Input()->setFocus();
-    QTest::keyClick(Input(), Qt::Key_F3);
+    QAction* next = w.Action("ActFindAgain");
+    QAction* previous = w.Action("ActFindAgainUp");
+    QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    next->trigger();
     QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 6L);  // "AB" differs in case
-    QTest::keyClick(Input(), Qt::Key_F3);
+    next->trigger();
     QCOMPARE(prompter_.Messages.size(), 1);
     QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("Can not find \"ab\"."));
-    QTest::keyClick(Input(), Qt::Key_F3, Qt::ShiftModifier);
+    previous->trigger();
     QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
 
     find = OpenFind(QStringLiteral("ab"), false, true);
     find->chWrapAround->setChecked(true);
     find->btnCancel->click();
     Input()->SendScintilla(Sci::SCI_SETSEL, 6, 8);
-    QTest::keyClick(Input(), Qt::Key_F3);
+    next->trigger();
     QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
-    QTest::keyClick(Input(), Qt::Key_F3, Qt::ShiftModifier);
+    previous->trigger();
     QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 6L);
     QCOMPARE(prompter_.Messages.size(), 1);
     // The choice lasts while the program runs: the dialog opens with it.
@@ -478,8 +481,7 @@ class AssistTest : public WindowFixture {
   // F3 before any search opens the dialog.
   void FindAgainWithoutASearchOpensTheDialog() {
     TZuriveDuvoR& w = Start();
-    Input()->setFocus();
-    QTest::keyClick(Input(), Qt::Key_F3);
+    w.Action("ActFindAgain")->trigger();
     QVERIFY(w.fmFind != nullptr && w.fmFind->isVisible());
     QVERIFY(prompter_.Messages.isEmpty());
   }

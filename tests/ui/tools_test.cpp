@@ -439,6 +439,7 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(f.readAll(), sheet);
 
     // Closed, it comes back with the next sheet; after "Don't ask again" never.
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
     w.Openfile(name);
     QVERIFY(w.OneLineBar->isVisibleTo(&w));
     w.btnOneLineClose->click();

@@ -982,19 +982,25 @@ class UiTest : public WindowFixture {
     const QString name = File(QStringLiteral("s.css"));
     WriteBytes(name, "a {}\r\n\xC3\xA9t\xC3\xA9 b\r\n");
     TZuriveDuvoR& w = Start({name});
-    w.EditorSource->setCursorPosition(1, 4);  // after "été", in bytes: 2 + 1 + 2 - 1
-    QCOMPARE(w.lblCaretPlace->text(), QStringLiteral("Ln 2, Col 4"));
+    // After "été": five bytes into the line, three characters.
+    w.EditorSource->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                  w.EditorSource->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1) + 5);
+    QTRY_COMPARE(w.lblCaretPlace->text(), QStringLiteral("Ln 2, Col 4"));
     QCOMPARE(w.lblEncoding->text(), QStringLiteral("UTF-8"));
     QCOMPARE(w.lblLineBreaks->text(), QStringLiteral("CR LF"));
     QCOMPARE(w.lblInsertMode->text(), QStringLiteral("INS"));
     w.EditorSource->setFocus();
     QTest::keyClick(w.EditorSource, Qt::Key_Insert);
-    QCOMPARE(w.lblInsertMode->text(), QStringLiteral("OVR"));
+    QTRY_COMPARE(w.lblInsertMode->text(), QStringLiteral("OVR"));
+    // The Output tells its own: it is saved in UTF-8 with LF.
+    w.EditorResult->setEnabled(true);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    QCOMPARE(w.lblLineBreaks->text(), QStringLiteral("LF"));
     w.EditorSource->setModified(false);
   }
 
-  // Ctrl+A selects all, Ctrl+Shift+Z redoes, Ctrl+Q closes the window, and
-  // one Enter with its indentation goes with one undo.
+  // Select All, Redo also on Ctrl+Shift+Z, Exit also on Ctrl+Q, and one
+  // Enter with its indentation goes with one undo.
   void editorHabits() {
     TZuriveDuvoR& w = Start();
     QsciScintilla* e = w.EditorSource;
@@ -1003,15 +1009,19 @@ class UiTest : public WindowFixture {
     e->setFocus();
     e->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClick(e, Qt::Key_Return);
-    QCOMPARE(e->text(), QStringLiteral("a {\r\n    b\r\n    "));
-    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    const QString indented = QStringLiteral("a {\r\n    b\r\n\t");  // the Input indents with tabs
+    QCOMPARE(e->text(), indented);
+    w.Action("CmdUndo")->trigger();
     QCOMPARE(e->text(), QStringLiteral("a {\r\n    b"));
-    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(e->text(), QStringLiteral("a {\r\n    b\r\n    "));
-    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    w.Action("CmdRedo")->trigger();
+    QCOMPARE(e->text(), indented);
+    QVERIFY(w.Action("CmdRedo")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    QVERIFY(w.Action("CmdExit")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Q"))));
+    QCOMPARE(w.Action("ActSelectAll")->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    w.Action("ActSelectAll")->trigger();
     QCOMPARE(e->selectedText(), e->text());
     e->setModified(false);
-    QTest::keyClick(e, Qt::Key_Q, Qt::ControlModifier);
+    w.Action("CmdExit")->trigger();
     QVERIFY(!w.isVisible());
   }
 
