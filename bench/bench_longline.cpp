@@ -14,8 +14,9 @@
 // process.
 //
 // Run it under a display (xvfb-run build/bin/bench_longline); without one it
-// uses Qt's offscreen platform. Figures are wall-clock medians; the processor
-// time of the program's thread is given beside them.
+// uses Qt's offscreen platform. The argument "small" runs the 1.2 MB sheet
+// only, "compress" the Compress only. Figures are wall-clock medians; the
+// processor time of the program's thread is given beside them.
 #include <Qsci/qsciscintilla.h>
 
 #include <QtCore/QElapsedTimer>
@@ -138,21 +139,6 @@ void OpenAndType(const QString& file) {
   window.close();
 }
 
-// The median wall-clock time of three whole runs of the command line.
-double CliMs(const QStringList& args) {
-  const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/stylora-cli");
-  std::vector<double> wall;
-  for (int i = 0; i < 3; ++i) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const Timer timer;
-    process.start(cli, args);
-    process.waitForFinished(-1);
-    wall.push_back(timer.Read().wall_ms);
-  }
-  return Median(wall);
-}
-
 void CompressInWindow(const QString& file) {
   bench::SilentPrompter prompter;
   // The program's own folder: the engine and the definitions lie beside it.
@@ -171,7 +157,7 @@ void CompressInWindow(const QString& file) {
     window.EditorResult->viewport()->repaint();
     wall.push_back(timer.Read().wall_ms);
   }
-  const double cli = CliMs({QStringLiteral("compress"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file});
+  const double cli = bench::CliMs({QStringLiteral("compress"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file});
   std::printf("Compress of %s (%.1f MB) to a one-line Output of %.2f MB, median of 3 up to the Output drawn:\n",
               qPrintable(QFileInfo(file).fileName()), static_cast<double>(QFileInfo(file).size()) / (1 << 20),
               static_cast<double>(window.EditorResult->SendScintilla(Sci::SCI_GETLENGTH)) / (1 << 20));
@@ -181,13 +167,13 @@ void CompressInWindow(const QString& file) {
   window.close();
 }
 
-// `text` up to the end of the first rule at the top level that ends past
-// `size` bytes.
+// `text` (media blocks of rules) up to the end of the first rule that ends
+// past `size` bytes, with its media block closed.
 QByteArray CutAfter(const QByteArray& text, qsizetype size) {
   int depth = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == '{') ++depth;
-    if (text[i] == '}' && depth > 0 && --depth == 0 && i >= size) return text.left(i + 1);
+    if (text[i] == '}' && depth > 0 && --depth <= 1 && i >= size) return text.left(i + 1) + QByteArray(depth, '}');
   }
   return text;
 }
@@ -233,11 +219,10 @@ int main(int argc, char** argv) {
     f.write(CutAfter(one_line, 1200 * 1000) + '\n');
   }
 
-  const bool compress_only = argc > 1 && QByteArray(argv[1]) == "compress";
-  if (!compress_only) {
-    OpenAndType(small_file);
-    OpenAndType(min_file);
-  }
-  CompressInWindow(sheet_file);
+  // "small" as the argument: the 1.2 MB sheet only; "compress": Compress only.
+  const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+  if (only != "compress") OpenAndType(small_file);
+  if (only.isEmpty()) OpenAndType(min_file);
+  if (only != "small") CompressInWindow(sheet_file);
   return 0;
 }
