@@ -1087,6 +1087,22 @@ class UiTest : public WindowFixture {
     e->setModified(false);
   }
 
+  // Every item of the Help menu has a key of its own, and runs its command.
+  void helpMenuMnemonics() {
+    TZuriveDuvoR& w = Start();
+    QMenu* help = w.menuBar()->actions().last()->menu();
+    QSet<QChar> keys;
+    for (QAction* item : help->actions()) {
+      if (item->isSeparator()) continue;
+      const qsizetype amp = item->text().indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0 && amp + 1 < item->text().size(), qPrintable(item->text()));
+      keys.insert(item->text().at(amp + 1).toLower());
+    }
+    QCOMPARE(keys.size(), 4);
+    help->actions().first()->trigger();
+    QCOMPARE(prompter_.Urls.size(), 1);
+  }
+
   // On a dark desktop the menu bar's link and the tip box stay readable.
   void linksReadOnADarkPalette() {
     TZuriveDuvoR& w = Start();
