@@ -96,10 +96,11 @@ void TZuriveDuvoR::CmdValidateExecute() {
   }
   if (check.Results.empty()) return;
 
-  // A new check shows the list's own order again.
-  lvOutput->header()->setSortIndicator(-1, Qt::AscendingOrder);
   CheckResults = std::make_shared<const TCSSVldtnRslts>(std::move(check.Results));
   ResultsList->SetResults(CheckResults, std::move(text));
+  // A new check is shown in the order of the sheet's lines, whatever the
+  // user sorted the last one by; the Line heading shows its arrow.
+  lvOutput->sortByColumn(TResultsModel::LineColumn, Qt::AscendingOrder);
   ShowResultCount();
   lvOutput->setColumnWidth(TResultsModel::SelectorColumn, 120);
   EditorSource->setFocus();

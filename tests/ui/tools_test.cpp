@@ -203,6 +203,24 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(Lines().size(), 0);
   }
 
+  // A check shows its messages in line order, also after the user sorted the
+  // last one by another heading, and the Line heading says so.
+  void newCheckIsInLineOrder() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("o.css"), "c{color:bluee}\nb{}\na{colr:red}\n"));
+    ChooseSpec(QStringLiteral("CSS Level 2.1"));
+    for (int round = 0; round < 2; ++round) {
+      w.CmdValidateExecute();
+      QCOMPARE(w.lvOutput->header()->sortIndicatorSection(), int(TResultsModel::LineColumn));
+      QCOMPARE(w.lvOutput->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+      QStringList lines;
+      for (const ListLine& l : Lines()) lines << l.place.section(QLatin1Char(';'), 0, 0);
+      QStringList sorted = lines;
+      std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+      QCOMPARE(lines, sorted);
+      w.lvOutput->sortByColumn(TResultsModel::MessageColumn, Qt::DescendingOrder);
+    }
+  }
+
   void listShowsPlacesCountsAndSortsByPlace() {
     // An unknown property (a warning at this level) on line 1, an empty block
     // on line 2 and a bad colour (an error) on line 3.
