@@ -166,21 +166,6 @@ void Run(const char* title, const QString& file, bool type_comment) {
   window.close();
 }
 
-// The median wall-clock time of three whole runs of the command line.
-double CliMs(const QStringList& args) {
-  const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/stylora-cli");
-  std::vector<double> wall;
-  for (int i = 0; i < 3; ++i) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    Timer timer;
-    process.start(cli, args);
-    process.waitForFinished(-1);
-    wall.push_back(timer.WallMs());
-  }
-  return Median(wall);
-}
-
 // The median of three runs of a window command, up to the window drawn again.
 template <typename Command>
 double WindowMs(TZuriveDuvoR& window, Command command) {
@@ -228,12 +213,12 @@ void RunCommands(const QString& file, const QString& level) {
   window.Stored.CssSpec = level;
   const double in_window = WindowMs(window, [&window] { window.CmdValidateExecute(); });
   line(QStringLiteral("Check, ") + level + QStringLiteral(", %1 results").arg(window.ResultsList->rowCount()),
-       in_window, CliMs({QStringLiteral("check"), QStringLiteral("--spec"), level, file}));
+       in_window, bench::CliMs({QStringLiteral("check"), QStringLiteral("--spec"), level, file}));
   window.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
   line(QStringLiteral("Re-Format"), WindowMs(window, [&window] { window.CmdFormatExecute(); }),
-       CliMs({QStringLiteral("format"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file}));
+       bench::CliMs({QStringLiteral("format"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file}));
   line(QStringLiteral("Compress"), WindowMs(window, [&window] { window.cmdCompressExecute(); }),
-       CliMs({QStringLiteral("compress"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file}));
+       bench::CliMs({QStringLiteral("compress"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file}));
   window.EditorSource->setModified(false);
   window.EditorResult->setModified(false);
   window.close();

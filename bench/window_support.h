@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
@@ -10,7 +12,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "uiprompter.h"
 
@@ -58,6 +62,24 @@ inline QString Corpus(const QString& folder) {
   for (const QString& name : dir.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name))
     all += QString::fromUtf8(ReadAll(dir.filePath(name))) + QLatin1Char('\n');
   return all;
+}
+
+// The median wall-clock time, in milliseconds, of three whole runs of the
+// command line beside the benchmark.
+inline double CliMs(const QStringList& args) {
+  const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/stylora-cli");
+  std::vector<double> wall;
+  for (int i = 0; i < 3; ++i) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(cli, args);
+    process.waitForFinished(-1);
+    wall.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  std::sort(wall.begin(), wall.end());
+  return wall[wall.size() / 2];
 }
 
 inline qint64 CpuNs() {

@@ -393,6 +393,19 @@ int TRuleSet::HighlightLine(std::string_view line, int state, uint8_t* tokens) c
   return Tokenize(line, state, sink);
 }
 
+int TRuleSet::HighlightLineApart(std::string_view line, int state, uint8_t* tokens) const {
+  int previous = -1;
+  bool marked = false;
+  auto sink = [&](int token, int offset, int length) {
+    const char c = line[static_cast<size_t>(offset)];
+    const bool bracket = length == 1 && c != '\0' && std::strchr("(){}[]", c) != nullptr;
+    marked = token == previous && !marked && !bracket;
+    previous = token;
+    std::memset(tokens + offset, token | (marked ? kApartMark : 0), static_cast<size_t>(length));
+  };
+  return Tokenize(line, state, sink);
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -72,6 +72,12 @@ class TRuleSet {
   // The same without spans: one token number per byte of the line.
   int HighlightLine(std::string_view line, int state, uint8_t* tokens) const;
 
+  // The same, where a span of the token of the span before it (one bracket
+  // aside) carries kApartMark unless that span carries it: whoever draws the
+  // line sees every span apart, and a long run of one token never comes as one.
+  static constexpr uint8_t kApartMark = 0x80;
+  int HighlightLineApart(std::string_view line, int state, uint8_t* tokens) const;
+
  private:
   struct Tables;
   template <class Sink>

@@ -147,11 +147,13 @@ void TZuriveDuvoR::CreateMenusAndToolBar() {
   tools->addAction(Proxy(Action("cmdW3CValidate"), tr("&W3C CSS Validator\tCtrl+W"), QString(), tools));
   tools->addAction(Proxy(Action("cmdCompress"), tr("Co&mpress CSS\tCtrl+M"), QString(), tools));
   QMenu* help = bar->addMenu(tr("&Help"));
-  help->addAction(Action("CmdHelp"));
+  // Each item with a key of its own; the commands keep their captions.
+  help->addAction(Proxy(Action("CmdHelp"), tr("&Help Topics\tF1"), QString(), help));
   help->addSeparator();
-  help->addActions({Action("CmdHelpLevel2"), Action("CmdHelpTutorial")});
+  help->addAction(Proxy(Action("CmdHelpLevel2"), tr("CSS &Level 2 Specification "), QString(), help));
+  help->addAction(Proxy(Action("CmdHelpTutorial"), tr("CSS &Tutorial by W3Schools"), QString(), help));
   help->addSeparator();
-  help->addAction(Action("CmdAbout"));
+  help->addAction(Proxy(Action("CmdAbout"), tr("&About..."), QString(), help));
 
   auto* corner = new QWidget(bar);
   auto* cornerLayout = new QHBoxLayout(corner);

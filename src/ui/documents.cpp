@@ -110,6 +110,7 @@ std::u16string TZuriveDuvoR::FileText(int page) const {
 }
 
 void TZuriveDuvoR::ResetInput() {
+  OneLineBar->hide();
   EditorSource->setEnabled(false);
   EditorSource->clear();
   EditorSource->setModified(false);
@@ -143,6 +144,7 @@ bool TZuriveDuvoR::Openfile(const QString& file_name) {
   ColourEditor(EditorSource);
   LoadDoc(file_name, false, encoding, QString::fromStdU16String(text));
   DiskStamps[kInputPage] = StampOf(file_name);
+  RememberRecentFile(file_name);
   return true;
 }
 
@@ -170,6 +172,7 @@ void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding
   EditorSource->setModified(modified);
   SetStatusModified(kInputPage, false);
   InitDocType();
+  OneLineBar->setVisible(Stored.OfferFormatOneLine && IsOneLineSheet(normal));
   ManageStatus();
   ManageActns();
 }
@@ -284,6 +287,7 @@ bool TZuriveDuvoR::SaveFile(int page) {
   if (page == kInputPage) {
     InputFileName = target;
     DocEncoding = encoding;  // UTF-8 from now on when the user took it
+    RememberRecentFile(target);
   } else if (fromDialog) {
     OutputFileName = target;
   }

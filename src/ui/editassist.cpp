@@ -26,6 +26,7 @@ void TZuriveDuvoR::cmdFindExecute() {
   if (fmFind == nullptr) {
     fmFind = new TfmFind(*this);
     fmFind->chFindCase->setChecked(FindMatchCase);
+    fmFind->chWrapAround->setChecked(FindWrapAround);
   }
   fmFind->TextToShow = GetEditor()->selectedText();
   fmFind->show();
@@ -40,13 +41,37 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
   if (fmFind == nullptr) return;
   if (action == TFindAction::Close) {
     FindMatchCase = fmFind->chFindCase->isChecked();
+    FindWrapAround = fmFind->chWrapAround->isChecked();
     fmFind->hide();
     fmFind->deleteLater();
     fmFind = nullptr;
     return;
   }
+  Searched = LastSearch{fmFind->edFind->text(), fmFind->rbFindUp->isChecked()};
+  FindMatchCase = fmFind->chFindCase->isChecked();
+  FindWrapAround = fmFind->chWrapAround->isChecked();
+  Search(Searched.text, Searched.up);
+}
+
+void TZuriveDuvoR::FindAgain(bool up) {
+  if (fmFind != nullptr && !fmFind->edFind->text().isEmpty()) {
+    Searched = LastSearch{fmFind->edFind->text(), up};
+    FindMatchCase = fmFind->chFindCase->isChecked();
+    FindWrapAround = fmFind->chWrapAround->isChecked();
+  }
+  // Nothing searched yet: the dialog, as Ctrl+F.
+  if (Searched.text.isEmpty()) {
+    cmdFindExecute();
+    return;
+  }
+  if (!GetEditor()->isEnabled()) return;
+  Searched.up = up;
+  Search(Searched.text, up);
+}
+
+void TZuriveDuvoR::Search(const QString& what, bool up) {
   QsciScintilla* editor = GetEditor();
-  const QByteArray pattern = fmFind->edFind->text().toUtf8();
+  const QByteArray pattern = what.toUtf8();
   if (pattern.isEmpty()) return;
   const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
   const char* text = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
@@ -54,22 +79,28 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
   TFindRequest request;
   request.text = std::string_view(text, static_cast<size_t>(length));
   request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
-  request.match_case = fmFind->chFindCase->isChecked();
-  request.up = fmFind->rbFindUp->isChecked();
+  request.match_case = FindMatchCase;
+  request.up = up;
   request.selection_start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
   request.selection_length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)) -
                              request.selection_start;
   request.caret = static_cast<int>(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
-  const int found = FindNextMatch(request);
+  int found = FindNextMatch(request);
+  if (found < 0 && FindWrapAround) {
+    // From the other end, as if nothing were selected there.
+    request.selection_start = 0;
+    request.selection_length = 0;
+    request.caret = up ? length : 0;
+    found = FindNextMatch(request);
+  }
   if (found < 0) {
-    // The message belongs to the dialog: shown above it, and the focus goes
-    // back to it, so the search goes on from the keyboard.
+    // The message belongs to the dialog while it is open: shown above it,
+    // and the focus goes back to it, so the search goes on from the keyboard.
     QWidget* parent = prompter_.Parent;
-    prompter_.Parent = fmFind;
-    prompter_.ShowMessage(QString::fromLatin1(msg::kCannotFind).arg(fmFind->edFind->text()).toStdString(),
-                          MessageIcon::Information);
+    if (fmFind != nullptr) prompter_.Parent = fmFind;
+    prompter_.ShowMessage(QString::fromLatin1(msg::kCannotFind).arg(what).toStdString(), MessageIcon::Information);
     prompter_.Parent = parent;
-    if (fmFind != nullptr) {
+    if (fmFind != nullptr && fmFind->isVisible()) {
       fmFind->activateWindow();
       fmFind->edFind->setFocus();
     }

@@ -36,6 +36,8 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   directionLayout->addWidget(rbFindDown);
   chFindCase = new QCheckBox(tr("Case sensitive"));
   chFindCase->setObjectName(QStringLiteral("chFindCase"));
+  chWrapAround = new QCheckBox(tr("&Wrap around"));
+  chWrapAround->setObjectName(QStringLiteral("chWrapAround"));
   btnFind = new QPushButton(tr("Find next"));
   btnFind->setObjectName(QStringLiteral("btnFind"));
   btnFind->setDefault(true);
@@ -47,6 +49,7 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   grid->addWidget(edFind, 0, 1, 1, 2);
   grid->addWidget(direction, 1, 0, 2, 2);
   grid->addWidget(chFindCase, 3, 0, 1, 2);
+  grid->addWidget(chWrapAround, 4, 0, 1, 2);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(btnFind);
   buttons->addWidget(btnCancel);
@@ -61,7 +64,7 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   connect(edFind, &QLineEdit::textChanged, this, [this] { edFindChange(); });
   connect(btnFind, &QPushButton::clicked, this, [this] { btnFindClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-  for (QWidget* control : std::initializer_list<QWidget*>{edFind, rbFindUp, rbFindDown, chFindCase, btnFind, btnCancel})
+  for (QWidget* control : std::initializer_list<QWidget*>{edFind, rbFindUp, rbFindDown, chFindCase, chWrapAround, btnFind, btnCancel})
     control->installEventFilter(this);
   edFindChange();
 }

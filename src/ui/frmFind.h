@@ -25,6 +25,9 @@ class TfmFind : public QDialog {
   QRadioButton* rbFindUp;
   QRadioButton* rbFindDown;
   QCheckBox* chFindCase;
+  // From the other end of the text when a search reaches its end; off, a
+  // search that reaches it says so.
+  QCheckBox* chWrapAround;
   QPushButton* btnFind;
   QPushButton* btnCancel;
 

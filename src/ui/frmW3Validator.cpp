@@ -7,6 +7,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <cstdio>
 #include <exception>
@@ -37,11 +38,16 @@ TfmW3Validator::TfmW3Validator(const W3ValidationJob& job, UiPrompter& prompter,
   Image1->setFixedSize(32, 32);
   MsgLabel = new QLabel(QString::fromLatin1(msg::kW3ConnectingTo));
   MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
+  btnCancel = new QPushButton(tr("Cancel"));
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setAutoDefault(false);
+  connect(btnCancel, &QPushButton::clicked, this, &TfmW3Validator::Cancel);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(12);
   layout->addWidget(Image1, 0, Qt::AlignTop);
   layout->addWidget(MsgLabel, 1);
+  layout->addWidget(btnCancel, 0, Qt::AlignBottom);
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
   Timer->setInterval(100);
@@ -111,11 +117,30 @@ void TfmW3Validator::ExecValidator() {
     AttemptDone(UploadResult{});
     return;
   }
-  upload_->Start(request);
+  if (upload_ != nullptr) upload_->Start(request);
+}
+
+void TfmW3Validator::Cancel() {
+  if (finished_) return;
+  Timer->stop();
+  // The reply is aborted with the upload object; nothing is reported after.
+  upload_->disconnect(this);
+  delete upload_;
+  upload_ = nullptr;
+  Finish(QDialog::Rejected);
 }
 
 void TfmW3Validator::AttemptDone(const UploadResult& result) {
-  if (!result.Ok) prompter_.ShowMessage(msg::kSiteUnreachable, MessageIcon::Error);
+  if (!result.Ok) {
+    // Where it went and why it failed, so that a wrong address or a dead
+    // service can be told apart.
+    const QString address = QUrl(job_.CssValidator).toString(QUrl::RemoveUserInfo);
+    const QString cause = result.Failure.isEmpty() ? tr("the request could not be prepared") : result.Failure;
+    prompter_.ShowMessage(
+        (QString::fromLatin1(msg::kSiteUnreachable) + QStringLiteral("\r\n\r\n%1: %2").arg(address, cause))
+            .toStdString(),
+        MessageIcon::Error);
+  }
   if (!result.Answer.isEmpty()) {
     const std::string answer_file = job_.TempFolder.toStdString() + std::string(kW3AnswerName);
     const std::string page = RewriteAnswer(result.Answer.toStdString(),

@@ -3,8 +3,10 @@
 // started by its timer 100 ms after the last, and the service's answer page is
 // saved in the private temporary folder and handed to the web browser.
 //
-// The dialog is modal and cannot be closed by the user; it closes itself after
-// the answer or after the third failed attempt. The upload runs under the
+// The dialog is modal; it closes itself after the answer or after the third
+// failed attempt, and its Cancel button ends the upload at once. Escape and
+// the title bar do not close it: a key meant for another window must not
+// drop the upload. The upload runs under the
 // dialog's own event loop, so the windows keep painting meanwhile.
 #pragma once
 
@@ -13,6 +15,7 @@
 #include <QtWidgets/QDialog>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace stylora {
@@ -41,10 +44,13 @@ class TfmW3Validator : public QDialog {
   QLabel* MsgLabel;
   QLabel* Image1;
   QTimer* Timer;
+  QPushButton* btnCancel;
 
  public slots:
-  // Escape and the like: the upload cannot be cancelled.
+  // Escape and the like: only the Cancel button ends the upload.
   void reject() override {}
+  // The attempt under way is dropped, no other follows, nothing is reported.
+  void Cancel();
 
  protected:
   void showEvent(QShowEvent* event) override;

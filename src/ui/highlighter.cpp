@@ -90,8 +90,12 @@ TStylePalette TStylePalette::From(const QPalette& palette) {
 
 TRuleLexer::TRuleLexer(THighlighterSet& set, QsciScintilla* editor)
     : QsciLexerCustom(editor), set_(set), language_(set.Name().toLatin1()) {
-  for (int token = 0; token < 256; ++token)
-    style_of_token_[token] = static_cast<uint8_t>(std::min(255, StyleOfToken(token)));
+  // A token whose style would reach the twins is drawn plain.
+  for (int mark : {0, static_cast<int>(TRuleSet::kApartMark)})
+    for (int token = 0; token < TRuleSet::kApartMark; ++token) {
+      const int style = StyleOfToken(token) < kTwinStyles ? StyleOfToken(token) : 0;
+      style_of_token_[token | mark] = static_cast<uint8_t>(style + (mark != 0 ? kTwinStyles : 0));
+    }
 }
 
 const char* TRuleLexer::language() const { return language_.constData(); }
@@ -99,6 +103,10 @@ const char* TRuleLexer::language() const { return language_.constData(); }
 QString TRuleLexer::description(int style) const {
   if (style == Sci::STYLE_BRACELIGHT) return QString::fromLatin1(kBraceMatch);
   if (style == Sci::STYLE_BRACEBAD) return QString::fromLatin1(kBraceMismatch);
+  if (style >= kTwinStyles) {
+    const int base = style - kTwinStyles;
+    return base >= 32 && base < 40 ? QString() : description(base);
+  }
   if (style >= 32 && style < 40) return QString();
   const TRuleSet& rules = set_.Rules();
   const int token = TokenOfStyle(style);
@@ -124,13 +132,16 @@ void TRuleLexer::ApplyStyles(const TStylePalette& palette, const QFont& font) {
     f.setBold(row.font & fsBold);
     f.setItalic(row.font & fsItalic);
     f.setUnderline(row.font & fsUnderline);
-    setColor(ToQColor(TextColour(row, window, window_text)), style);
-    setPaper(paper_, style);
-    setFont(f, style);
+    for (const int s : {style, style + kTwinStyles}) {
+      if (s > 255 || (s >= kTwinStyles && style < 40 && style >= 32)) continue;
+      setColor(ToQColor(TextColour(row, window, window_text)), s);
+      setPaper(paper_, s);
+      setFont(f, s);
+    }
   };
   set_style(Sci::STYLE_DEFAULT, plain);
   const TRuleSet& rules = set_.Rules();
-  for (int token = 0; token < rules.TokenCount() && StyleOfToken(token) <= 255; ++token) {
+  for (int token = 0; token < rules.TokenCount() && StyleOfToken(token) < kTwinStyles; ++token) {
     const TTokenStyle* row = set_.StyleOf(rules.TokenName(token));
     set_style(StyleOfToken(token), row != nullptr ? *row : plain);
   }
@@ -269,7 +280,7 @@ void TRuleLexer::StyleLines(int first, int last) {
       if (next < length && text[next] == '\r') ++next;
       if (next < length && text[next] == '\n' && (next == eol || text[eol] == '\r')) ++next;
       uint8_t* out = styles_.data() + offset;
-      const int end_state = rules.HighlightLine(std::string_view(text + offset, eol - offset), state, out);
+      const int end_state = rules.HighlightLineApart(std::string_view(text + offset, eol - offset), state, out);
       for (int i = 0; i < eol - offset; ++i) out[i] = style_of_token_[out[i]];
       std::memset(styles_.data() + eol, 0, static_cast<size_t>(next - eol));
       const int old = static_cast<int>(Send(ed, Sci::SCI_GETLINESTATE, line));
@@ -313,7 +324,8 @@ QString TRuleLexer::TokenAt(int position) {
   QsciScintilla* ed = editor();
   if (ed == nullptr || position < 0 || position >= Send(ed, Sci::SCI_GETLENGTH)) return QString();
   EnsureStyled(position);
-  const int token = TokenOfStyle(static_cast<int>(Send(ed, Sci::SCI_GETSTYLEAT, position)));
+  // Scintilla hands the style out as a signed character.
+  const int token = TokenOfStyle(static_cast<int>(Send(ed, Sci::SCI_GETSTYLEAT, position)) & 0xFF);
   const TRuleSet& rules = set_.Rules();
   return token >= 0 && token < rules.TokenCount() ? QString::fromStdString(rules.TokenName(token)) : QString();
 }

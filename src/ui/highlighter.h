@@ -82,9 +82,17 @@ class TRuleLexer : public QsciLexerCustom {
   // Sets every style from the set's table in `palette`'s colours and `font`.
   void ApplyStyles(const TStylePalette& palette, const QFont& font);
 
-  // Scintilla style numbers skip the predefined styles 32 to 39.
+  // Scintilla style numbers skip the predefined styles 32 to 39. The styles
+  // from kTwinStyles on are twins of those below, drawn alike: neighbouring
+  // spans of one token alternate between a style and its twin, so that
+  // Scintilla measures a long line in short pieces it keeps in its cache
+  // instead of long runs it measures anew after every change.
+  static constexpr int kTwinStyles = 128;
   static int StyleOfToken(int token) { return token < 32 ? token : token + 8; }
-  static int TokenOfStyle(int style) { return style < 32 ? style : style - 8; }
+  static int TokenOfStyle(int style) {
+    if (style >= kTwinStyles) style -= kTwinStyles;
+    return style < 32 ? style : style - 8;
+  }
 
   // The name of the token at a byte position of the editor's text, styling
   // up to it first; empty when there is none.

@@ -16,7 +16,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyleOptionTab>
 #include <QtWidgets/QStylePainter>
@@ -34,6 +38,7 @@
 #include "messages.h"
 #include "optionspanel.h"
 #include "texteditor.h"
+#include "assist/styles.h"
 
 namespace stylora {
 
@@ -97,6 +102,7 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
   CreateEditors();
   CreateOptionsDock();
   CreateMenusAndToolBar();
+  CreateHabits();
 
   connect(editorTabs, &QTabWidget::tabBarClicked, this, [this](int index) {
     Guarded([this, index] {
@@ -143,6 +149,9 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
   editor->setMarginLineNumbers(0, true);
   FitLineNumbers(editor);
   connect(editor, &QsciScintilla::linesChanged, this, [this, editor] { FitLineNumbers(editor); });
+  // Room for the measures of the many short pieces a minified sheet's line
+  // is drawn in: a change to the line measures only the pieces it touched.
+  editor->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 65536UL);
   // The horizontal scroll bar only when a line drawn is wider than the view.
   editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
@@ -158,11 +167,17 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
 }
 
 void TZuriveDuvoR::FitLineNumbers(QsciScintilla* editor) {
-  // Five digits at least, as many as the last line number needs.
+  // Five digits at least, as many as the last line number needs, in the
+  // margin's font as it is now, and room on both sides that Scintilla keeps
+  // around the number: the last digit is never cut off.
   const int digits = std::max(5, static_cast<int>(QString::number(std::max(editor->lines(), 1)).size()));
-  if (digits == editor_digits_.value(editor, 0)) return;
-  editor_digits_[editor] = digits;
-  editor->setMarginWidth(0, QString(digits, QLatin1Char('0')));
+  const QByteArray zeros(digits, '0');
+  const int width = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                           QsciScintillaBase::STYLE_LINENUMBER, zeros.constData())) +
+                    8;
+  if (width == margin_widths_.value(editor, 0)) return;
+  margin_widths_[editor] = width;
+  editor->setMarginWidth(0, width);
 }
 
 void TZuriveDuvoR::CreateEditors() {
@@ -178,7 +193,13 @@ void TZuriveDuvoR::CreateEditors() {
   EditorSource = new TTextEditor;
   EditorSource->setObjectName(QStringLiteral("EditorSource"));
   ConfigureEditor(EditorSource, 4);
-  inputArea->setCentralWidget(EditorSource);
+  auto* inputColumn = new QWidget;
+  auto* inputLayout = new QVBoxLayout(inputColumn);
+  inputLayout->setContentsMargins(0, 0, 0, 0);
+  inputLayout->setSpacing(0);
+  inputLayout->addWidget(CreateOneLineBar());
+  inputLayout->addWidget(EditorSource, 1);
+  inputArea->setCentralWidget(inputColumn);
 
   resultsDock = new QDockWidget(tr("Syntax Check Results"), inputArea);
   resultsDock->setObjectName(QStringLiteral("resultsDock"));
@@ -237,6 +258,63 @@ void TZuriveDuvoR::CreateEditors() {
           [this](bool modified) { SetStatusModified(kOutputPage, modified); });
 }
 
+QWidget* TZuriveDuvoR::CreateOneLineBar() {
+  OneLineBar = new QFrame;
+  OneLineBar->setObjectName(QStringLiteral("OneLineBar"));
+  static_cast<QFrame*>(OneLineBar)->setFrameShape(QFrame::StyledPanel);
+  OneLineBar->setAutoFillBackground(true);
+  QPalette bar = OneLineBar->palette();
+  bar.setColor(QPalette::Window, bar.color(QPalette::ToolTipBase));
+  bar.setColor(QPalette::WindowText, bar.color(QPalette::ToolTipText));
+  OneLineBar->setPalette(bar);
+  auto* layout = new QHBoxLayout(OneLineBar);
+  layout->setContentsMargins(6, 2, 2, 2);
+  auto* text = new QLabel(tr("This sheet is one long line. Re-format a copy into the Output to read it? "
+                             "The Input stays as it is."));
+  text->setWordWrap(true);
+  layout->addWidget(text, 1);
+  btnOneLineFormat = new QPushButton(tr("Re-&Format into Output"));
+  btnOneLineFormat->setObjectName(QStringLiteral("btnOneLineFormat"));
+  btnOneLineNever = new QPushButton(tr("&Don't ask again"));
+  btnOneLineNever->setObjectName(QStringLiteral("btnOneLineNever"));
+  btnOneLineClose = new QToolButton;
+  btnOneLineClose->setObjectName(QStringLiteral("btnOneLineClose"));
+  btnOneLineClose->setAutoRaise(true);
+  btnOneLineClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  btnOneLineClose->setToolTip(tr("Close"));
+  layout->addWidget(btnOneLineFormat);
+  layout->addWidget(btnOneLineNever);
+  layout->addWidget(btnOneLineClose);
+  connect(btnOneLineFormat, &QPushButton::clicked, this, [this] {
+    OneLineBar->hide();
+    Guarded([this] { CmdFormatExecute(); });
+  });
+  connect(btnOneLineNever, &QPushButton::clicked, this, [this] {
+    OneLineBar->hide();
+    Stored.OfferFormatOneLine = false;
+    EditorSource->setFocus();
+  });
+  connect(btnOneLineClose, &QToolButton::clicked, this, [this] {
+    OneLineBar->hide();
+    EditorSource->setFocus();
+  });
+  OneLineBar->hide();
+  return OneLineBar;
+}
+
+bool TZuriveDuvoR::IsOneLineSheet(std::u16string_view text) {
+  // A licence comment may stand on a line of its own before the sheet.
+  constexpr size_t kLongLine = 5000;
+  size_t longest = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  return longest >= kLongLine && longest * 2 >= text.size();
+}
+
 void TZuriveDuvoR::CreateOptionsDock() {
   OptionsDock = new QDockWidget(tr("CSS Formatting Options"), this);
   OptionsDock->setObjectName(QStringLiteral("OptionsDock"));
@@ -275,10 +353,6 @@ void TZuriveDuvoR::CreateOptionsDock() {
   layout->addWidget(tipBand);
   auto* tipBox = new QWidget;
   tipBox->setAutoFillBackground(true);
-  QPalette yellow = tipBox->palette();
-  yellow.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
-  yellow.setColor(QPalette::WindowText, Qt::black);
-  tipBox->setPalette(yellow);
   auto* tipLayout = new QVBoxLayout(tipBox);
   tipLayout->setContentsMargins(6, 6, 6, 4);
   lblTip = new QLabel;
@@ -293,6 +367,7 @@ void TZuriveDuvoR::CreateOptionsDock() {
   lblTipSite->setCursor(Qt::PointingHandCursor);
   connect(lblTipSite, &QLabel::linkActivated, this, [this](const QString& link) { OpenLink(link); });
   tipLayout->addWidget(lblTipSite);
+  ColourTipBox();
   layout->addWidget(tipBox);
 
   // Wide enough for all five page tabs, so none hides behind scroll arrows.
@@ -301,19 +376,77 @@ void TZuriveDuvoR::CreateOptionsDock() {
   addDockWidget(Qt::RightDockWidgetArea, OptionsDock);
 }
 
+namespace {
+
+TRgb Rgb(const QColor& c) {
+  return TRgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue())};
+}
+
+// The first of the colours that reads on `background` (contrast 4.5:1), else
+// the one that reads best.
+QString Readable(const QColor& background, std::initializer_list<QColor> colours) {
+  QColor best;
+  double best_ratio = 0;
+  for (const QColor& c : colours) {
+    const double ratio = ContrastRatio(Rgb(c), Rgb(background));
+    if (ratio >= 4.5) return c.name();
+    if (ratio > best_ratio) {
+      best_ratio = ratio;
+      best = c;
+    }
+  }
+  return best.name();
+}
+
+}  // namespace
+
 void TZuriveDuvoR::UpdateSiteTexts() {
   const QUrl home = MakerPage(QStringLiteral("/"));
   const QString shown = Sites.Maker.isEmpty() ? tr("Stylora help") : Sites.Maker;
-  const auto link = [](const QUrl& url, const QString& text, const char* colour) {
+  const auto link = [](const QUrl& url, const QString& text, const QString& colour) {
     return QStringLiteral("<a href=\"%1\" style=\"color:%3\">%2</a>")
-        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped(), QLatin1String(colour));
+        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped(), colour);
   };
-  lblMakerLink->setText(link(home, shown, "#0000ff"));
-  lblTipSite->setText(link(home, shown, "#808080"));
+  // Blue and grey as on a light desktop; on a dark one the palette's own
+  // link and text colours, so that the links stay readable.
+  // The menu bar takes the window's palette (it may not have it yet while
+  // the window hears of a change).
+  const QPalette bar = palette();
+  lblMakerLink->setText(link(home, shown,
+                             Readable(bar.color(QPalette::Window),
+                                      {QColor(0x00, 0x00, 0xff), bar.color(QPalette::Link),
+                                       bar.color(QPalette::WindowText)})));
+  const QPalette tip = lblTip->parentWidget()->palette();
+  const QColor tip_back = tip.color(QPalette::Window);
+  const QString tip_link =
+      Readable(tip_back, {QColor(0x00, 0x00, 0xff), tip.color(QPalette::Link), tip.color(QPalette::WindowText)});
+  lblTipSite->setText(
+      link(home, shown, Readable(tip_back, {QColor(0x80, 0x80, 0x80), QColor(0x60, 0x60, 0x60),
+                                            QColor(0xa0, 0xa0, 0xa0), tip.color(QPalette::WindowText)})));
   lblTip->setText(tr("<B>Save your time and boost productivity</B> by using a specialized CSS editor. We recommend "
                      "Sheetsmith. <BR>%1 to learn more.")
-                      .arg(link(MakerPage(QStringLiteral("/sheetsmith/")), tr("Click here"), "#0000ff")));
+                      .arg(link(MakerPage(QStringLiteral("/sheetsmith/")), tr("Click here"), tip_link)));
   Options->SetShorthandLink(Sites.W3C + QStringLiteral("/TR/CSS21/about.html#shorthand"));
+}
+
+void TZuriveDuvoR::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && lblTip != nullptr) {
+    // The tip box takes the desktop's tooltip colours: light yellow on a
+    // light desktop, the dark theme's own on a dark one.
+    ColourTipBox();
+    UpdateSiteTexts();
+  }
+}
+
+void TZuriveDuvoR::ColourTipBox() {
+  QWidget* box = lblTip->parentWidget();
+  QPalette colours = box->palette();
+  const QPalette desktop = palette();
+  const bool dark = desktop.color(QPalette::Window).lightness() < 128;
+  colours.setColor(QPalette::Window, dark ? desktop.color(QPalette::ToolTipBase) : QColor(0xff, 0xff, 0xe1));
+  colours.setColor(QPalette::WindowText, dark ? desktop.color(QPalette::ToolTipText) : QColor(Qt::black));
+  box->setPalette(colours);
 }
 
 QUrl TZuriveDuvoR::HelpPage() const { return QUrl::fromLocalFile(program_folder_ + QStringLiteral("help/index.html")); }
@@ -353,8 +486,12 @@ void TZuriveDuvoR::SetPage(int page) { editorTabs->setCurrentIndex(page); }
 
 void TZuriveDuvoR::ColourEditor(QsciScintilla* editor) {
   const QColor paper = editor->isEnabled() ? QColor(Qt::white) : palette().color(QPalette::Button);
-  editor->setPaper(paper);
-  editor->setCaretLineVisible(editor->isEnabled());
+  // A new colour re-styles every style, and Scintilla then measures every
+  // line anew with an empty cache: seconds on a minified sheet. So only a
+  // change is made.
+  if (editor->paper() != paper) editor->setPaper(paper);
+  if (static_cast<bool>(editor->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE)) != editor->isEnabled())
+    editor->setCaretLineVisible(editor->isEnabled());
 }
 
 void TZuriveDuvoR::ManageStatus() {
@@ -370,6 +507,9 @@ void TZuriveDuvoR::ManageStatus() {
   setWindowTitle(text);
   InitHighlighter();
   RefreshParser();
+  // The lexer brings the margin's font: the numbers' room follows it.
+  FitLineNumbers(GetEditor());
+  UpdateStatusBar();
 }
 
 void TZuriveDuvoR::ManageActns() {

@@ -14,6 +14,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include <functional>
+#include <string_view>
 
 #include "checker/validcss.h"
 #include "format/formatCssAPI.h"
@@ -26,6 +27,7 @@
 class QsciScintilla;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QToolBar;
 class QToolButton;
@@ -164,6 +166,15 @@ class TZuriveDuvoR : public QMainWindow {
   QWidget* TabEditorResult;
   QsciScintilla* EditorSource;
   QsciScintilla* EditorResult;
+  // Above the Input: the offer, once per sheet opened, to re-format a sheet
+  // of one long line into the Output for reading.
+  QWidget* OneLineBar;
+  QPushButton* btnOneLineFormat;
+  QPushButton* btnOneLineNever;
+  QToolButton* btnOneLineClose;
+  // Whether `text` (CR LF breaks) reads as a minified sheet: one line that
+  // is long and holds most of the text.
+  static bool IsOneLineSheet(std::u16string_view text);
   QDockWidget* resultsDock;
   QTreeView* lvOutput;
   TResultsModel* ResultsList;  // what lvOutput shows
@@ -172,10 +183,26 @@ class TZuriveDuvoR : public QMainWindow {
   QPushButton* btnFormat;
   QPushButton* btnCheck;
   QLabel* lblMakerLink;
-  QLabel* lblTip;
+  QLabel* lblTip = nullptr;
   QLabel* lblTipSite;
   QToolBar* MainToolBar;
   QToolButton* btnOtherTools;
+
+  // The status bar: the caret's line and column (counted from 1, the column
+  // in characters), the active document's encoding and line-break style, and
+  // whether typing inserts or overwrites (habits.cpp).
+  QLabel* lblCaretPlace;
+  QLabel* lblEncoding;
+  QLabel* lblLineBreaks;
+  QLabel* lblInsertMode;
+  void UpdateStatusBar();
+  // File > Recent Files: the last ten files opened or saved in the Input,
+  // the latest first.
+  QMenu* RecentMenu;
+  void RememberRecentFile(const QString& file_name);
+  // F6: the focus to the next of the editor in front, the options panel and
+  // the results list (while it is shown).
+  void FocusNextArea();
 
   // The highlighters: the rule sets CSSParser and HTMLParser and
   // what each editor uses of them. InitHighlighter attaches the set of the
@@ -193,6 +220,16 @@ class TZuriveDuvoR : public QMainWindow {
   void cmdFindExecute();
   enum class TFindAction { Search, Close };
   void FindNext(TFindAction action);
+  // The last search, kept when the dialog goes: F3 and Shift+F3 repeat it
+  // down and up.
+  struct LastSearch {
+    QString text;
+    bool up = false;
+  };
+  LastSearch Searched;
+  bool FindWrapAround = false;
+  void FindAgain(bool up);
+  void Search(const QString& what, bool up);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -200,12 +237,17 @@ class TZuriveDuvoR : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void ColourTipBox();
   void CreateEditors();
   void CreateOptionsDock();
+  QWidget* CreateOneLineBar();
   void CreateActions();
   void CreateMenusAndToolBar();
+  void CreateHabits();
+  void FillRecentMenu();
   void ConfigureEditor(QsciScintilla* editor, int tab_width);
   // The line number margin as wide as the document's line count needs.
   void FitLineNumbers(QsciScintilla* editor);
@@ -249,7 +291,7 @@ class TZuriveDuvoR : public QMainWindow {
   UiPrompter& prompter_;
   QString program_folder_;
   bool shown_ = false;
-  QHash<const QsciScintilla*, int> editor_digits_;  // digits each line number margin holds
+  QHash<const QsciScintilla*, int> margin_widths_;  // each line number margin's width in pixels
 };
 
 }  // namespace stylora

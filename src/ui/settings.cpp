@@ -76,6 +76,13 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
         (browsers.size() == 4 && browsers.toInt() >= 2015)) {
       values.CompressBrowsers = browsers;
     }
+    if (const QVariant offer = s.value(QLatin1String("OfferFormatOneLine")); offer.isValid()) {
+      bool ok = false;
+      const int n = offer.toString().trimmed().toInt(&ok);
+      if (ok) values.OfferFormatOneLine = n != 0;
+    }
+    if (const QVariant recent = s.value(QLatin1String("RecentFiles")); recent.canConvert<QStringList>())
+      values.RecentFiles = recent.toStringList().mid(0, 10);
     values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);
     values.Maximized = ReadBool(s, "Maximized", values.Maximized);
     if (values.Maximized) {
@@ -112,6 +119,8 @@ void WriteStoredSettings(QSettings& s, const StoredSettings& values, const QRect
   s.setValue(QStringLiteral("CssSpec"), values.CssSpec);
   s.setValue(QStringLiteral("CssBaseline"), values.CssBaseline);
   s.setValue(QStringLiteral("CompressBrowsers"), values.CompressBrowsers);
+  s.setValue(QStringLiteral("OfferFormatOneLine"), values.OfferFormatOneLine ? 1 : 0);
+  s.setValue(QStringLiteral("RecentFiles"), values.RecentFiles);
   if (!values.Maximized) {
     s.setValue(QStringLiteral("Top"), geometry.top());
     s.setValue(QStringLiteral("Left"), geometry.left());

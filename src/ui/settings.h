@@ -10,6 +10,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include "checker/validcss.h"
 #include "format/formatCssAPI.h"
@@ -27,6 +28,10 @@ struct StoredSettings {
   int LaunchTimes = 1;
   bool Maximized = false;
   QString OpenDlgDir;  // empty: none stored
+  // Whether opening a sheet of one long line offers a formatted copy.
+  bool OfferFormatOneLine = true;
+  // The files last opened or saved in the Input, the latest first.
+  QStringList RecentFiles;
 };
 
 // How far the reading got with the window: not at all (it stopped before),

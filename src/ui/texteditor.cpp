@@ -1,6 +1,7 @@
 #include "texteditor.h"
 
 #include <QtGui/QAccessible>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAccessibleWidget>
 
 #include <algorithm>
@@ -83,6 +84,18 @@ void TTextEditor::ChangeDone() {
 }
 
 TTextEditor::~TTextEditor() { Editors().erase(std::find(Editors().begin(), Editors().end(), this)); }
+
+void TTextEditor::keyPressEvent(QKeyEvent* event) {
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!enter) {
+    QsciScintilla::keyPressEvent(event);
+    return;
+  }
+  SendScintilla(SCI_BEGINUNDOACTION);
+  QsciScintilla::keyPressEvent(event);
+  SendScintilla(SCI_ENDUNDOACTION);
+}
 
 QMimeData* TTextEditor::toMimeData(const QByteArray& text, bool rectangular) const {
   return QsciScintilla::toMimeData(WithLfBreaks(text), rectangular);

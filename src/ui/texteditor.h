@@ -28,6 +28,8 @@ class TTextEditor : public QsciScintilla {
 
  protected:
   QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
+  // Enter and the indentation that follows it are one step to undo.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ChangeDone();

@@ -98,10 +98,11 @@ void TZuriveDuvoR::CmdValidateExecute() {
   }
   if (check.Results.empty()) return;
 
-  // A new check shows the list's own order again.
-  lvOutput->header()->setSortIndicator(-1, Qt::AscendingOrder);
   CheckResults = std::make_shared<const TCSSVldtnRslts>(std::move(check.Results));
   ResultsList->SetResults(CheckResults, std::move(text));
+  // A new check is shown in the order of the sheet's lines, whatever the
+  // user sorted the last one by; the Line heading shows its arrow.
+  lvOutput->sortByColumn(TResultsModel::LineColumn, Qt::AscendingOrder);
   ShowResultCount();
   lvOutput->setColumnWidth(TResultsModel::SelectorColumn, 120);
   EditorSource->setFocus();
@@ -193,8 +194,12 @@ void TZuriveDuvoR::btnBeautifyClick() {
       EditorResult->beginUndoAction();
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
       // The new text from its start, whatever the old one was scrolled to.
+      // Nothing here may ask for the caret's place on the screen: Scintilla
+      // would measure the first line before it is coloured, and a minified
+      // sheet's one line uncoloured is measured slowly, in long pieces.
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
-      EditorResult->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 0UL);
+      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0UL);
       EditorResult->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 0UL);
       EditorResult->endUndoAction();
       SetPage(kOutputPage);

@@ -72,8 +72,12 @@ void TW3Upload::Done() {
   reply->deleteLater();
   UploadResult result;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  // A status the server answered with says more than the transfer error
+  // Qt makes of it.
   if (!failure_.isEmpty()) {
     result.Failure = failure_;
+  } else if (status != 0 && (status < 200 || status > 299)) {
+    result.Failure = tr("the server answered with status %1").arg(status);
   } else if (reply->error() != QNetworkReply::NoError) {
     result.Failure = reply->errorString();
     result.Failure.replace(address_.toString(), address_.toString(QUrl::RemoveUserInfo));

@@ -263,6 +263,34 @@ TEST(CssSet, Tokens) {
   for (const Row& row : rows) Check(Css(), row);
 }
 
+// The marked form keeps the tokens and the end state, and marks every other
+// span of a run of one token, so that no two neighbouring spans look alike;
+// a bracket stays unmarked (brace matching compares the styles of the two).
+TEST(CssSet, ApartMarksAlternateWithinARunOfOneToken) {
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* marked;  // "1" under every marked byte
+  };
+  const Case cases[] = {
+      {"selector pieces", ".btn-primary:hover{", "0111011111110111110"},
+      {"different tokens stay unmarked", "a{color:red}", "000000000000"},
+      {"brackets of one token", "a{b:f((1))}", "00000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> plain(c.line.size()), apart(c.line.size());
+    const int state = Css().StateIndex("scssnormal");
+    EXPECT_EQ(Css().HighlightLine(c.line, state, plain.data()), Css().HighlightLineApart(c.line, state, apart.data()));
+    std::string marks;
+    for (size_t i = 0; i < c.line.size(); ++i) {
+      EXPECT_EQ(apart[i] & ~TRuleSet::kApartMark, plain[i]) << "byte " << i;
+      marks += (apart[i] & TRuleSet::kApartMark) != 0 ? '1' : '0';
+    }
+    EXPECT_EQ(marks, c.marked);
+  }
+}
+
 TEST(HtmlSet, Tokens) {
   const Row rows[] = {
       {"a tag, an attribute, text and an entity", "<p class=\"x\">Hi &amp; bye</p>", "snormal",

@@ -440,6 +440,52 @@ class AssistTest : public WindowFixture {
     QVERIFY(prompter_.Messages.isEmpty());
   }
 
+  // F3 and Shift+F3 repeat the last search after the dialog is gone, down
+  // and up, with its case option; "Wrap around" (off at first) goes on from
+  // the other end instead of saying there is no more.
+  void FindAgainAfterTheDialogAndWrapAround() {
+    TZuriveDuvoR& w = Start();
+    SetMarked(Input(), QStringLiteral("|ab AB ab"));
+    stylora::TfmFind* find = OpenFind(QStringLiteral("ab"), false, true);
+    QVERIFY(!find->chWrapAround->isChecked());
+    find->btnFind->click();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
+    find->btnCancel->click();
+    QVERIFY(w.fmFind == nullptr);
+    QAction* next = w.Action("ActFindAgain");
+    QAction* previous = w.Action("ActFindAgainUp");
+    QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F3));
+    QCOMPARE(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    next->trigger();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 6L);  // "AB" differs in case
+    next->trigger();
+    QCOMPARE(prompter_.Messages.size(), 1);
+    QCOMPARE(prompter_.Messages[0].Text, QStringLiteral("Can not find \"ab\"."));
+    previous->trigger();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
+
+    find = OpenFind(QStringLiteral("ab"), false, true);
+    find->chWrapAround->setChecked(true);
+    find->btnCancel->click();
+    Input()->SendScintilla(Sci::SCI_SETSEL, 6, 8);
+    next->trigger();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 0L);
+    previous->trigger();
+    QCOMPARE(Input()->SendScintilla(Sci::SCI_GETSELECTIONSTART), 6L);
+    QCOMPARE(prompter_.Messages.size(), 1);
+    // The choice lasts while the program runs: the dialog opens with it.
+    find = OpenFind(QStringLiteral("ab"), false, true);
+    QVERIFY(find->chWrapAround->isChecked());
+  }
+
+  // F3 before any search opens the dialog.
+  void FindAgainWithoutASearchOpensTheDialog() {
+    TZuriveDuvoR& w = Start();
+    w.Action("ActFindAgain")->trigger();
+    QVERIFY(w.fmFind != nullptr && w.fmFind->isVisible());
+    QVERIFY(prompter_.Messages.isEmpty());
+  }
+
   void FindSelectsExactlyAfterWideCharacters() {
     TZuriveDuvoR& w = Start();
     // Both editors: the Output too, when it is in front.

@@ -76,9 +76,13 @@ Expected Fresh(const stylora::TRuleSet& rules, const QByteArray& text) {
   while (true) {
     int eol = offset;
     while (eol < n && text[eol] != '\r' && text[eol] != '\n') ++eol;
-    state = rules.HighlightLine(std::string_view(text.constData() + offset, eol - offset), state,
-                                e.styles.data() + offset);
-    for (int i = offset; i < eol; ++i) e.styles[i] = static_cast<uint8_t>(TRuleLexer::StyleOfToken(e.styles[i]));
+    state = rules.HighlightLineApart(std::string_view(text.constData() + offset, eol - offset), state,
+                                     e.styles.data() + offset);
+    for (int i = offset; i < eol; ++i) {
+      const int mark = e.styles[i] & stylora::TRuleSet::kApartMark;
+      e.styles[i] = static_cast<uint8_t>(TRuleLexer::StyleOfToken(e.styles[i] & ~stylora::TRuleSet::kApartMark) +
+                                         (mark != 0 ? TRuleLexer::kTwinStyles : 0));
+    }
     e.states.push_back(state);
     int next = eol;
     if (next < n && text[next] == '\r') ++next;
@@ -110,7 +114,7 @@ class HighlightTest : public WindowFixture {
   QString Description(TZuriveDuvoR& w, const QByteArray& what) {
     const int at = PositionOf(w.EditorSource, what);
     w.Highlighters->Lexer(w.EditorSource)->EnsureStyled(at);
-    const int style = static_cast<int>(w.EditorSource->SendScintilla(Sci::SCI_GETSTYLEAT, at));
+    const int style = static_cast<int>(w.EditorSource->SendScintilla(Sci::SCI_GETSTYLEAT, at)) & 0xFF;
     return w.EditorSource->lexer()->description(style);
   }
   // Styles and line states of the whole editor against a fresh tokenizing.
@@ -119,7 +123,7 @@ class HighlightTest : public WindowFixture {
     lexer->EnsureStyled(static_cast<int>(text.size()));
     const Expected e = Fresh(lexer->Set().Rules(), text);
     for (int i = 0; i < text.size(); ++i) {
-      const int style = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSTYLEAT, i));
+      const int style = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSTYLEAT, i)) & 0xFF;
       if (style != e.styles[i]) {
         QFAIL(qPrintable(QStringLiteral("%1: byte %2 has style %3, afresh %4; text near it: %5")
                              .arg(QLatin1String(what))

@@ -11,6 +11,8 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
 #include "frmCssValidator.h"
@@ -199,6 +201,24 @@ class ToolsTest : public WindowFixture {
     QCOMPARE(LastMessage(), QStringLiteral("There are no style blocks or they all are empty."));
     QVERIFY(w.resultsDock->isVisibleTo(&w));
     QCOMPARE(Lines().size(), 0);
+  }
+
+  // A check shows its messages in line order, also after the user sorted the
+  // last one by another heading, and the Line heading says so.
+  void newCheckIsInLineOrder() {
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("o.css"), "c{color:bluee}\nb{}\na{colr:red}\n"));
+    ChooseSpec(QStringLiteral("CSS Level 2.1"));
+    for (int round = 0; round < 2; ++round) {
+      w.CmdValidateExecute();
+      QCOMPARE(w.lvOutput->header()->sortIndicatorSection(), int(TResultsModel::LineColumn));
+      QCOMPARE(w.lvOutput->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+      QStringList lines;
+      for (const ListLine& l : Lines()) lines << l.place.section(QLatin1Char(';'), 0, 0);
+      QStringList sorted = lines;
+      std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+      QCOMPARE(lines, sorted);
+      w.lvOutput->sortByColumn(TResultsModel::MessageColumn, Qt::DescendingOrder);
+    }
   }
 
   void listShowsPlacesCountsAndSortsByPlace() {
@@ -435,6 +455,58 @@ class ToolsTest : public WindowFixture {
       QCOMPARE(w.lvOutput->model()->rowCount(), 0);
     }
     QCOMPARE(LastMessage(), message.arg(folder));
+  }
+
+  // A minified sheet opened brings the bar above the Input; its button puts
+  // a formatted copy into the Output and leaves the Input's bytes alone.
+  void oneLineSheetOffersAFormattedCopy() {
+    if (!STYLORA_ENGINE_BUILT) QSKIP("built without the formatting engine");
+    QByteArray sheet = "/*! licence */\n";
+    for (int i = 0; i < 400; ++i) sheet += "a" + QByteArray::number(i) + "{color:red;margin:0}";
+    sheet += "\n";
+    const QString name = Write(QStringLiteral("min.css"), sheet);
+    TZuriveDuvoR& w = Start(name);
+    QVERIFY(w.OneLineBar->isVisibleTo(&w));
+    w.btnOneLineFormat->click();
+    QVERIFY(!w.OneLineBar->isVisibleTo(&w));
+    QCOMPARE(w.editorTabs->currentIndex(), TZuriveDuvoR::kOutputPage);
+    QVERIFY(w.EditorResult->lines() > 400);
+    QVERIFY(!w.EditorSource->isModified());
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), sheet);
+
+    // Closed, it comes back with the next sheet; after "Don't ask again" never.
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kInputPage);
+    w.Openfile(name);
+    QVERIFY(w.OneLineBar->isVisibleTo(&w));
+    w.btnOneLineClose->click();
+    QVERIFY(!w.OneLineBar->isVisibleTo(&w));
+    w.Openfile(name);
+    QVERIFY(w.OneLineBar->isVisibleTo(&w));
+    w.btnOneLineNever->click();
+    QVERIFY(!w.Stored.OfferFormatOneLine);
+    w.Openfile(name);
+    QVERIFY(!w.OneLineBar->isVisibleTo(&w));
+  }
+
+  // Which texts read as minified: one long line holding most of the text.
+  void oneLineSheets_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("one_line");
+    const QString rule = QStringLiteral("a{color:red}");
+    QTest::newRow("one long line") << rule.repeated(500) << true;
+    QTest::newRow("a comment line before it") << QStringLiteral("/*! x */\r\n") + rule.repeated(500) << true;
+    QTest::newRow("formatted") << (rule + QStringLiteral("\r\n")).repeated(500) << false;
+    QTest::newRow("short") << rule.repeated(20) << false;
+    QTest::newRow("one long line among many")
+        << (rule + QStringLiteral("\r\n")).repeated(1000) + rule.repeated(500) << false;
+  }
+  void oneLineSheets() {
+    QFETCH(QString, text);
+    QFETCH(bool, one_line);
+    QCOMPARE(TZuriveDuvoR::IsOneLineSheet(text.toStdU16String()), one_line);
   }
 
   void noDocumentOpen() {

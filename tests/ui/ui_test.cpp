@@ -13,6 +13,10 @@
 #include <QtGui/QDropEvent>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDockWidget>
@@ -22,6 +26,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 
 #include <unistd.h>
 
@@ -30,6 +35,7 @@
 #include "mainwindow.h"
 #include "messages.h"
 #include "optionspanel.h"
+#include "assist/styles.h"
 #include "window_fixture.h"
 
 using stylora::Answer;
@@ -990,6 +996,164 @@ class UiTest : public WindowFixture {
     again.EditorSource->setModified(true);
     QVERIFY(again.SaveFile(TZuriveDuvoR::kInputPage));
     QCOMPARE(ReadBytes(File("w2.css")), QByteArray("\x80\xE9 p {}\n"));
+  }
+
+  // The status bar tells where the caret is (column in characters), the
+  // document's encoding and line breaks, and insert or overwrite.
+  void statusBar() {
+    const QString name = File(QStringLiteral("s.css"));
+    WriteBytes(name, "a {}\r\n\xC3\xA9t\xC3\xA9 b\r\n");
+    TZuriveDuvoR& w = Start({name});
+    // After "été": five bytes into the line, three characters.
+    w.EditorSource->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                  w.EditorSource->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1) + 5);
+    QTRY_COMPARE(w.lblCaretPlace->text(), QStringLiteral("Ln 2, Col 4"));
+    QCOMPARE(w.lblEncoding->text(), QStringLiteral("UTF-8"));
+    QCOMPARE(w.lblLineBreaks->text(), QStringLiteral("CR LF"));
+    QCOMPARE(w.lblInsertMode->text(), QStringLiteral("INS"));
+    w.EditorSource->setFocus();
+    QTest::keyClick(w.EditorSource, Qt::Key_Insert);
+    QTRY_COMPARE(w.lblInsertMode->text(), QStringLiteral("OVR"));
+    // The Output tells its own: it is saved in UTF-8 with LF.
+    w.EditorResult->setEnabled(true);
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    QCOMPARE(w.lblLineBreaks->text(), QStringLiteral("LF"));
+    w.EditorSource->setModified(false);
+  }
+
+  // Select All, Redo also on Ctrl+Shift+Z, Exit also on Ctrl+Q, and one
+  // Enter with its indentation goes with one undo.
+  void editorHabits() {
+    TZuriveDuvoR& w = Start();
+    QsciScintilla* e = w.EditorSource;
+    e->setText(QStringLiteral("a {\r\n    b"));
+    e->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    e->setFocus();
+    e->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(e, Qt::Key_Return);
+    const QString indented = QStringLiteral("a {\r\n    b\r\n\t");  // the Input indents with tabs
+    QCOMPARE(e->text(), indented);
+    w.Action("CmdUndo")->trigger();
+    QCOMPARE(e->text(), QStringLiteral("a {\r\n    b"));
+    w.Action("CmdRedo")->trigger();
+    QCOMPARE(e->text(), indented);
+    QVERIFY(w.Action("CmdRedo")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    QVERIFY(w.Action("CmdExit")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Q"))));
+    QCOMPARE(w.Action("ActSelectAll")->shortcut(), QKeySequence(QKeySequence::SelectAll));
+    w.Action("ActSelectAll")->trigger();
+    QCOMPARE(e->selectedText(), e->text());
+    e->setModified(false);
+    w.Action("CmdExit")->trigger();
+    QVERIFY(!w.isVisible());
+  }
+
+  // File > Recent Files: the latest first, ten at most, kept between runs; a
+  // file gone is said so and forgotten.
+  void recentFiles() {
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+      names << File(QStringLiteral("r%1.css").arg(i));
+      WriteBytes(names.last(), "a{}\n");
+    }
+    TZuriveDuvoR& w = Start({names[0]});
+    for (int i = 1; i < 12; ++i) w.Openfile(names[i]);
+    w.Openfile(names[5]);
+    QCOMPARE(w.Stored.RecentFiles.size(), 10);
+    QCOMPARE(w.Stored.RecentFiles.first(), names[5]);
+    QCOMPARE(w.Stored.RecentFiles.at(1), names[11]);
+    QVERIFY(!w.Stored.RecentFiles.contains(names[1]));
+    QCOMPARE(w.RecentMenu->actions().size(), 10);
+    QVERIFY(w.RecentMenu->actions().first()->text().endsWith(names[5]));
+    QFile::remove(names[11]);
+    w.RecentMenu->actions().at(1)->trigger();
+    QCOMPARE(prompter_.Messages.size(), 1);
+    QVERIFY(!w.Stored.RecentFiles.contains(names[11]));
+    QCOMPARE(w.RecentMenu->actions().size(), 9);
+    w.RecentMenu->actions().at(2)->trigger();
+    QCOMPARE(w.InputFileName, w.Stored.RecentFiles.first());
+    QVERIFY(Close());
+    QCOMPARE(Stored().value(QStringLiteral("RecentFiles")).toStringList(), w.Stored.RecentFiles);
+  }
+
+  // F6 goes from the editor to the options panel, to the results while they
+  // are shown, and back.
+  void f6CyclesTheAreas() {
+    TZuriveDuvoR& w = Start();
+    w.activateWindow();
+    w.EditorSource->setFocus();
+    w.resultsDock->show();
+    QApplication::processEvents();
+    const auto area = [&w] {
+      QWidget* f = QApplication::focusWidget();
+      if (f == w.EditorSource || w.EditorSource->isAncestorOf(f)) return 0;
+      if (w.Options->isAncestorOf(f)) return 1;
+      if (f == w.lvOutput || w.lvOutput->isAncestorOf(f)) return 2;
+      return -1;
+    };
+    QCOMPARE(area(), 0);
+    for (int expected : {1, 2, 0}) {
+      w.Action("ActNextArea")->trigger();
+      QCOMPARE(area(), expected);
+    }
+  }
+
+  // The line numbers' margin holds six digits whole.
+  void lineNumberMarginNeverClips() {
+    TZuriveDuvoR& w = Start();
+    QsciScintilla* e = w.EditorSource;
+    e->setText(QString(442604, QLatin1Char('\n')));
+    QTRY_COMPARE(e->lines(), 442605);
+    const int digits = static_cast<int>(
+        e->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER, "442605"));
+    QTRY_VERIFY(e->marginWidth(0) >= digits + 4);
+    e->setModified(false);
+  }
+
+  // Every item of the Help menu has a key of its own, and runs its command.
+  void helpMenuMnemonics() {
+    TZuriveDuvoR& w = Start();
+    QMenu* help = w.menuBar()->actions().last()->menu();
+    QSet<QChar> keys;
+    for (QAction* item : help->actions()) {
+      if (item->isSeparator()) continue;
+      const qsizetype amp = item->text().indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0 && amp + 1 < item->text().size(), qPrintable(item->text()));
+      keys.insert(item->text().at(amp + 1).toLower());
+    }
+    QCOMPARE(keys.size(), 4);
+    help->actions().first()->trigger();
+    QCOMPARE(prompter_.Urls.size(), 1);
+  }
+
+  // On a dark desktop the menu bar's link and the tip box stay readable.
+  void linksReadOnADarkPalette() {
+    TZuriveDuvoR& w = Start();
+    QPalette dark = w.palette();
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    w.setPalette(dark);
+    QApplication::processEvents();
+    const auto colour_in = [](const QLabel* label) {
+      const QRegularExpressionMatch m =
+          QRegularExpression(QStringLiteral("color:(#[0-9a-f]{6})")).match(label->text());
+      return QColor(m.captured(1));
+    };
+    const auto ratio = [](const QColor& a, const QColor& b) {
+      const auto rgb = [](const QColor& c) {
+        return stylora::TRgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                             static_cast<uint8_t>(c.blue())};
+      };
+      return stylora::ContrastRatio(rgb(a), rgb(b));
+    };
+    QVERIFY(ratio(colour_in(w.lblMakerLink), w.menuBar()->palette().color(QPalette::Window)) >= 4.5);
+    const QColor tip_back = w.lblTip->parentWidget()->palette().color(QPalette::Window);
+    QCOMPARE(tip_back, QColor(0x40, 0x40, 0x40));
+    QVERIFY(ratio(colour_in(w.lblTip), tip_back) >= 4.5);
+    QVERIFY(ratio(colour_in(w.lblTipSite), tip_back) >= 4.5);
+    QVERIFY(ratio(w.lblTip->parentWidget()->palette().color(QPalette::WindowText), tip_back) >= 4.5);
   }
 
   void aboutDialog() {

@@ -4,10 +4,12 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
 #include <unistd.h>
 
@@ -83,9 +85,10 @@ class W3cTest : public WindowFixture {
   QString Temp(const QString& name) const {
     return temp_root_.filePath(QStringLiteral("stylora-%1/").arg(::geteuid()) + name);
   }
+  // The messages' first lines; every failure names the address and the cause below it.
   QStringList Texts() const {
     QStringList texts;
-    for (const auto& m : prompter_.Messages) texts << m.Text;
+    for (const auto& m : prompter_.Messages) texts << m.Text.section(QStringLiteral("\r\n"), 0, 0);
     return texts;
   }
   static QByteArray UploadedFile(const QByteArray& request) {
@@ -147,6 +150,9 @@ class W3cTest : public WindowFixture {
     TZuriveDuvoR& w = Start(Write(QStringLiteral("a.css"), "a{}\n"));
     w.cmdW3CValidateExecute();
     QCOMPARE(Texts(), QStringList{QStringLiteral("The remote web site could not be reached.")});
+    QCOMPARE(prompter_.Messages[0].Text,
+             QStringLiteral("The remote web site could not be reached.\r\n\r\n%1: the server answered with status 503")
+                 .arg(w.Sites.CssValidator));
     QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Error);
     QCOMPARE(server_->Requests.size(), 2);
     QCOMPARE(prompter_.Urls.size(), 1);
@@ -176,6 +182,29 @@ class W3cTest : public WindowFixture {
     QVERIFY(!QFile::exists(Temp(QStringLiteral("w3valid.htm"))));
     QVERIFY(!QFile::exists(Temp(QStringLiteral("w3test.css"))));
     QVERIFY(counter.Paints > 0);
+  }
+
+  // Cancel during a silent attempt: the dialog goes at once, no further
+  // attempt is made and no message follows.
+  void cancelWhileConnecting() {
+    Serve({{FakeW3Server::Kind::Silent, 200, {}, 0}});
+    TZuriveDuvoR& w = Start(Write(QStringLiteral("a.css"), "a{}\n"));
+    w.Sites.ValidatorTimeout = 60000;
+    prompter_.OnDialog = [this](QDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [this, &dialog] {
+        QTRY_COMPARE(server_->Requests.size(), 1);
+        dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+      });
+      return dialog.exec();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    w.cmdW3CValidateExecute();
+    QVERIFY(clock.elapsed() < 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(server_->Requests.size(), 1);
+    QVERIFY(prompter_.Messages.isEmpty());
+    QVERIFY(prompter_.Urls.isEmpty());
   }
 
   void deadServerAndEmptyAnswers_data() {
