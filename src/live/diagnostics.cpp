@@ -63,14 +63,17 @@ std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveS
   std::string checked = NormalizeLineBreaks(text);
   checked += "\r\n";
   CssCheck check = ValidateCss(checked, settings.spec, markup, settings.defsFolder, settings.baseline);
-  ApplyRuleSettings(check, checked, settings.rules);
+  // Without settings or disable comments the rules change nothing, and
+  // their reading of the text is spared.
+  if (!settings.rules.empty() || checked.find("stylora-") != std::string::npos) {
+    ApplyRuleSettings(check, checked, settings.rules);
+  }
 
   const LineTable lines(checked);
   // The line break added for the check is not the editor's: a place on it
   // or after it is the end of the last line.
-  const LineTable own(text);
-  const int lastLine = own.LineCount() - 1;
-  const LspPosition textEnd = own.PositionOf(text.size());
+  const int lastLine = lines.LineCount() - 2;
+  const LspPosition textEnd = lines.PositionOf(checked.size() - 2);
   const auto place = [&](size_t offset) {
     const LspPosition p = lines.PositionOf(offset);
     return p.line > lastLine ? textEnd : p;

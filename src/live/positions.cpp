@@ -1,6 +1,7 @@
 #include "live/positions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace stylora::live {
 
@@ -40,6 +41,16 @@ int Utf16Length(std::string_view utf8) {
 
 LineTable::LineTable(std::string_view text) : text_(text) {
   starts_.push_back(0);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  if (!std::memchr(begin, '\r', text.size())) {
+    // LF alone, as nearly every file here: memchr finds the breaks fast.
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
+      ++p;
+      starts_.push_back(static_cast<size_t>(p - begin));
+    }
+    return;
+  }
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
