@@ -1,7 +1,10 @@
 #include "livecheck.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QThreadPool>
@@ -52,6 +55,20 @@ std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::
     out.push_back(std::move(s));
   }
   return out;
+}
+
+// The checks' own thread, at a lower priority than the window's, so that
+// on a busy machine typing comes first. It is never ended: a check under
+// way when the program quits is simply dropped.
+QThreadPool& Workers() {
+  static QThreadPool* const pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(1);
+    p->setExpiryTimeout(-1);
+    p->start([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5); });
+    return p;
+  }();
+  return *pool;
 }
 
 }  // namespace
@@ -128,7 +145,7 @@ void TLiveCheck::Start() {
   again_ = false;
   const unsigned generation = generation_;
   QPointer<TLiveCheck> self(this);
-  QThreadPool::globalInstance()->start([self, generation, text = std::move(text), subject = std::move(subject)] {
+  Workers().start([self, generation, text = std::move(text), subject = std::move(subject)] {
     std::vector<Shown> found;
     try {
       found = Check(text, subject);
@@ -163,14 +180,27 @@ void TLiveCheck::Clear() {
   editor_->markerDeleteAll(kErrorMarker);
   editor_->markerDeleteAll(kWarningMarker);
   shown_.clear();
+  marked_ = 0;
   shownFor_ = ~0u;
 }
 
 void TLiveCheck::Show(std::vector<Shown> found) {
   Clear();
+  shown_ = std::move(found);
+  shownFor_ = generation_;
+  marked_ = 0;
+  lastMarkerLine_[0] = lastMarkerLine_[1] = -1;
+  MarkSome();
+}
+
+void TLiveCheck::MarkSome() {
+  if (shownFor_ != generation_ || marked_ >= shown_.size()) return;  // changed or cleared meanwhile
+  constexpr qint64 kSliceNs = 8'000'000;
+  QElapsedTimer slice;
+  slice.start();
   const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
-  int lastLine[2] = {-1, -1};
-  for (const Shown& s : found) {
+  for (; marked_ < shown_.size() && (marked_ % 64 != 0 || slice.nsecsElapsed() < kSliceNs); ++marked_) {
+    const Shown& s = shown_[marked_];
     const bool error = s.severity == live::Severity::Error;
     // A message about a place between characters marks the character before it.
     int begin = s.begin;
@@ -182,14 +212,16 @@ void TLiveCheck::Show(std::vector<Shown> found) {
     editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, error ? kErrorIndicator : kWarningIndicator);
     editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, begin, end - begin);
     const int line = static_cast<int>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, s.begin));
-    if (lastLine[error] != line) {
+    if (lastMarkerLine_[error] != line) {
       editor_->markerAdd(line, error ? kErrorMarker : kWarningMarker);
-      lastLine[error] = line;
+      lastMarkerLine_[error] = line;
     }
   }
-  shown_ = std::move(found);
-  shownFor_ = generation_;
-  emit Checked();
+  if (marked_ < shown_.size()) {
+    QTimer::singleShot(0, this, &TLiveCheck::MarkSome);
+  } else {
+    emit Checked();
+  }
 }
 
 std::string TLiveCheck::TooltipAt(int position, bool wholeLine) const {

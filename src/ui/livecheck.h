@@ -79,6 +79,9 @@ class TLiveCheck : public QObject {
   void Start();
   void Finished(unsigned generation, std::vector<Shown> found);
   void Show(std::vector<Shown> found);
+  // Marks the next messages for a few milliseconds, then lets the window
+  // take its events: tens of thousands of marks never stall typing.
+  void MarkSome();
   void Clear();
   void Dwell(int position, int x, int y);
   std::string TooltipAt(int position, bool wholeLine) const;
@@ -93,6 +96,8 @@ class TLiveCheck : public QObject {
   bool running_ = false;
   bool again_ = false;        // the timer fired while a check ran
   std::vector<Shown> shown_;
+  size_t marked_ = 0;       // how many of shown_ are marked
+  int lastMarkerLine_[2] = {-1, -1};
 };
 
 }  // namespace stylora
