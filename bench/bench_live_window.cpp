@@ -9,10 +9,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -116,23 +114,14 @@ int main(int argc, char** argv) {
 
   const QString folder = QStringLiteral(STYLORA_CORPUS);
   const QString small = folder + QStringLiteral("/animate-4.1.1.css");
-  const QString corpus = bench::Corpus(folder);
-  QString sheet;
-  for (int i = 0; i < 10; ++i) sheet += corpus;
-  QFile file(home.filePath(QStringLiteral("corpus10.css")));
-  if (!file.open(QIODevice::WriteOnly)) return 1;
-  file.write(sheet.toUtf8());
-  file.close();
+  const QString large = bench::WriteCorpusTimes(home, folder, 10, QStringLiteral("corpus10.css"));
+  if (large.isEmpty()) return 1;
 
   bench::SilentPrompter prompter;
   TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
-  window.show();
-  QElapsedTimer wait;
-  wait.start();
-  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  bench::ShowAndWait(window);
   Measure(window, small, "93 KB");
-  Measure(window, file.fileName(), QString::number(file.size() >> 20).append(" MB").toUtf8().constData());
+  Measure(window, large, "9 MB");
   window.EditorSource->setModified(false);
   window.close();
   return 0;

@@ -177,7 +177,11 @@ void LspServer::Handle(std::string_view body, bool bad_header) {
 
 void LspServer::Request(const json& id, const std::string& method, const json& params) {
   if (method == "initialize") {
-    Reply(id, Initialize(params));
+    if (initialized_) {
+      Error(id, kInvalidRequest, "the server is initialized already");
+    } else {
+      Reply(id, Initialize(params));
+    }
     return;
   }
   if (!initialized_) {

@@ -1,5 +1,6 @@
 #include "live/formatting.h"
 
+#include "live/context.h"
 #include "text/lines.h"
 #include "text/textfiles.h"
 
@@ -31,6 +32,14 @@ FormatOutcome FormatDocument(std::string_view text, bool markup, const FormatOpt
     begin = lines.OffsetOf({range->start.line, 0});
     end = lines.LineEnd(last.line);
     if (end < begin) end = begin;
+  }
+  if (range && markup) {
+    // In a page only the style elements are CSS.
+    const auto region = RegionAt(text, true, begin);
+    if (!region || end > region->base + region->css.size()) {
+      out.message = "The lines to format are not inside one style element";
+      return out;
+    }
   }
   const std::string_view piece = text.substr(begin, end - begin);
   FormatBridge bridge;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace {
 
 using nlohmann::json;
@@ -77,25 +79,8 @@ const json* Item(const json& completion, const std::string& label) {
   return nullptr;
 }
 
-class Lsp : public ::testing::Test {
+class Lsp : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "lsp-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ + name, std::ios::binary) << content;
-    return dir_ + name;
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::string Uri(const std::string& name) const { return "file://" + dir_ + name; }
 
   // Runs the server over `input` (frames already made, or raw bytes).
@@ -127,8 +112,6 @@ class Lsp : public ::testing::Test {
     for (const auto& m : script) input += Frame(m);
     return Run(input);
   }
-
-  std::string dir_;
 };
 
 // The sheet of the issue: a misspelt property, a property newly in Baseline,
@@ -251,6 +234,7 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
   const std::string uri = Uri("a.css");
   std::string input = Frame(Req(1, "textDocument/hover", {{"textDocument", Doc(uri)}, {"position", Pos(0, 0)}}));
   input += Frame(Initialize(2));
+  input += Frame(Initialize(9));
   input += "Content-Length: 7\r\n\r\n{\"id\":3";                        // no JSON
   input += "Content-Type: text/plain\r\n\r\n";                          // no length
   input += Frame(json::array({Req(4, "shutdown")}));                    // a batch
@@ -267,6 +251,7 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
   struct Case { const char* name; json id; int code; };
   const Case cases[] = {
       {"before initialize", 1, -32002},
+      {"initialize again", 9, -32600},
       {"unknown method", 5, -32601},
       {"document not open", 6, -32602},
       {"parameters of the wrong type", 7, -32602},

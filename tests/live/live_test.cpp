@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -259,6 +260,14 @@ TEST(FormatDocument, FormatsTheWholeTextOrItsLines) {
   EXPECT_EQ(range.edits[0].range, (LspRange{{1, 0}, {1, 13}}));
   EXPECT_TRUE(range.edits[0].newText.starts_with("  b")) << range.edits[0].newText;
 
+  // In a page, a range outside the style elements is no CSS to format.
+  const std::string page = "<p>a{color:red}</p>\n<style>\nb{margin:0}\n</style>\n";
+  EXPECT_FALSE(FormatDocument(page, true, FormatOptions{}, LspRange{{0, 0}, {0, 5}}).ok);
+  const auto inStyle = FormatDocument(page, true, FormatOptions{}, LspRange{{2, 0}, {2, 3}});
+  ASSERT_TRUE(inStyle.ok) << inStyle.message;
+  ASSERT_EQ(inStyle.edits.size(), 1u);
+  EXPECT_EQ(inStyle.edits[0].range, (LspRange{{2, 0}, {2, 11}}));
+
   // The engine's complaint comes back as the message.
   const auto broken = FormatDocument("a{color:red", false, FormatOptions{});
   EXPECT_FALSE(broken.ok);
@@ -277,7 +286,25 @@ TEST(SharedDefinitions, CheckOnSeveralThreadsAtOnce) {
   const std::string sheet = buf.str().empty() ? std::string(kSheet) : buf.str();
   LiveSettings s = Settings();
   s.defsFolder = std::string(STYLORA_CSSDEFS_DIR) + "/../cssdefs/";  // a folder no other test has read
-  EXPECT_TRUE(CurrentLevel(s.defsFolder, true).defs.Frozen());
+  const current::Definitions& defs = CurrentLevel(s.defsFolder, true).defs;
+  EXPECT_TRUE(defs.Frozen());
+  // Frozen, a check writes no memo: every name a grammar refers to is
+  // looked up already.
+  size_t unresolved = 0;
+  for (const auto& [name, info] : defs.Properties()) {
+    std::vector<const current::SyntaxNode*> todo{defs.PropertySyntax(name)};
+    std::set<const current::SyntaxNode*> seen;
+    while (!todo.empty()) {
+      const current::SyntaxNode* n = todo.back();
+      todo.pop_back();
+      if (!n || !seen.insert(n).second) continue;
+      const bool refers = n->kind == current::SyntaxKind::Type || n->kind == current::SyntaxKind::Property;
+      if (refers && !n->resolved) ++unresolved;
+      if (n->target) todo.push_back(n->target);
+      for (const auto& child : n->children) todo.push_back(&child);
+    }
+  }
+  EXPECT_EQ(unresolved, 0u);
   const auto alone = Diagnose(sheet, false, Settings());
   std::vector<std::vector<Diagnostic>> found(3);
   std::vector<std::thread> threads;
