@@ -57,24 +57,11 @@ std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::
   return out;
 }
 
-// The checks' own thread, at a lower priority than the window's, so that
-// on a busy machine typing comes first. It is never ended: a check under
-// way when the program quits is simply dropped.
-QThreadPool& Workers() {
-  static QThreadPool* const pool = [] {
-    auto* p = new QThreadPool;
-    p->setMaxThreadCount(1);
-    p->setExpiryTimeout(-1);
-    p->start([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5); });
-    return p;
-  }();
-  return *pool;
-}
-
 }  // namespace
 
 TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent)
     : QObject(parent), editor_(editor), source_(std::move(source)) {
+  workers_.setMaxThreadCount(1);
   delay_.setSingleShot(true);
   delay_.setInterval(kDelayMs);
   connect(&delay_, &QTimer::timeout, this, &TLiveCheck::Start);
@@ -122,6 +109,11 @@ TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* par
   connect(shortcut, &QShortcut::activated, this, &TLiveCheck::ShowFixesAtCaret);
 }
 
+TLiveCheck::~TLiveCheck() {
+  ++generation_;
+  workers_.waitForDone();
+}
+
 bool TLiveCheck::Enabled() const { return toggle_->isChecked(); }
 void TLiveCheck::SetEnabled(bool on) { toggle_->setChecked(on); }
 
@@ -145,7 +137,9 @@ void TLiveCheck::Start() {
   again_ = false;
   const unsigned generation = generation_;
   QPointer<TLiveCheck> self(this);
-  Workers().start([self, generation, text = std::move(text), subject = std::move(subject)] {
+  workers_.start([self, generation, text = std::move(text), subject = std::move(subject)] {
+    // On a busy machine typing comes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
     std::vector<Shown> found;
     try {
       found = Check(text, subject);

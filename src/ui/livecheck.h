@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
 #include <functional>
@@ -34,6 +35,9 @@ class TLiveCheck : public QObject {
   using SubjectSource = std::function<Subject()>;
 
   TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent = nullptr);
+  // Waits for a check under way: it reads data that lives until the program
+  // ends, and the end must not come while it does.
+  ~TLiveCheck() override;
 
   // The setting "Check while typing", kept in the user's settings file.
   QAction* ToggleAction() const { return toggle_; }
@@ -90,6 +94,7 @@ class TLiveCheck : public QObject {
   QsciScintilla* editor_;
   SubjectSource source_;
   QTimer delay_;
+  QThreadPool workers_;  // one thread, at a lower priority than the window's
   QAction* toggle_;
   unsigned generation_ = 0;   // counts the changes of the text
   unsigned shownFor_ = ~0u;   // the generation the shown messages are of
