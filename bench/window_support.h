@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
@@ -80,6 +81,26 @@ inline double CliMs(const QStringList& args) {
   }
   std::sort(wall.begin(), wall.end());
   return wall[wall.size() / 2];
+}
+
+// The corpus of `folder` `times` over, written to `name` in `home`: the
+// large sheet the window benchmarks type in. Empty when it cannot be written.
+inline QString WriteCorpusTimes(const QTemporaryDir& home, const QString& folder, int times, const QString& name) {
+  const QString corpus = Corpus(folder);
+  QString sheet;
+  for (int i = 0; i < times; ++i) sheet += corpus;
+  QFile file(home.filePath(name));
+  if (!file.open(QIODevice::WriteOnly) || file.write(sheet.toUtf8()) < 0) return QString();
+  return file.fileName();
+}
+
+// Shows the window and waits, five seconds at most, until it is on the screen.
+inline void ShowAndWait(QWidget& window) {
+  window.show();
+  QElapsedTimer wait;
+  wait.start();
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 inline qint64 CpuNs() {

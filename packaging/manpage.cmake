@@ -1,7 +1,7 @@
 # Writes the man page and the bash completion of stylora-cli from the
 # program's own --help texts, so that neither can disagree with it.
 #   cmake -DCLI=path/to/stylora-cli -DVERSION=x.y -DMAN=out.1 -DCOMPLETION=out -P manpage.cmake
-set(commands check format compress w3c)
+set(commands check format compress w3c lsp)
 
 function(help_of out)
   execute_process(COMMAND ${CLI} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
@@ -63,6 +63,8 @@ up to
 .SH EXIT STATUS
 0: no file has an error; 1: a file has an error (or the formatting engine failed on one);
 2: a usage error, an unreadable file, a bad project file, or nothing was checked.
+.B lsp
+ends with 0 after the client's shutdown and exit, else 1.
 .SH ENVIRONMENT
 .TP
 .B NO_COLOR

@@ -18,6 +18,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
@@ -35,6 +36,7 @@
 #include "highlighter.h"
 #include "icons.h"
 #include "inputassist.h"
+#include "livecheck.h"
 #include "messages.h"
 #include "optionspanel.h"
 #include "texteditor.h"
@@ -117,6 +119,23 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
   LoadUserSettings();
   Highlighters = new THighlighters(program_folder_, EditorSource, EditorResult, this);
   InputAssist = new TInputAssist(EditorSource, Highlighters, program_folder_, this);
+  LiveCheck = new TLiveCheck(
+      EditorSource,
+      [this] {
+        // Today's CSS at the Baseline line the Check command last used.
+        TLiveCheck::Subject s;
+        s.markup = DocType == dtHTML;
+        s.settings.defsFolder = program_folder_.toStdString() + "cssdefs/";
+        ParseBaselineTarget(Stored.CssBaseline.toStdString(), s.settings.baseline);
+        return s;
+      },
+      this);
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+    if (menu->title() == tr("&Tools")) {
+      menu->addSeparator();
+      menu->addAction(LiveCheck->ToggleAction());
+    }
+  }
   SetPage(kInputPage);
   ResetInput();
   ResetOutput();

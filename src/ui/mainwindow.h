@@ -38,6 +38,7 @@ namespace stylora {
 class TOptionsPanel;
 class THighlighters;
 class TInputAssist;
+class TLiveCheck;
 class TfmFind;
 
 // Tabs 90 pixels wide at least, each painted in its own colour.
@@ -216,6 +217,8 @@ class TZuriveDuvoR : public QMainWindow {
   // editor, and Find in the active editor (editassist.cpp).
   TInputAssist* InputAssist = nullptr;
   void ActShowAutoCompleteExecute();
+  // Checking the Input while typing (livecheck.cpp).
+  TLiveCheck* LiveCheck = nullptr;
   TfmFind* fmFind = nullptr;  // from the first Ctrl+F until its Cancel
   void cmdFindExecute();
   enum class TFindAction { Search, Close };

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace {
 
 const std::string kDefs = std::string(STYLORA_TEST_DATA) + "/checker/defs";
@@ -22,25 +24,8 @@ struct Result {
   std::string err;
 };
 
-class Cli : public ::testing::Test {
+class Cli : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "cli-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ + name, std::ios::binary) << content;
-    return dir_ + name;
-  }
-  static std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Runs the program with `args` (already quoted as the shell wants them).
   Result Run(const std::string& args, const std::string& input = "") {
     const std::string in = Write("stdin.txt", input);
@@ -53,7 +38,6 @@ class Cli : public ::testing::Test {
     r.err = Slurp(dir_ + "err.txt");
     return r;
   }
-  std::string dir_;
   std::string env_;  // assignments put before the command
 };
 

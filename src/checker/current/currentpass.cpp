@@ -61,36 +61,38 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
   return check;
 }
 
-CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder,
-                            const BaselineTarget& target) {
+const CurrentLevelData& CurrentLevel(const std::string& defs_folder, bool with_baseline) {
   std::string folder = defs_folder;
   if (folder.empty() || folder.front() != '/') folder = ProgramFolder() + folder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  // The definitions and the Baseline table are read once per folder and
-  // process: a run over 50 files read them 50 times. They never change
-  // while the program runs, and the reading is shared by every thread.
+  // Read once per folder and process: a run over 50 files read them 50
+  // times. They never change while the program runs. The window checks on
+  // a worker thread while its Check command checks on its own, so the
+  // definitions are frozen before anyone reads them.
   struct Loaded {
-    Definitions defs;
-    current::BaselineTable baseline;
+    CurrentLevelData data;
     bool baselineRead = false;
   };
   static std::mutex guard;
   static std::map<std::string, std::unique_ptr<Loaded>> loaded;
-  Loaded* data = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(guard);
-    auto& slot = loaded[folder];
-    if (!slot) {
-      slot = std::make_unique<Loaded>();
-      slot->defs.Load(folder + kCurrentLevelName + ".ini");
-    }
-    if (target.kind != BaselineTarget::Off && !slot->baselineRead) {
-      slot->baseline.Load(folder + kBaselineFileName);
-      slot->baselineRead = true;
-    }
-    data = slot.get();
+  std::lock_guard<std::mutex> lock(guard);
+  auto& slot = loaded[folder];
+  if (!slot) {
+    slot = std::make_unique<Loaded>();
+    slot->data.defs.Load(folder + kCurrentLevelName + ".ini");
+    slot->data.defs.Freeze();
   }
-  return ValidateCurrentCss(text, is_markup, data->defs, &data->baseline, target);
+  if (with_baseline && !slot->baselineRead) {
+    slot->data.baseline.Load(folder + kBaselineFileName);
+    slot->baselineRead = true;
+  }
+  return slot->data;
+}
+
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder,
+                            const BaselineTarget& target) {
+  const CurrentLevelData& data = CurrentLevel(defs_folder, target.kind != BaselineTarget::Off);
+  return ValidateCurrentCss(text, is_markup, data.defs, &data.baseline, target);
 }
 
 }  // namespace stylora

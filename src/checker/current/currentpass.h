@@ -25,6 +25,16 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const current
 CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const current::Definitions& defs,
                             const current::BaselineTable* baseline, const BaselineTarget& target);
 
+// The definitions and the Baseline table of a definition folder (relative
+// to the program's folder unless absolute), read once per folder and process
+// and frozen: every thread may share them. The table is read on the first
+// call that asks for it; an unreadable file leaves its part empty.
+struct CurrentLevelData {
+  current::Definitions defs;
+  current::BaselineTable baseline;
+};
+const CurrentLevelData& CurrentLevel(const std::string& defs_folder, bool with_baseline);
+
 // The same, reading the definitions and the Baseline table from
 // `defs_folder` (relative to the program's folder unless absolute).
 CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const std::string& defs_folder,

@@ -1,5 +1,8 @@
 #include "checker/current/definitions.h"
 
+#include <cassert>
+
+#include "checker/current/matcher.h"
 #include "definitions/datafiles.h"
 
 namespace stylora::current {
@@ -16,14 +19,6 @@ std::vector<std::string_view> TabFields(std::string_view line) {
 }
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return r;
-}
 
 const std::vector<std::string> kNoNames;
 
@@ -80,12 +75,27 @@ bool Definitions::Load(const std::string& path) {
   return !properties_.empty();
 }
 
+void Definitions::Freeze() {
+  if (frozen_) return;
+  for (const auto* map : {&propertySyntax_, &types_, &functions_, &descriptors_, &mediaSyntax_}) {
+    for (const auto& [key, parsed] : *map) Get(*map, key);
+  }
+  for (const auto* map : {&propertySyntax_, &types_, &functions_, &descriptors_, &mediaSyntax_}) {
+    for (const auto& [key, parsed] : *map) {
+      if (parsed.node) ResolveSyntaxTree(*parsed.node, *this);
+    }
+  }
+  frozen_ = true;
+}
+
 void Definitions::AddProperty(std::string name, std::string syntax) {
+  assert(!frozen_);
   propertySyntax_[name].syntax = syntax;
   properties_[std::move(name)] = PropertyInfo{std::move(syntax), true, {}};
 }
 
 void Definitions::AddType(std::string name, std::string syntax) {
+  assert(!frozen_);
   Parsed& p = types_[std::move(name)];
   p.syntax = std::move(syntax);
   p.tried = false;

@@ -3,7 +3,9 @@
 // descriptors, the pseudo-classes and -elements and the media features.
 //
 // Syntaxes are parsed on first use and kept, so a check pays only for the
-// properties its sheet uses. Names are looked up in lower case.
+// properties its sheet uses. Names are looked up in lower case. Those memos
+// are written by whoever reads first: an object that threads share must be
+// frozen before the first of them reads it.
 #pragma once
 
 #include <memory>
@@ -34,6 +36,12 @@ class Definitions {
  public:
   // Reads the file; false when it is missing or holds no properties.
   bool Load(const std::string& path);
+
+  // Parses every syntax and fills every memo of the trees, so that from
+  // here on the object is only read, and checks on several threads may
+  // share it. A frozen object takes no more additions.
+  void Freeze();
+  bool Frozen() const { return frozen_; }
 
   // For tests and callers with grammars of their own.
   void AddProperty(std::string name, std::string syntax);
@@ -75,6 +83,7 @@ class Definitions {
   std::unordered_map<std::string, bool> selectors_;  // name -> known to W3C
   std::unordered_map<std::string, MediaFeatureInfo> media_;
   std::unordered_map<std::string, Parsed> mediaSyntax_;
+  bool frozen_ = false;
 };
 
 }  // namespace stylora::current

@@ -82,16 +82,34 @@ uint8_t Matcher::LeafOf(std::string_view t) {
   return kNotLeaf;
 }
 
-bool Matcher::Type(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
-  if (!n.resolved) {
+void Matcher::Resolve(const SyntaxNode& n, const Definitions& defs) {
+  if (n.resolved) return;
+  if (n.kind == SyntaxKind::Property) {
+    n.target = defs.PropertySyntax(n.name);
+  } else if (n.kind == SyntaxKind::Type) {
     const std::string& t = n.name;
     n.builtin = LeafOf(t);
     if (n.builtin == kNotLeaf) {
-      n.target = t.ends_with("()") ? defs_.FunctionSyntax(t) : defs_.TypeSyntax(t);
-      if (!n.target && t.ends_with("()")) n.target = defs_.TypeSyntax(t);
+      n.target = t.ends_with("()") ? defs.FunctionSyntax(t) : defs.TypeSyntax(t);
+      if (!n.target && t.ends_with("()")) n.target = defs.TypeSyntax(t);
     }
-    n.resolved = true;
   }
+  n.resolved = true;
+}
+
+void ResolveSyntaxTree(const SyntaxNode& root, const Definitions& defs) {
+  // A loop, not a recursion: the walk goes as deep as the data nests.
+  std::vector<const SyntaxNode*> todo{&root};
+  while (!todo.empty()) {
+    const SyntaxNode* n = todo.back();
+    todo.pop_back();
+    Matcher::Resolve(*n, defs);
+    for (const SyntaxNode& child : n->children) todo.push_back(&child);
+  }
+}
+
+bool Matcher::Type(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
+  Resolve(n, defs_);
   const uint8_t leaf = n.builtin;
   if (leaf != kNotLeaf && leaf < kAnyValue) return Numeric(n, static_cast<Want>(leaf), pos, end, cont);
   if (!n.children.empty() || leaf == kAnyValue) return AnyRun(pos, end, cont);  // and <boolean-expr[ ... ]>

@@ -236,10 +236,7 @@ bool Matcher::Once(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {
     case SyntaxKind::Type:
       return Type(n, pos, end, cont);
     case SyntaxKind::Property: {
-      if (!n.resolved) {
-        n.target = defs_.PropertySyntax(n.name);
-        n.resolved = true;
-      }
+      Resolve(n, defs_);
       const SyntaxNode* def = n.target;
       if (!def) return AnyRun(pos, end, cont);
       return Match(*def, pos, end, cont);

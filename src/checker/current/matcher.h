@@ -32,12 +32,18 @@ class Cont {
   bool (*call_)(const void*, uint32_t);
 };
 
+// Fills the memos of every node of `root` (see Definitions::Freeze).
+void ResolveSyntaxTree(const SyntaxNode& root, const Definitions& defs);
+
 class Matcher {
  public:
   Matcher(const Definitions& defs, std::string_view text, const ComponentList& list)
       : defs_(defs), text_(text), items_(list.items), budget_(kBudget + kBudgetPerComponent * list.items.size()) {}
 
   MatchResult Run(const SyntaxNode& syntax, uint32_t begin, uint32_t end, uint32_t endByte);
+
+  // Fills the memo of a Type or Property node: what it refers to.
+  static void Resolve(const SyntaxNode& n, const Definitions& defs);
 
  private:
   void Fail(uint32_t pos, uint32_t end, const std::string* keyword = nullptr);

@@ -1,0 +1,128 @@
+// Checking while typing in the window (run it under a display:
+// xvfb-run build/bin/bench_live_window). Two figures per sheet:
+//  - from the last key to the squiggles shown (the quiet time of 300 ms
+//    included), on a sheet of about 100 KB and on the corpus ten times
+//    (about 9 MB);
+//  - what typing costs while a check runs on the worker: keystrokes at the
+//    end of the 9 MB sheet right after a check started, and the longest the
+//    window's thread was busy at once while the results were taken in.
+#include <Qsci/qsciscintilla.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "inputassist.h"
+#include "livecheck.h"
+#include "mainwindow.h"
+#include "window_support.h"
+
+namespace {
+
+using stylora::TLiveCheck;
+using stylora::TZuriveDuvoR;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One keystroke and what the window does for it, up to the editor drawn again.
+double KeystrokeMs(TZuriveDuvoR& window, int key, const QString& text) {
+  QsciScintilla* editor = window.EditorSource;
+  QElapsedTimer wall;
+  wall.start();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(editor, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(editor, &release);
+  for (int i = 0; i < 3 || window.InputAssist->RequestPending(); ++i) QApplication::processEvents();
+  editor->viewport()->repaint();
+  return static_cast<double>(wall.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop until the live check shows its messages; the time
+// from now, and the longest single turn of the loop meanwhile.
+struct Wait {
+  double total_ms = -1;
+  double longest_turn_ms = 0;
+};
+Wait UntilChecked(TZuriveDuvoR& window, int timeout_ms) {
+  bool done = false;
+  const auto c = QObject::connect(window.LiveCheck, &TLiveCheck::Checked, [&done] { done = true; });
+  QElapsedTimer all;
+  all.start();
+  Wait w;
+  while (!done && all.elapsed() < timeout_ms) {
+    QElapsedTimer turn;
+    turn.start();
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    w.longest_turn_ms = std::max(w.longest_turn_ms, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+  }
+  QObject::disconnect(c);
+  if (done) w.total_ms = static_cast<double>(all.nsecsElapsed()) / 1e6;
+  return w;
+}
+
+void Measure(TZuriveDuvoR& window, const QString& file, const char* name) {
+  window.Openfile(file);
+  window.InputAssist->RequestDelay = 0;
+  window.EditorSource->setFocus();
+  UntilChecked(window, 120000);  // the check of the opened sheet
+  KeystrokeMs(window, Qt::Key_End, QString());
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier, QString());
+  QApplication::sendEvent(window.EditorSource, &end);
+  if (window.InputAssist->ListShown()) KeystrokeMs(window, Qt::Key_Escape, QString());
+
+  // From the last key to the squiggles.
+  KeystrokeMs(window, Qt::Key_A, QStringLiteral("a"));
+  const Wait shown = UntilChecked(window, 120000);
+  std::printf("  %-10s %6d lines: last key to squiggles %8.1f ms, %zu messages; longest turn of the loop %6.1f ms\n",
+              name, window.EditorSource->lines(), shown.total_ms, window.LiveCheck->Messages().size(),
+              shown.longest_turn_ms);
+
+  // Typing while a check runs: one key, the quiet time, then 20 keys.
+  KeystrokeMs(window, Qt::Key_B, QStringLiteral("b"));
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < 350) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  std::vector<double> keys;
+  for (int i = 0; i < 20; ++i) {
+    keys.push_back(KeystrokeMs(window, Qt::Key_A + i % 26, QString(QLatin1Char(static_cast<char>('a' + i % 26)))));
+  }
+  const Wait again = UntilChecked(window, 120000);
+  std::printf("  %-10s while a check runs: keystroke median %6.2f ms, slowest %6.2f ms; "
+              "then squiggles after %8.1f ms, longest turn %6.1f ms\n",
+              name, Median(keys), *std::max_element(keys.begin(), keys.end()), again.total_ms,
+              again.longest_turn_ms);
+  window.EditorSource->setModified(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  bench::PrepareEnvironment(home);
+  QApplication app(argc, argv);
+  bench::NameApplication();
+  std::printf("Checking while typing, platform %s\n", qPrintable(QGuiApplication::platformName()));
+
+  const QString folder = QStringLiteral(STYLORA_CORPUS);
+  const QString small = folder + QStringLiteral("/animate-4.1.1.css");
+  const QString large = bench::WriteCorpusTimes(home, folder, 10, QStringLiteral("corpus10.css"));
+  if (large.isEmpty()) return 1;
+
+  bench::SilentPrompter prompter;
+  TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
+  bench::ShowAndWait(window);
+  Measure(window, small, "93 KB");
+  Measure(window, large, "9 MB");
+  window.EditorSource->setModified(false);
+  window.close();
+  return 0;
+}

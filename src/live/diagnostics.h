@@ -1,0 +1,51 @@
+// The checker's messages on a document as an editor shows them: a range in
+// LSP places, a severity, the text and the rule's name, and for the
+// messages that say what was meant, the edit that makes it so.
+//
+// The text is checked as the window's Input and the command line check it
+// (line breaks as CR LF, one more at the end), so an editor shows the same
+// messages, with the same rule settings and disable comments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "live/positions.h"
+#include "live/settings.h"
+
+namespace stylora::live {
+
+enum class Severity { Error = 1, Warning = 2, Information = 3 };
+
+struct TextEdit {
+  LspRange range;
+  std::string newText;
+  bool operator==(const TextEdit&) const = default;
+};
+
+// A quick fix: its title as a menu shows it, and its edit.
+struct QuickFix {
+  std::string title;
+  TextEdit edit;
+};
+
+struct Diagnostic {
+  LspRange range;
+  Severity severity = Severity::Error;
+  std::string message;
+  std::string rule;  // empty where the message has none
+  std::optional<QuickFix> fix;
+};
+
+// Every message of the check of `text` (an HTML page when `markup`: its
+// style elements), in the order of the text. The summary of a clean check
+// is no message. A level whose definition file is missing gives the
+// checker's own message about it.
+std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings);
+
+// The fixes of those of `diagnostics` whose range meets `range`.
+std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range);
+
+}  // namespace stylora::live

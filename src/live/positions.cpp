@@ -1,0 +1,125 @@
+#include "live/positions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace stylora::live {
+
+namespace {
+
+// The bytes of the UTF-8 sequence a lead byte opens; 1 for a byte that opens none.
+size_t SequenceLength(unsigned char c) {
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
+  if (c >= 0xC2) return 2;
+  return 1;
+}
+
+bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the character at `i`: a sequence cut short counts its lead byte only.
+size_t CharLength(std::string_view s, size_t i) {
+  const size_t n = SequenceLength(static_cast<unsigned char>(s[i]));
+  if (i + n > s.size()) return 1;
+  for (size_t k = 1; k < n; ++k) {
+    if (!Continuation(static_cast<unsigned char>(s[i + k]))) return 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+int Utf16Length(std::string_view utf8) {
+  int units = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t n = CharLength(utf8, i);
+    units += n == 4 ? 2 : 1;
+    i += n;
+  }
+  return units;
+}
+
+LineTable::LineTable(std::string_view text) : text_(text) {
+  starts_.push_back(0);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  if (!std::memchr(begin, '\r', text.size())) {
+    // LF alone, as nearly every file here: memchr finds the breaks fast.
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
+      ++p;
+      starts_.push_back(static_cast<size_t>(p - begin));
+    }
+    return;
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      starts_.push_back(i + 1);
+    } else if (text[i] == '\n') {
+      starts_.push_back(i + 1);
+    }
+  }
+}
+
+size_t LineTable::LineEnd(int line) const {
+  if (line < 0) return 0;
+  const auto l = static_cast<size_t>(line);
+  if (l >= starts_.size()) return text_.size();
+  const size_t start = starts_[l];
+  size_t end = l + 1 < starts_.size() ? starts_[l + 1] : text_.size();
+  // Only a line followed by another ends in a break: LF, CR or CR LF.
+  if (end > start && l + 1 < starts_.size() && text_[end - 1] == '\n') --end;
+  if (end > start && l + 1 < starts_.size() && text_[end - 1] == '\r') --end;
+  return end;
+}
+
+LspPosition LineTable::PositionOf(size_t offset) const {
+  offset = std::min(offset, text_.size());
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  const int line = static_cast<int>(it - starts_.begin()) - 1;
+  const size_t start = starts_[static_cast<size_t>(line)];
+  const size_t end = std::min(offset, LineEnd(line));
+  int units = 0;
+  for (size_t i = start; i < end;) {
+    const size_t n = CharLength(text_, i);
+    if (i + n > end) break;  // inside a sequence: its start
+    units += n == 4 ? 2 : 1;
+    i += n;
+  }
+  return {line, units};
+}
+
+size_t LineTable::OffsetOf(LspPosition p) const {
+  if (p.line < 0) return 0;
+  if (static_cast<size_t>(p.line) >= starts_.size()) return text_.size();
+  size_t i = starts_[static_cast<size_t>(p.line)];
+  const size_t end = LineEnd(p.line);
+  int units = 0;
+  while (i < end && units < p.character) {
+    const size_t n = CharLength(text_, i);
+    const int u = n == 4 ? 2 : 1;
+    if (units + u > p.character) break;
+    units += u;
+    i += n;
+  }
+  return i;
+}
+
+LiveText& LiveText::operator=(const LiveText& other) {
+  if (this != &other) SetText(other.text_);
+  return *this;
+}
+
+void LiveText::SetText(std::string text) {
+  text_ = std::move(text);
+  lines_ = LineTable(text_);
+}
+
+void LiveText::Replace(const LspRange& range, std::string_view with) {
+  const size_t end = lines_.OffsetOf(range.end);
+  const size_t begin = std::min(lines_.OffsetOf(range.start), end);
+  text_.replace(begin, end - begin, with);
+  lines_ = LineTable(text_);
+}
+
+}  // namespace stylora::live

@@ -1,0 +1,73 @@
+// Places in a document as the Language Server Protocol counts them: a
+// 0-based line and a 0-based column in UTF-16 code units, with CR LF, CR or
+// LF ending a line. Editors send and expect these; the checker works on byte
+// offsets into UTF-8, and this is where the two meet.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stylora::live {
+
+struct LspPosition {
+  int line = 0;
+  int character = 0;
+  bool operator==(const LspPosition&) const = default;
+  auto operator<=>(const LspPosition&) const = default;
+};
+
+struct LspRange {
+  LspPosition start;
+  LspPosition end;
+  bool operator==(const LspRange&) const = default;
+};
+
+// The line starts of a text it does not own: the text must outlive it and
+// stay unchanged.
+class LineTable {
+ public:
+  explicit LineTable(std::string_view text);
+
+  // The place of byte `offset`; an offset inside a line break or a UTF-8
+  // sequence is taken back to its start, one past the end to the end.
+  LspPosition PositionOf(size_t offset) const;
+  // The byte offset of a place; a line past the last gives the text's end, a
+  // column past its line's end the end of the line, a column inside a
+  // surrogate pair the start of its character.
+  size_t OffsetOf(LspPosition p) const;
+  LspRange RangeOf(size_t begin, size_t end) const { return {PositionOf(begin), PositionOf(end)}; }
+  int LineCount() const { return static_cast<int>(starts_.size()); }
+  // The byte offset where line `line` ends, before its line break.
+  size_t LineEnd(int line) const;
+
+ private:
+  std::string_view text_;
+  std::vector<size_t> starts_;
+};
+
+// The UTF-16 code units of a UTF-8 text (a malformed byte counts as one).
+int Utf16Length(std::string_view utf8);
+
+// A document as an editor keeps it: its text and line starts, changed in
+// place by the edits the editor sends.
+class LiveText {
+ public:
+  explicit LiveText(std::string text = {}) : text_(std::move(text)), lines_(text_) {}
+  LiveText(const LiveText& other) : text_(other.text_), lines_(text_) {}
+  LiveText& operator=(const LiveText& other);
+
+  const std::string& Text() const { return text_; }
+  const LineTable& Lines() const { return lines_; }
+  void SetText(std::string text);
+  // Replaces the range (its ends clamped as OffsetOf does; a start after the
+  // end is taken as the end) with `with`.
+  void Replace(const LspRange& range, std::string_view with);
+
+ private:
+  std::string text_;
+  LineTable lines_;
+};
+
+}  // namespace stylora::live

@@ -1,0 +1,316 @@
+#include "livecheck.h"
+
+#include <Qsci/qsciscintilla.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QThreadPool>
+#include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QKeySequence>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolTip>
+#include <memory>
+
+#include "live/positions.h"
+#include "settings.h"
+
+namespace stylora {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr int kDelayMs = 300;
+constexpr const char* kSettingName = "CheckWhileTyping";
+
+const QColor kErrorColour(0xE0, 0x1B, 0x24);
+const QColor kWarningColour(0xE8, 0x9A, 0x0C);
+
+// The messages of a check in byte ranges of the text checked (the editor's).
+std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::Subject& subject) {
+  const std::vector<live::Diagnostic> found = live::Diagnose(text, subject.markup, subject.settings);
+  const live::LineTable lines(text);
+  std::vector<TLiveCheck::Shown> out;
+  out.reserve(found.size());
+  for (const live::Diagnostic& d : found) {
+    if (d.severity == live::Severity::Information) continue;
+    TLiveCheck::Shown s;
+    s.begin = static_cast<int>(lines.OffsetOf(d.range.start));
+    s.end = static_cast<int>(lines.OffsetOf(d.range.end));
+    s.severity = d.severity;
+    s.text = d.message + (d.rule.empty() ? "" : "  [" + d.rule + "]");
+    if (d.fix) {
+      s.hasFix = true;
+      s.fixTitle = d.fix->title;
+      s.fixBegin = static_cast<int>(lines.OffsetOf(d.fix->edit.range.start));
+      s.fixEnd = static_cast<int>(lines.OffsetOf(d.fix->edit.range.end));
+      s.fixText = d.fix->edit.newText;
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
+
+TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent)
+    : QObject(parent), editor_(editor), source_(std::move(source)) {
+  workers_.setMaxThreadCount(1);
+  delay_.setSingleShot(true);
+  delay_.setInterval(kDelayMs);
+  connect(&delay_, &QTimer::timeout, this, &TLiveCheck::Start);
+  connect(editor_, &QsciScintilla::textChanged, this, &TLiveCheck::TextChanged);
+
+  toggle_ = new QAction(tr("Check &while typing"), this);
+  toggle_->setObjectName(QStringLiteral("CmdCheckWhileTyping"));
+  toggle_->setCheckable(true);
+  {
+    std::unique_ptr<QSettings> settings(NewUserSettings());
+    toggle_->setChecked(settings->value(QLatin1String(kSettingName), true).toBool());
+  }
+  connect(toggle_, &QAction::toggled, this, [this](bool on) {
+    std::unique_ptr<QSettings> settings(NewUserSettings());
+    settings->setValue(QLatin1String(kSettingName), on);
+    if (on) {
+      delay_.start();
+    } else {
+      delay_.stop();
+      ++generation_;  // a check under way is no longer wanted
+      Clear();
+    }
+  });
+
+  editor_->SendScintilla(Sci::SCI_INDICSETSTYLE, kErrorIndicator, Sci::INDIC_SQUIGGLE);
+  editor_->SendScintilla(Sci::SCI_INDICSETFORE, kErrorIndicator, kErrorColour);
+  editor_->SendScintilla(Sci::SCI_INDICSETSTYLE, kWarningIndicator, Sci::INDIC_SQUIGGLE);
+  editor_->SendScintilla(Sci::SCI_INDICSETFORE, kWarningIndicator, kWarningColour);
+  editor_->markerDefine(QsciScintilla::Circle, kErrorMarker);
+  editor_->setMarkerBackgroundColor(kErrorColour, kErrorMarker);
+  editor_->setMarkerForegroundColor(kErrorColour.darker(), kErrorMarker);
+  editor_->markerDefine(QsciScintilla::Circle, kWarningMarker);
+  editor_->setMarkerBackgroundColor(kWarningColour, kWarningMarker);
+  editor_->setMarkerForegroundColor(kWarningColour.darker(), kWarningMarker);
+  editor_->setMarginType(kMarkerMargin, QsciScintilla::SymbolMargin);
+  editor_->setMarginWidth(kMarkerMargin, 12);
+  editor_->setMarginMarkerMask(kMarkerMargin, (1 << kErrorMarker) | (1 << kWarningMarker));
+
+  editor_->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, 400);
+  connect(editor_, &QsciScintillaBase::SCN_DWELLSTART, this, &TLiveCheck::Dwell);
+  connect(editor_, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+  editor_->viewport()->installEventFilter(this);
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), editor_);
+  shortcut->setContext(Qt::WidgetShortcut);
+  connect(shortcut, &QShortcut::activated, this, &TLiveCheck::ShowFixesAtCaret);
+}
+
+TLiveCheck::~TLiveCheck() {
+  ++generation_;
+  workers_.waitForDone();
+}
+
+bool TLiveCheck::Enabled() const { return toggle_->isChecked(); }
+void TLiveCheck::SetEnabled(bool on) { toggle_->setChecked(on); }
+
+void TLiveCheck::TextChanged() {
+  ++generation_;
+  if (Enabled()) delay_.start();  // restarted by every change: 300 ms after the last
+}
+
+void TLiveCheck::Start() {
+  if (!Enabled()) return;
+  if (running_) {
+    again_ = true;
+    return;
+  }
+  Subject subject = source_();
+  // The editor's own bytes: positions in them are the editor's positions.
+  const auto* bytes = reinterpret_cast<const char*>(editor_->SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
+  const auto length = static_cast<size_t>(editor_->SendScintilla(Sci::SCI_GETLENGTH));
+  std::string text(bytes ? bytes : "", bytes ? length : 0);
+  running_ = true;
+  again_ = false;
+  const unsigned generation = generation_;
+  QPointer<TLiveCheck> self(this);
+  workers_.start([self, generation, text = std::move(text), subject = std::move(subject)] {
+    // On a busy machine typing comes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+    std::vector<Shown> found;
+    try {
+      found = Check(text, subject);
+    } catch (...) {
+      found.clear();  // a check that cannot finish shows nothing rather than stale marks
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, generation, found = std::move(found)]() mutable {
+          if (self) self->Finished(generation, std::move(found));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TLiveCheck::Finished(unsigned generation, std::vector<Shown> found) {
+  running_ = false;
+  if (generation == generation_ && Enabled()) {
+    Show(std::move(found));
+  } else if (again_ && Enabled()) {
+    // The text changed while it was checked and the quiet time has passed.
+    Start();
+  }
+}
+
+void TLiveCheck::Clear() {
+  const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
+  for (const int indicator : {kErrorIndicator, kWarningIndicator}) {
+    editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicator);
+    editor_->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0, length);
+  }
+  editor_->markerDeleteAll(kErrorMarker);
+  editor_->markerDeleteAll(kWarningMarker);
+  shown_.clear();
+  marked_ = 0;
+  shownFor_ = ~0u;
+}
+
+void TLiveCheck::Show(std::vector<Shown> found) {
+  Clear();
+  shown_ = std::move(found);
+  shownFor_ = generation_;
+  marked_ = 0;
+  lastMarkerLine_[0] = lastMarkerLine_[1] = -1;
+  MarkSome();
+}
+
+void TLiveCheck::MarkSome() {
+  if (shownFor_ != generation_ || marked_ >= shown_.size()) return;  // changed or cleared meanwhile
+  constexpr qint64 kSliceNs = 8'000'000;
+  QElapsedTimer slice;
+  slice.start();
+  const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
+  for (; marked_ < shown_.size() && (marked_ % 64 != 0 || slice.nsecsElapsed() < kSliceNs); ++marked_) {
+    const Shown& s = shown_[marked_];
+    const bool error = s.severity == live::Severity::Error;
+    // A message about a place between characters marks the character before it.
+    int begin = s.begin;
+    int end = s.end;
+    if (end <= begin) {
+      begin = std::max(0, begin - 1);
+      end = std::min<int>(static_cast<int>(length), begin + 1);
+    }
+    editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, error ? kErrorIndicator : kWarningIndicator);
+    editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, begin, end - begin);
+    const int line = static_cast<int>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, s.begin));
+    if (lastMarkerLine_[error] != line) {
+      editor_->markerAdd(line, error ? kErrorMarker : kWarningMarker);
+      lastMarkerLine_[error] = line;
+    }
+  }
+  if (marked_ < shown_.size()) {
+    QTimer::singleShot(0, this, &TLiveCheck::MarkSome);
+  } else {
+    emit Checked();
+  }
+}
+
+std::string TLiveCheck::TooltipAt(int position, bool wholeLine) const {
+  if (shownFor_ != generation_) return {};
+  const int line = static_cast<int>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
+  std::string tip;
+  for (const Shown& s : shown_) {
+    const bool here = wholeLine ? static_cast<int>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, s.begin)) == line
+                                : (s.begin <= position && position < std::max(s.end, s.begin + 1)) ||
+                                      (s.end <= s.begin && position + 1 == s.begin);
+    if (!here) continue;
+    if (!tip.empty()) tip += "\n";
+    tip += (s.severity == live::Severity::Error ? "Error: " : "Warning: ") + s.text;
+  }
+  return tip;
+}
+
+void TLiveCheck::Dwell(int position, int x, int y) {
+  int margins = 0;
+  for (int m = 0; m < editor_->margins(); ++m) margins += editor_->marginWidth(m);
+  const bool inMargin = x < margins;
+  if (inMargin) {
+    const long line = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                             editor_->SendScintilla(Sci::SCI_POSITIONFROMPOINT, margins, y));
+    position = static_cast<int>(editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
+  }
+  if (position < 0) return;
+  const std::string tip = TooltipAt(position, inMargin);
+  if (tip.empty()) return;
+  QToolTip::showText(editor_->viewport()->mapToGlobal(QPoint(x, y)), QString::fromStdString(tip), editor_);
+}
+
+std::vector<const TLiveCheck::Shown*> TLiveCheck::FixesAt(int pos) const {
+  std::vector<const Shown*> out;
+  if (shownFor_ != generation_) return out;
+  for (const Shown& s : shown_) {
+    if (s.hasFix && s.begin <= pos && pos <= std::max(s.end, s.begin + 1)) out.push_back(&s);
+  }
+  return out;
+}
+
+void TLiveCheck::ApplyFix(const Shown& fix) {
+  if (shownFor_ != generation_) return;
+  const std::string text = fix.fixText;
+  const int begin = fix.fixBegin;
+  const int end = fix.fixEnd;
+  editor_->beginUndoAction();
+  editor_->SendScintilla(Sci::SCI_SETTARGETRANGE, begin, end);
+  editor_->SendScintilla(Sci::SCI_REPLACETARGET, text.size(), text.c_str());
+  editor_->endUndoAction();
+  editor_->SendScintilla(Sci::SCI_GOTOPOS, begin + static_cast<int>(text.size()));
+}
+
+void TLiveCheck::AddFixes(QMenu& menu, const std::vector<const Shown*>& fixes) {
+  for (const Shown* fix : fixes) {
+    const Shown copy = *fix;  // applying changes the list
+    menu.addAction(QString::fromStdString(copy.fixTitle), this, [this, copy] { ApplyFix(copy); });
+  }
+}
+
+void TLiveCheck::ShowFixesAtCaret() {
+  const int caret = static_cast<int>(editor_->SendScintilla(Sci::SCI_GETCURRENTPOS));
+  const std::vector<const Shown*> fixes = FixesAt(caret);
+  if (fixes.empty()) return;
+  if (fixes.size() == 1) {
+    ApplyFix(*fixes.front());
+    return;
+  }
+  QMenu menu(editor_);
+  AddFixes(menu, fixes);
+  const QPoint at(static_cast<int>(editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, caret)),
+                  static_cast<int>(editor_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, caret)) +
+                      editor_->textHeight(0));
+  menu.exec(editor_->viewport()->mapToGlobal(at));
+}
+
+bool TLiveCheck::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != editor_->viewport() || event->type() != QEvent::ContextMenu) return false;
+  const auto* e = static_cast<QContextMenuEvent*>(event);
+  int pos = static_cast<int>(editor_->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, e->pos().x(), e->pos().y()));
+  if (pos < 0 || e->reason() == QContextMenuEvent::Keyboard) {
+    pos = static_cast<int>(editor_->SendScintilla(Sci::SCI_GETCURRENTPOS));
+  }
+  const std::vector<const Shown*> fixes = FixesAt(pos);
+  if (fixes.empty()) return false;  // the editor's own menu
+  QMenu* menu = editor_->createStandardContextMenu();
+  if (!menu) return false;
+  QMenu fixMenu;
+  AddFixes(fixMenu, fixes);
+  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+  menu->insertActions(first, fixMenu.actions());
+  menu->insertSeparator(first);
+  menu->exec(e->globalPos());
+  delete menu;
+  return true;
+}
+
+}  // namespace stylora

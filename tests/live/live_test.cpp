@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checker/current/currentpass.h"
+#include "live/assist.h"
+#include "live/diagnostics.h"
+#include "live/formatting.h"
+#include "live/positions.h"
+
+namespace stylora::live {
+namespace {
+
+LiveSettings Settings() {
+  LiveSettings s;
+  s.defsFolder = std::string(STYLORA_CSSDEFS_DIR) + "/";
+  return s;
+}
+
+// A sheet with one of everything the service answers about.
+const char* const kSheet =
+    ".card {\n"                       // 0
+    "  colr: red;\n"                  // 1  misspelt property
+    "  backdrop-filter: blur(4px);\n" // 2  Baseline 2024, newly available
+    "  display: blok;\n"              // 3  misspelt keyword
+    "  --accent: #c00;\n"             // 4
+    "  backgr\n"                      // 5  half-typed
+    "}\n"                             // 6
+    "a { color: red background: blue }\n";  // 7  ";" missing
+
+const Diagnostic* Find(const std::vector<Diagnostic>& all, std::string_view rule, int line) {
+  for (const auto& d : all) {
+    if (d.rule == rule && d.range.start.line == line) return &d;
+  }
+  return nullptr;
+}
+
+TEST(LineTable, CountsUtf16UnitsAndEveryLineBreak) {
+  // "é" is two bytes and one unit, "𝒜" four bytes and two units.
+  const std::string text = "a\xC3\xA9z\r\n\xF0\x9D\x92\x9C" "b\rc\nd";
+  const LineTable t(text);
+  EXPECT_EQ(t.LineCount(), 4);
+  struct Case { const char* name; size_t offset; LspPosition at; };
+  const Case cases[] = {
+      {"after a two-byte character", 3, {0, 2}},
+      {"on the CR of CR LF", 4, {0, 3}},
+      {"on the LF of CR LF", 5, {0, 3}},
+      {"after a surrogate pair", 10, {1, 2}},
+      {"after a lone CR", 12, {2, 0}},
+      {"the end", text.size(), {3, 1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.PositionOf(c.offset), c.at) << c.name;
+  }
+  struct Back { const char* name; LspPosition at; size_t offset; };
+  const Back backs[] = {
+      {"a column past the line's end", {0, 99}, 4},
+      {"inside a surrogate pair", {1, 1}, 6},
+      {"a line past the last", {9, 0}, text.size()},
+      {"after the pair", {1, 2}, 10},
+  };
+  for (const auto& b : backs) {
+    EXPECT_EQ(t.OffsetOf(b.at), b.offset) << b.name;
+  }
+}
+
+TEST(LiveText, AppliesIncrementalEdits) {
+  LiveText doc("a {\n  colr: red;\n}\n");
+  doc.Replace({{1, 2}, {1, 6}}, "color");
+  EXPECT_EQ(doc.Text(), "a {\n  color: red;\n}\n");
+  doc.Replace({{2, 1}, {2, 1}}, "\nb { }");
+  EXPECT_EQ(doc.Text(), "a {\n  color: red;\n}\nb { }\n");
+  // A start after the end is taken as the end: nothing is lost.
+  doc.Replace({{1, 9}, {1, 2}}, "x");
+  EXPECT_EQ(doc.Text(), "a {\n  xcolor: red;\n}\nb { }\n");
+  EXPECT_EQ(doc.Lines().LineCount(), 5);
+}
+
+TEST(Diagnose, GivesRulesRangesAndFixes) {
+  const auto all = Diagnose(kSheet, false, Settings());
+  const Diagnostic* property = Find(all, "unknown-property", 1);
+  ASSERT_NE(property, nullptr);
+  EXPECT_EQ(property->severity, Severity::Error);
+  EXPECT_EQ(property->range, (LspRange{{1, 2}, {1, 6}}));
+  ASSERT_TRUE(property->fix);
+  EXPECT_EQ(property->fix->edit, (TextEdit{{{1, 2}, {1, 6}}, "color"}));
+
+  const Diagnostic* baseline = Find(all, "baseline", 2);
+  ASSERT_NE(baseline, nullptr);
+  EXPECT_EQ(baseline->severity, Severity::Warning);
+  EXPECT_NE(baseline->message.find("newly available"), std::string::npos) << baseline->message;
+  EXPECT_FALSE(baseline->fix);
+
+  const Diagnostic* keyword = Find(all, "invalid-value", 3);
+  ASSERT_NE(keyword, nullptr);
+  ASSERT_TRUE(keyword->fix);
+  EXPECT_EQ(keyword->fix->edit, (TextEdit{{{3, 11}, {3, 15}}, "block"}));
+
+  const Diagnostic* semicolon = Find(all, "missing-semicolon", 7);
+  ASSERT_NE(semicolon, nullptr);
+  ASSERT_TRUE(semicolon->fix);
+  EXPECT_EQ(semicolon->fix->edit, (TextEdit{{{7, 14}, {7, 14}}, ";"}));
+
+  // In the order of the text.
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.range.start < b.range.start;
+  }));
+  EXPECT_EQ(FixesIn(all, {{1, 3}, {1, 3}}).size(), 1u);
+  EXPECT_TRUE(FixesIn(all, {{0, 0}, {0, 1}}).empty());
+}
+
+TEST(Diagnose, FollowsSettingsAndPages) {
+  LiveSettings s = Settings();
+  s.rules["unknown-property"] = RuleSeverity::Off;
+  s.baseline.kind = BaselineTarget::Off;
+  const auto quiet = Diagnose(kSheet, false, s);
+  EXPECT_EQ(Find(quiet, "unknown-property", 1), nullptr);
+  EXPECT_EQ(Find(quiet, "baseline", 2), nullptr);
+  EXPECT_NE(Find(quiet, "invalid-value", 3), nullptr);
+
+  // Places in a page are places in the page; CR LF counts as one break.
+  const std::string page = "<html>\r\n<style>\r\np { colr: red }\r\n</style>\r\n";
+  const auto inPage = Diagnose(page, true, Settings());
+  const Diagnostic* d = Find(inPage, "unknown-property", 2);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->range, (LspRange{{2, 4}, {2, 8}}));
+
+  // A clean sheet has nothing to say, not even its summary.
+  EXPECT_TRUE(Diagnose("a { color: red }", false, Settings()).empty());
+  // An unclosed block at the very end stays inside the text.
+  const auto open = Diagnose("a { color: red", false, Settings());
+  ASSERT_FALSE(open.empty());
+  EXPECT_LE(open.back().range.end, (LspPosition{0, 14}));
+}
+
+std::vector<std::string> Labels(const Completions& c) {
+  std::vector<std::string> out;
+  for (const auto& i : c.items) out.push_back(i.label);
+  return out;
+}
+
+bool Has(const Completions& c, std::string_view label) {
+  return std::any_of(c.items.begin(), c.items.end(), [&](const CompletionItem& i) { return i.label == label; });
+}
+
+TEST(CompleteAt, OffersNamesWhereADeclarationBegins) {
+  const Completions half = CompleteAt(kSheet, false, {5, 8}, Settings());
+  EXPECT_EQ(half.replace, (LspRange{{5, 2}, {5, 8}}));
+  ASSERT_TRUE(Has(half, "background-color"));
+  const auto it = std::find_if(half.items.begin(), half.items.end(),
+                               [](const CompletionItem& i) { return i.label == "background-color"; });
+  EXPECT_EQ(it->kind, CompletionItem::Property);
+  EXPECT_EQ(it->insert, "background-color: ");
+  EXPECT_EQ(it->snippet, "background-color: $0;");
+  // Standard names come before the prefixed ones.
+  const auto standard = std::find_if(half.items.begin(), half.items.end(),
+                                     [](const CompletionItem& i) { return i.label == "width"; });
+  const auto prefixed = std::find_if(half.items.begin(), half.items.end(),
+                                     [](const CompletionItem& i) { return i.label.starts_with("-webkit-"); });
+  ASSERT_NE(prefixed, half.items.end());
+  EXPECT_LT(standard - half.items.begin(), prefixed - half.items.begin());
+
+  struct Case { const char* name; std::string text; LspPosition at; bool names; };
+  const Case cases[] = {
+      {"in a nested rule", "a {\n  color: red;\n  &:hover { bo }\n}", {2, 14}, true},
+      {"in @media inside a rule", "a { @media print { wi } }", {0, 21}, true},
+      {"after a semicolon", "a { color: red; }", {0, 16}, true},
+      {"in a selector", "a { color: red }\nbo", {1, 2}, false},
+      {"in a comment", "a { /* bo */ }", {0, 9}, false},
+      {"in @media at the top", "@media print { bo }", {0, 17}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Has(CompleteAt(c.text, false, c.at, Settings()), "border"), c.names) << c.name;
+  }
+  // A name with its colon written already is only the name.
+  const Completions before = CompleteAt("a { wid: 1px }", false, {0, 7}, Settings());
+  ASSERT_TRUE(Has(before, "width"));
+  EXPECT_EQ(std::find_if(before.items.begin(), before.items.end(),
+                         [](const CompletionItem& i) { return i.label == "width"; })->insert,
+            "width");
+  // @font-face takes descriptors.
+  const Completions face = CompleteAt("@font-face { font-d }", false, {0, 19}, Settings());
+  EXPECT_TRUE(Has(face, "font-display"));
+  EXPECT_FALSE(Has(face, "color"));
+}
+
+TEST(CompleteAt, OffersTheValuesOfTheGrammar) {
+  const Completions display = CompleteAt(kSheet, false, {3, 13}, Settings());
+  EXPECT_EQ(display.replace, (LspRange{{3, 11}, {3, 13}}));
+  for (const char* k : {"block", "flex", "grid", "none", "inherit"}) EXPECT_TRUE(Has(display, k)) << k;
+  EXPECT_TRUE(Has(display, "var(--accent)"));
+  EXPECT_FALSE(Has(display, "red"));
+
+  const Completions color = CompleteAt("a { color:  }", false, {0, 11}, Settings());
+  for (const char* k : {"red", "currentcolor", "rgb()", "color-mix()"}) EXPECT_TRUE(Has(color, k)) << k;
+  const auto rgb = std::find_if(color.items.begin(), color.items.end(),
+                                [](const CompletionItem& i) { return i.label == "rgb()"; });
+  EXPECT_EQ(rgb->kind, CompletionItem::Function);
+  EXPECT_EQ(rgb->snippet, "rgb($1)");
+  // A function's arguments are not values of the property.
+  EXPECT_FALSE(Has(color, "from"));
+
+  // Inside var(): the custom properties themselves.
+  const Completions inVar = CompleteAt("a { --gap: 1px; margin: var(-- }", false, {0, 30}, Settings());
+  EXPECT_EQ(Labels(inVar), std::vector<std::string>{"--gap"});
+  // An unknown property has no values to offer.
+  EXPECT_TRUE(CompleteAt("a { colr: r }", false, {0, 11}, Settings()).items.empty());
+}
+
+TEST(HoverAt, ExplainsPropertiesAndValues) {
+  struct Case { const char* name; LspPosition at; std::vector<std::string> says; };
+  const Case cases[] = {
+      {"a Baseline-newly property", {2, 5}, {"**backdrop-filter**", "Baseline 2024, newly available",
+                                             "Warning at Baseline widely"}},
+      {"a widely available property", {3, 4}, {"**display**", "display: [", "widely available"}},
+      {"a value function", {2, 21}, {"**blur()** in backdrop-filter"}},
+  };
+  for (const auto& c : cases) {
+    const auto h = HoverAt(kSheet, false, c.at, Settings());
+    ASSERT_TRUE(h) << c.name;
+    for (const auto& s : c.says) EXPECT_NE(h->markdown.find(s), std::string::npos) << c.name << ":\n" << h->markdown;
+  }
+  const auto h = HoverAt(kSheet, false, {2, 5}, Settings());
+  EXPECT_EQ(h->range, (LspRange{{2, 2}, {2, 17}}));
+  const auto value = HoverAt("a { display: contents }", false, {0, 15}, Settings());
+  ASSERT_TRUE(value);
+  EXPECT_NE(value->markdown.find("**contents** in display"), std::string::npos) << value->markdown;
+  EXPECT_NE(value->markdown.find("web-features"), std::string::npos) << value->markdown;
+  EXPECT_FALSE(HoverAt(kSheet, false, {1, 3}, Settings()));  // an unknown name
+  EXPECT_FALSE(HoverAt(kSheet, false, {0, 2}, Settings()));  // a selector
+}
+
+TEST(FormatDocument, FormatsTheWholeTextOrItsLines) {
+  if (!std::filesystem::exists(std::filesystem::path(STYLORA_BIN_DIR) / "libcssformat.so")) GTEST_SKIP();
+  const auto whole = FormatDocument("a{color:red}\nb{margin:0}\n", false, FormatOptions{});
+  ASSERT_TRUE(whole.ok) << whole.message;
+  ASSERT_EQ(whole.edits.size(), 1u);
+  EXPECT_EQ(whole.edits[0].range, (LspRange{{0, 0}, {2, 0}}));
+  EXPECT_EQ(whole.edits[0].newText.find('\r'), std::string::npos);
+  EXPECT_TRUE(whole.edits[0].newText.ends_with("}\n"));
+  EXPECT_NE(whole.edits[0].newText.find("color: red"), std::string::npos) << whole.edits[0].newText;
+
+  // Formatted once, the text has nothing more to change.
+  const auto again = FormatDocument(whole.edits[0].newText, false, FormatOptions{});
+  ASSERT_TRUE(again.ok);
+  EXPECT_TRUE(again.edits.empty());
+
+  // A range: its whole lines, the rest untouched, indented as its first line.
+  const std::string text = "a{color:red}\n  b{margin:0}\nc{top:0}\n";
+  const auto range = FormatDocument(text, false, FormatOptions{}, LspRange{{1, 4}, {1, 6}});
+  ASSERT_TRUE(range.ok) << range.message;
+  ASSERT_EQ(range.edits.size(), 1u);
+  EXPECT_EQ(range.edits[0].range, (LspRange{{1, 0}, {1, 13}}));
+  EXPECT_TRUE(range.edits[0].newText.starts_with("  b")) << range.edits[0].newText;
+
+  // In a page, a range outside the style elements is no CSS to format.
+  const std::string page = "<p>a{color:red}</p>\n<style>\nb{margin:0}\n</style>\n";
+  EXPECT_FALSE(FormatDocument(page, true, FormatOptions{}, LspRange{{0, 0}, {0, 5}}).ok);
+  const auto inStyle = FormatDocument(page, true, FormatOptions{}, LspRange{{2, 0}, {2, 3}});
+  ASSERT_TRUE(inStyle.ok) << inStyle.message;
+  ASSERT_EQ(inStyle.edits.size(), 1u);
+  EXPECT_EQ(inStyle.edits[0].range, (LspRange{{2, 0}, {2, 11}}));
+
+  // The engine's complaint comes back as the message.
+  const auto broken = FormatDocument("a{color:red", false, FormatOptions{});
+  EXPECT_FALSE(broken.ok);
+  EXPECT_FALSE(broken.message.empty());
+}
+
+// The definitions are shared by every thread that checks: the window checks
+// on a worker while its Check command checks on the main thread. Run under
+// the sanitizers, this catches a memo written while another thread reads it
+// only when the shared data were not frozen; the results must in any case
+// be those of a check alone.
+TEST(SharedDefinitions, CheckOnSeveralThreadsAtOnce) {
+  std::ifstream in(std::string(STYLORA_CORPUS_DIR) + "/bootstrap-5.3.9.css", std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  const std::string sheet = buf.str().empty() ? std::string(kSheet) : buf.str();
+  LiveSettings s = Settings();
+  s.defsFolder = std::string(STYLORA_CSSDEFS_DIR) + "/../cssdefs/";  // a folder no other test has read
+  const current::Definitions& defs = CurrentLevel(s.defsFolder, true).defs;
+  EXPECT_TRUE(defs.Frozen());
+  // Frozen, a check writes no memo: every name a grammar refers to is
+  // looked up already.
+  size_t unresolved = 0;
+  for (const auto& [name, info] : defs.Properties()) {
+    std::vector<const current::SyntaxNode*> todo{defs.PropertySyntax(name)};
+    std::set<const current::SyntaxNode*> seen;
+    while (!todo.empty()) {
+      const current::SyntaxNode* n = todo.back();
+      todo.pop_back();
+      if (!n || !seen.insert(n).second) continue;
+      const bool refers = n->kind == current::SyntaxKind::Type || n->kind == current::SyntaxKind::Property;
+      if (refers && !n->resolved) ++unresolved;
+      if (n->target) todo.push_back(n->target);
+      for (const auto& child : n->children) todo.push_back(&child);
+    }
+  }
+  EXPECT_EQ(unresolved, 0u);
+  const auto alone = Diagnose(sheet, false, Settings());
+  std::vector<std::vector<Diagnostic>> found(3);
+  std::vector<std::thread> threads;
+  for (auto& f : found) threads.emplace_back([&] { f = Diagnose(sheet, false, s); });
+  for (auto& t : threads) t.join();
+  for (const auto& f : found) {
+    ASSERT_EQ(f.size(), alone.size());
+    for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(f[i].message, alone[i].message);
+  }
+}
+
+}  // namespace
+}  // namespace stylora::live
