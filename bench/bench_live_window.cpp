@@ -27,22 +27,11 @@ namespace {
 using stylora::TLiveCheck;
 using stylora::TZuriveDuvoR;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // One keystroke and what the window does for it, up to the editor drawn again.
 double KeystrokeMs(TZuriveDuvoR& window, int key, const QString& text) {
-  QsciScintilla* editor = window.EditorSource;
   QElapsedTimer wall;
   wall.start();
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(editor, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(editor, &release);
-  for (int i = 0; i < 3 || window.InputAssist->RequestPending(); ++i) QApplication::processEvents();
-  editor->viewport()->repaint();
+  bench::PressKey(window, key, Qt::NoModifier, text);
   return static_cast<double>(wall.nsecsElapsed()) / 1e6;
 }
 
@@ -98,7 +87,7 @@ void Measure(TZuriveDuvoR& window, const QString& file, const char* name) {
   const Wait again = UntilChecked(window, 120000);
   std::printf("  %-10s while a check runs: keystroke median %6.2f ms, slowest %6.2f ms; "
               "then squiggles after %8.1f ms, longest turn %6.1f ms\n",
-              name, Median(keys), *std::max_element(keys.begin(), keys.end()), again.total_ms,
+              name, bench::Median(keys), *std::max_element(keys.begin(), keys.end()), again.total_ms,
               again.longest_turn_ms);
   window.EditorSource->setModified(false);
 }

@@ -65,11 +65,6 @@ class Timer {
   qint64 cpu_;
 };
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void WaitExposed(QWidget& window) {
   QElapsedTimer wait;
   wait.start();
@@ -80,14 +75,8 @@ void WaitExposed(QWidget& window) {
 
 // One keystroke and all it causes, up to the editor drawn again.
 Sample Keystroke(TZuriveDuvoR& window, int key, const QString& text) {
-  QsciScintilla* editor = window.EditorSource;
   const Timer timer;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(editor, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(editor, &release);
-  for (int i = 0; i < 3 || window.InputAssist->RequestPending(); ++i) QApplication::processEvents();
-  editor->viewport()->repaint();
+  bench::PressKey(window, key, Qt::NoModifier, text);
   return timer.Read();
 }
 
@@ -105,7 +94,7 @@ void TypeAt(TZuriveDuvoR& window, const char* where, long position) {
     styling.push_back(StylingMs(window) - styled);
   }
   std::printf("  20 letters %-10s a letter: wall %8.2f ms (slowest %8.2f ms), cpu %8.2f ms, of it styling %7.2f ms\n",
-              where, Median(wall), *std::max_element(wall.begin(), wall.end()), Median(cpu), Median(styling));
+              where, bench::Median(wall), *std::max_element(wall.begin(), wall.end()), bench::Median(cpu), bench::Median(styling));
 }
 
 void OpenAndType(const QString& file) {
@@ -161,7 +150,7 @@ void CompressInWindow(const QString& file) {
   std::printf("Compress of %s (%.1f MB) to a one-line Output of %.2f MB, median of 3 up to the Output drawn:\n",
               qPrintable(QFileInfo(file).fileName()), static_cast<double>(QFileInfo(file).size()) / (1 << 20),
               static_cast<double>(window.EditorResult->SendScintilla(Sci::SCI_GETLENGTH)) / (1 << 20));
-  std::printf("  window %8.1f ms, command line %8.1f ms, ratio %.2f\n", Median(wall), cli, Median(wall) / cli);
+  std::printf("  window %8.1f ms, command line %8.1f ms, ratio %.2f\n", bench::Median(wall), cli, bench::Median(wall) / cli);
   window.EditorSource->setModified(false);
   window.EditorResult->setModified(false);
   window.close();

@@ -38,24 +38,12 @@ struct Sample {
   double cpu_ms, wall_ms;
 };
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // One keystroke and all it causes, up to the editor drawn again.
 Sample Keystroke(TZuriveDuvoR& window, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  QsciScintilla* editor = window.EditorSource;
   QElapsedTimer wall;
   wall.start();
   const qint64 cpu = bench::CpuNs();
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(editor, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(editor, &release);
-  // The completion request runs on a zero timer: the next events take it.
-  for (int i = 0; i < 3 || window.InputAssist->RequestPending(); ++i) QApplication::processEvents();
-  editor->viewport()->repaint();
+  bench::PressKey(window, key, modifiers, text);
   return {static_cast<double>(bench::CpuNs() - cpu) / 1e6, static_cast<double>(wall.nsecsElapsed()) / 1e6};
 }
 
@@ -75,7 +63,7 @@ Place TypeAt(TZuriveDuvoR& window, bool at_end) {
     cpu.push_back(s.cpu_ms);
     wall.push_back(s.wall_ms);
   }
-  Place place{Median(cpu), Median(wall), 0, 0, *std::max_element(wall.begin(), wall.end())};
+  Place place{bench::Median(cpu), bench::Median(wall), 0, 0, *std::max_element(wall.begin(), wall.end())};
   place.blank_wall = Keystroke(window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")).wall_ms;
   if (window.InputAssist->ListShown()) Keystroke(window, Qt::Key_Escape, Qt::NoModifier, QString());
   place.enter_wall = Keystroke(window, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")).wall_ms;

@@ -82,11 +82,6 @@ void Report(const char* what, const Timer& timer, const Stats& before, const Sta
               after.bytes - before.bytes);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void Run(const char* title, const QString& file, bool type_comment) {
   bench::SilentPrompter prompter;
   TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
@@ -134,7 +129,7 @@ void Run(const char* title, const QString& file, bool type_comment) {
   }
   const Stats after_keys = Snapshot(lexer);
   std::printf("  %-42s cpu %8.2f ms, wall %8.2f ms; styling %8.3f ms; medians of 40\n",
-              "a keystroke in the middle, drawn", Median(cpu), Median(wall), Median(styling));
+              "a keystroke in the middle, drawn", bench::Median(cpu), bench::Median(wall), bench::Median(styling));
   std::printf("  %-42s cpu %8.2f ms, wall %8.2f ms; styling %8.3f ms; %lld lines tokenized in all 40\n",
               "  the slowest of them", *std::max_element(cpu.begin(), cpu.end()),
               *std::max_element(wall.begin(), wall.end()), *std::max_element(styling.begin(), styling.end()),
@@ -177,7 +172,7 @@ double WindowMs(TZuriveDuvoR& window, Command command) {
     QApplication::processEvents();
     wall.push_back(timer.WallMs());
   }
-  return Median(wall);
+  return bench::Median(wall);
 }
 
 // The text without its top-level at-rules (a comment-free text): the classic

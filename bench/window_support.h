@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "inputassist.h"
+#include "mainwindow.h"
 #include "uiprompter.h"
 
 namespace bench {
@@ -101,6 +104,25 @@ inline void ShowAndWait(QWidget& window) {
   wait.start();
   while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The middle value of `v` (0 when it is empty).
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One key pressed and released in the Input, and all it causes up to the
+// editor drawn again (the completion request runs on a zero timer: the
+// next turns of the event loop take it).
+inline void PressKey(stylora::TZuriveDuvoR& window, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QsciScintilla* editor = window.EditorSource;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(editor, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(editor, &release);
+  for (int i = 0; i < 3 || window.InputAssist->RequestPending(); ++i) QApplication::processEvents();
+  editor->viewport()->repaint();
 }
 
 inline qint64 CpuNs() {
