@@ -43,21 +43,21 @@ LineTable::LineTable(std::string_view text) : text_(text) {
   starts_.push_back(0);
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  if (!std::memchr(begin, '\r', text.size())) {
-    // LF alone, as nearly every file here: memchr finds the breaks fast.
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
-      ++p;
-      starts_.push_back(static_cast<size_t>(p - begin));
+  // Each LF is found by memchr, a CR LF counting once; a CR alone ends a
+  // line too, and is looked for only inside the lines the LFs mark off.
+  for (const char* from = begin; from < end;) {
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    const char* stop = lf ? lf : end;
+    if (lf && stop > from && stop[-1] == '\r') --stop;
+    for (const char* cr = from; cr < stop;) {
+      cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(stop - cr)));
+      if (!cr) break;
+      ++cr;
+      starts_.push_back(static_cast<size_t>(cr - begin));
     }
-    return;
-  }
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      starts_.push_back(i + 1);
-    } else if (text[i] == '\n') {
-      starts_.push_back(i + 1);
-    }
+    if (!lf) break;
+    from = lf + 1;
+    starts_.push_back(static_cast<size_t>(from - begin));
   }
 }
 
