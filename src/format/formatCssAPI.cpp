@@ -337,7 +337,11 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
       failure.Message = std::move(run.Message);
       return failure;
     }
-    blocks.push_back({block.ContentPos, length, block.BlockPos, before + ReadResult(temp_file) + after});
+    std::string result = ReadResult(temp_file);
+    // Rules laid out on lines of their own start on a line of their own too,
+    // not glued to the tag; a compressed block stays on the tag's line.
+    if (before.empty() && result.ends_with("\r\n")) before = "\r\n";
+    blocks.push_back({block.ContentPos, length, block.BlockPos, before + result + after});
   }
   if (blocks.empty()) {
     failure.Message = msg::kNoBlocks;
@@ -348,8 +352,17 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
     // The new lines start at the column of the style tag.
     int p = b->block_pos - 1;
     const int column_of_tag = CountCharacters(TakeCharsUntilBack(text, kLineBreaks, p));
-    ReplaceAll(b->content, "\r\n", "\r\n" + std::string(column_of_tag, ' '));
-    text.replace(b->content_pos - 1, b->length, b->content);
+    // An empty line stays empty: no blanks before its line break.
+    const std::string indent(static_cast<size_t>(column_of_tag), ' ');
+    std::string indented;
+    indented.reserve(b->content.size());
+    size_t from = 0;
+    for (size_t at; (at = b->content.find("\r\n", from)) != std::string::npos; from = at + 2) {
+      indented.append(b->content, from, at + 2 - from);
+      if (b->content.compare(at + 2, 2, "\r\n") != 0) indented += indent;
+    }
+    indented.append(b->content, from);
+    text.replace(b->content_pos - 1, b->length, indented);
   }
   if (!WriteTempText(temp_file, text, failure.Message, failure.Cause)) return failure;
   return std::nullopt;

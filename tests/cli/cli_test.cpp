@@ -405,7 +405,7 @@ TEST_F(CliFormat, PagesKeepEverythingOutsideTheStyleElements) {
   const std::string file = Write("page.html", "<p>x</p>\r\n  <style>a{color:red}</style>\r\n");
   const Result r = Run("format '" + file + "'");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "<p>x</p>\r\n  <style>a {\r\n    color: red;\r\n  }\r\n  </style>\r\n");
+  EXPECT_EQ(r.out, "<p>x</p>\r\n  <style>\r\n  a {\r\n    color: red;\r\n  }\r\n  </style>\r\n");
   const Result none = Run("format '" + Write("none.html", "<p>no style</p>") + "'");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, dir_ + "none.html: error: This HTML page has no embeded CSS blocks.\n");

@@ -144,17 +144,17 @@ TEST_F(Bridge, StyleSheetsAndPages) {
   const Case cases[] = {
       {"style sheet", "a{color:red}\r\n", ".css", true, rule},
       {"extension in upper case", "a{color:red}\r\n", ".CSS", true, rule},
-      {"page, tag at column 0", "<style>a{color:red}</style>\r\n", ".html", true, "<style>" + rule + "</style>\r\n"},
+      {"page, tag at column 0", "<style>a{color:red}</style>\r\n", ".html", true, "<style>\r\n" + rule + "</style>\r\n"},
       {"page, tag at column 4",
        "<p>\r\n    <style>a{color:red}</style>\r\n",
        ".htm",
        true,
-       "<p>\r\n    <style>a {\r\n      color: red;\r\n    }\r\n    </style>\r\n"},
+       "<p>\r\n    <style>\r\n    a {\r\n      color: red;\r\n    }\r\n    </style>\r\n"},
       {"a tab before the tag counts as one column",
        "\t<style>a{color:red}</style>",
        ".php",
        true,
-       "\t<style>a {\r\n   color: red;\r\n }\r\n </style>"},
+       "\t<style>\r\n a {\r\n   color: red;\r\n }\r\n </style>"},
       {"comment wrapper is put back",
        "  <style><!-- a{color:red} --></style>",
        ".html",
@@ -169,11 +169,14 @@ TEST_F(Bridge, StyleSheetsAndPages) {
        "<p>\xC3\xA9\xE2\x82\xAC <style>a{color:red}</style>",
        ".html",
        true,
-       "<p>\xC3\xA9\xE2\x82\xAC <style>a {\r\n        color: red;\r\n      }\r\n      </style>"},
+       "<p>\xC3\xA9\xE2\x82\xAC <style>\r\n      a {\r\n        color: red;\r\n      }\r\n      </style>"},
       {"two blocks on one line: the second tag stands at column 27",
        "<style>a{color:red}</style><style>b{}</style>", ".html", true,
-       "<style>" + rule + "</style><style>b {\r\n" + std::string(27, ' ') + "}\r\n" + std::string(27, ' ') +
-           "</style>"},
+       "<style>\r\n" + rule + "</style><style>\r\n" + std::string(27, ' ') + "b {\r\n" + std::string(27, ' ') +
+           "}\r\n" + std::string(27, ' ') + "</style>"},
+      {"an empty line between rules gets no blanks",
+       "  <style>a{color:red}b{color:red}</style>", ".html", true,
+       "  <style>\r\n  a {\r\n    color: red;\r\n  }\r\n\r\n  b {\r\n    color: red;\r\n  }\r\n  </style>"},
       {"untyped document is a page", "a{color:red}\r\n", "", false, "a{color:red}\r\n"},
   };
   for (const auto& c : cases) {
