@@ -278,8 +278,12 @@ bool TZuriveDuvoR::SaveFile(int page) {
     const bool full = errno == ENOSPC || errno == EDQUOT;
     const QString message = QString::fromLatin1(full ? msg::kDiskFull : msg::kCannotSave)
                                 .arg(QString::fromStdString(DisplayFileName(Local(target))));
-    prompter_.ShowMessage(message.toStdString(), MessageIcon::Error);
-    return false;
+    if (full) {
+      prompter_.ShowMessage(message.toStdString(), MessageIcon::Error);
+      return false;
+    }
+    // The way out the message names, one click away.
+    return prompter_.Confirm(message, tr("Save As...")) && SaveFileAs(page);
   }
   DiskStamps[page] = StampOf(target);
   editor->setModified(false);

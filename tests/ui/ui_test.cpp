@@ -47,6 +47,10 @@ namespace {
 
 const QString kData = QStringLiteral(STYLORA_DATA_DIR);
 const QString kInputQuestion = QStringLiteral("Input has changed. Would you like to save Input contents to your file?");
+// A failed save, and the Save As it offers.
+const QString kCannotSaveDoc = QStringLiteral(
+    "The file can not be saved with the specified name.\r\n\r\nEnsure that the file doc.css "
+    "is not Read-Only or specify different filename. [Save As...]");
 const QString kOutputQuestion =
     QStringLiteral("Output has changed. Would you like to save Output contents to your file?");
 
@@ -425,6 +429,26 @@ class UiTest : public WindowFixture {
     w.EditorResult->setModified(false);
   }
 
+  // A file that cannot be written offers Save As, and the text lands there.
+  void saveAsAfterAFailedSave() {
+    const QString file = File("locked.css");
+    WriteBytes(file, "old");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    TZuriveDuvoR& w = Start({file});
+    w.EditorSource->setText(QStringLiteral("new"));
+    w.EditorSource->setModified(true);
+    prompter_.Confirms = {true};
+    prompter_.SaveAnswers = {File("copy.css")};
+    QVERIFY(w.SaveFile(TZuriveDuvoR::kInputPage));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(prompter_.Questions.size(), 1);
+    QVERIFY(prompter_.Questions[0].contains(QStringLiteral("locked.css is not Read-Only")));
+    QCOMPARE(ReadBytes(file), QByteArray("old"));
+    QVERIFY(ReadBytes(File("copy.css")).startsWith("new"));
+    QCOMPARE(w.InputFileName, File("copy.css"));
+    QVERIFY(!w.EditorSource->isModified());
+  }
+
   void saveAsUntitledOutput() {
     WriteBytes(File("site.css"), "a {}\r\n");
     TZuriveDuvoR& w = Start({File("site.css")});
@@ -560,20 +584,18 @@ class UiTest : public WindowFixture {
     // The page in front is the other one: a Yes brings it back afterwards.
     w.editorTabs->setCurrentIndex(1 - page);
     prompter_.Answers = answers;
+    prompter_.Confirms = {false};  // no Save As after a failed save
     const bool answer = page == TZuriveDuvoR::kInputPage ? w.CloseInput() : w.CloseOutput();
     QFile::setPermissions(File("sub"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(answer, result);
-    QCOMPARE(prompter_.Questions.size(), 1);
     QCOMPARE(ReadBytes(file).startsWith("new"), written);
     QCOMPARE(w.editorTabs->currentIndex(), front);
     const bool failed = !target.isEmpty();
-    QCOMPARE(prompter_.Messages.size(), failed ? 1 : 0);
+    QCOMPARE(prompter_.Questions.size(), failed ? 2 : 1);
+    QCOMPARE(prompter_.Messages.size(), 0);
     if (failed) {
-      QCOMPARE(prompter_.Messages[0].Text,
-               QStringLiteral("The file can not be saved with the specified name.\r\n\r\nEnsure that the file doc.css "
-                              "is not Read-Only or specify different filename."));
-      QCOMPARE(prompter_.Messages[0].Icon, stylora::MessageIcon::Error);
+      QCOMPARE(prompter_.Questions[1], kCannotSaveDoc);
       QCOMPARE(w.editorTabs->tabText(page), page == 0 ? QStringLiteral("Input *") : QStringLiteral("Output *"));
     }
   }
@@ -603,7 +625,13 @@ class UiTest : public WindowFixture {
     FillOutput(w, QStringLiteral("out"));
     if (gone) QDir(File("c")).removeRecursively();
     prompter_.Answers = answers;
+    if (gone) prompter_.Confirms = {false};
     QCOMPARE(Close(), closes);
+    if (gone) {
+      QCOMPARE(prompter_.Questions.size(), 3);
+      QVERIFY(prompter_.Questions[1].endsWith(QStringLiteral("[Save As...]")));
+      prompter_.Questions.removeAt(1);
+    }
     QCOMPARE(prompter_.Questions, (QStringList{kInputQuestion, kOutputQuestion}));
     if (front >= 0) QCOMPARE(w.editorTabs->currentIndex(), front);
     // Settings are written only by a close that goes on.
