@@ -68,6 +68,14 @@ std::u16string_view View(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
 }
 
+// The question before a changed document is closed, naming its file when
+// it has one: with both documents changed, the user must know which is asked.
+QString ChangedQuestion(const char* question, const QString& file) {
+  QString text = QLatin1String(question);
+  if (!file.isEmpty()) text += QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(file);
+  return text;
+}
+
 // The question before a save would put "?" for characters the document's
 // encoding lacks; `at` is the first of them in `text` (CR LF breaks).
 QString LossQuestion(const QString& file, std::u16string_view text, size_t at) {
@@ -337,7 +345,7 @@ bool TZuriveDuvoR::SaveFileAs(int page) {
 
 bool TZuriveDuvoR::CloseInput() {
   if (!EditorSource->isModified()) return true;
-  switch (prompter_.AskYesNoCancel(QLatin1String(msg::kInputChanged))) {
+  switch (prompter_.AskYesNoCancel(ChangedQuestion(msg::kInputChanged, InputFileName))) {
     case Answer::No:
       return true;
     case Answer::Cancel:
@@ -357,7 +365,7 @@ bool TZuriveDuvoR::CloseInput() {
 
 bool TZuriveDuvoR::CloseOutput() {
   if (!EditorResult->isModified()) return true;
-  switch (prompter_.AskYesNoCancel(QLatin1String(msg::kOutputChanged))) {
+  switch (prompter_.AskYesNoCancel(ChangedQuestion(msg::kOutputChanged, OutputFileName))) {
     case Answer::No:
       return true;
     case Answer::Cancel:
@@ -380,7 +388,7 @@ bool TZuriveDuvoR::FormCloseQuery() {
   const auto ask = [this, &allow](int page, const char* question) {
     QsciScintilla* editor = EditorOf(page);
     if (!editor->isModified()) return;
-    switch (prompter_.AskYesNoCancel(QLatin1String(question))) {
+    switch (prompter_.AskYesNoCancel(ChangedQuestion(question, page == kInputPage ? InputFileName : OutputFileName))) {
       case Answer::Cancel:
         allow = false;
         SetPage(page);

@@ -632,7 +632,9 @@ class UiTest : public WindowFixture {
       QVERIFY(prompter_.Questions[1].endsWith(QStringLiteral("[Save As...]")));
       prompter_.Questions.removeAt(1);
     }
-    QCOMPARE(prompter_.Questions, (QStringList{kInputQuestion, kOutputQuestion}));
+    // The question names the Input's file; the Output has none.
+    QCOMPARE(prompter_.Questions, (QStringList{kInputQuestion + QStringLiteral("\r\n\r\n") + File("c/in.css"),
+                                               kOutputQuestion}));
     if (front >= 0) QCOMPARE(w.editorTabs->currentIndex(), front);
     // Settings are written only by a close that goes on.
     QCOMPARE(Stored().contains(QStringLiteral("LaunchTimes")), closes);
