@@ -380,6 +380,13 @@ class AssistTest : public WindowFixture {
     QVERIFY(!Assist()->ListShown());
     QCOMPARE(Shown(Input()), QStringLiteral("p { width: 1|}"));
 
+    // A block of rules opens nothing: the next Enter breaks the line.
+    SetMarked(Input(), QStringLiteral("|"));
+    QTest::keyClicks(Input(), QStringLiteral("@media (width > 1px) {"));
+    QVERIFY(!ListOpens());
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QCOMPARE(Shown(Input()), QStringLiteral("@media (width > 1px) {\r\n  \r\n  |\r\n}"));
+
     // A colon in a selector opens nothing.
     SetMarked(Input(), QStringLiteral("a|"));
     QTest::keyClicks(Input(), QStringLiteral(":"));
