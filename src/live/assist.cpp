@@ -154,6 +154,22 @@ void AddNameItems(std::string_view css, const CssPlace& place, const CurrentLeve
 
 }  // namespace
 
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings) {
+  CssCompletions out;
+  const CurrentLevelData& level = Level(settings);
+  out.place = PlaceAt(css, offset, level.defs);
+  Completions found;
+  if (out.place.kind == CssPlace::Name) {
+    AddNameItems(css, out.place, level, found);
+  } else if (out.place.kind == CssPlace::Value) {
+    AddValueItems(css, out.place, level, found);
+  }
+  out.items = std::move(found.items);
+  std::sort(out.items.begin(), out.items.end(),
+            [](const CompletionItem& a, const CompletionItem& b) { return a.sortKey < b.sortKey; });
+  return out;
+}
+
 Completions CompleteAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings) {
   Completions out;
   const LineTable lines(text);
@@ -161,17 +177,10 @@ Completions CompleteAt(std::string_view text, bool markup, LspPosition at, const
   out.replace = {at, at};
   const auto region = RegionAt(text, markup, offset);
   if (!region) return out;
-  const CurrentLevelData& level = Level(settings);
-  const CssPlace place = PlaceAt(region->css, offset - region->base, level.defs);
-  if (place.kind != CssPlace::Name && place.kind != CssPlace::Value) return out;
-  out.replace = {lines.PositionOf(region->base + place.wordBegin), at};
-  if (place.kind == CssPlace::Name) {
-    AddNameItems(region->css, place, level, out);
-  } else {
-    AddValueItems(region->css, place, level, out);
-  }
-  std::sort(out.items.begin(), out.items.end(),
-            [](const CompletionItem& a, const CompletionItem& b) { return a.sortKey < b.sortKey; });
+  CssCompletions found = CompleteInCss(region->css, offset - region->base, settings);
+  if (found.place.kind != CssPlace::Name && found.place.kind != CssPlace::Value) return out;
+  out.replace = {lines.PositionOf(region->base + found.place.wordBegin), at};
+  out.items = std::move(found.items);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "live/context.h"
 #include "live/positions.h"
 #include "live/settings.h"
 
@@ -33,6 +34,15 @@ struct Completions {
 
 // Nothing where no help fits (in a selector, a comment, a string).
 Completions CompleteAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings);
+
+// The same for the CSS text `css` alone (a style sheet, the content of a
+// style element or a stretch of either) at byte `offset`: the place read
+// there and its items in the order a list shows them.
+struct CssCompletions {
+  CssPlace place;
+  std::vector<CompletionItem> items;
+};
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings);
 
 struct Hover {
   LspRange range;

@@ -14,6 +14,8 @@
 #include "assist/completion.h"
 #include "assist/context.h"
 #include "assist/keywords.h"
+#include "live/assist.h"
+#include "live/context.h"
 #include "highlighter.h"
 #include "icons.h"
 
@@ -131,14 +133,61 @@ bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, int arou
 
 }  // namespace
 
+namespace {
+
+// The CSS place at byte `at` of an editor, read from the line some way before
+// it to the end of its own line: nested rules and their selectors are told
+// from the tokens, at a cost that never depends on the text before.
+struct CssAround {
+  bool read = false;
+  live::CssCompletions found;
+  int base = 0;            // the byte of the editor the offsets of `found` count from
+  bool valueBlank = false; // in a value with nothing written before the place
+};
+
+CssAround ReadCssAround(QsciScintilla* editor, int at, bool markup, const std::string& program_folder) {
+  CssAround out;
+  const int from = static_cast<int>(editor->SendScintilla(
+      Sci::SCI_POSITIONFROMLINE, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::max(0, at - kViewReach))));
+  const int to = static_cast<int>(
+      editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, at)));
+  if (to < at || from > at) return out;
+  const char* buffer = to > from ? reinterpret_cast<const char*>(
+                                       editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, to - from))
+                                 : "";
+  if (buffer == nullptr) return out;
+  const std::string_view view(buffer, static_cast<size_t>(to - from));
+  const auto region = live::RegionAt(view, markup, static_cast<size_t>(at - from));
+  if (!region) return out;
+  live::LiveSettings settings;
+  settings.defsFolder = program_folder + "cssdefs/";
+  const size_t offset = static_cast<size_t>(at - from) - region->base;
+  try {
+    out.found = live::CompleteInCss(region->css, offset, settings);
+  } catch (...) {
+    return out;  // definitions that cannot be read: the token analysis decides
+  }
+  out.base = from + static_cast<int>(region->base);
+  out.read = true;
+  const live::CssPlace& place = out.found.place;
+  out.valueBlank = place.kind == live::CssPlace::Value && place.valueBegin <= offset &&
+                   AllBlank(std::string_view(region->css).substr(place.valueBegin, offset - place.valueBegin));
+  return out;
+}
+
+}  // namespace
+
 void TInputAssist::EditorSourceAutoComplete(int key) {
   const bool explicit_request = explicit_;
   explicit_ = false;
-  if (!RequestAllowed(explicit_request, key)) return;
+  // A typed colon may open the values of the property before it.
+  if (!RequestAllowed(explicit_request, key) && key != ':') return;
   if (!editor_->isEnabled() || ListShown()) return;
   items_.clear();
+  value_list_ = false;
 
   CompletionContext found;
+  bool quoted = false;  // in a comment or a string, where no help fits
   const int caret = static_cast<int>(Send(Sci::SCI_GETCURRENTPOS));
   const int sel_start = static_cast<int>(Send(Sci::SCI_GETSELECTIONSTART));
   const int sel_end = static_cast<int>(Send(Sci::SCI_GETSELECTIONEND));
@@ -153,19 +202,72 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
                              ? text.PositionOfByte(sel_end - base) - text.PositionOfByte(sel_start - base)
                              : 0;
     const int offset = text.PositionOfByte(sel_start - base) - 1;
+    const std::string& token = offset > 0 ? text.TokenAt(offset) : text.LineStartTokenAt(offset + 1);
+    quoted = token == "tcssstring" || token == "tcsscomment";
     TContextAnalysis analysis(text);
     found = analysis.FindCompletionContext({offset, column, selected}, explicit_request);
     if (!found.found) return;
     replace_start_ = base + text.ByteOf(found.start);
     replace_bytes_ = base + text.ByteOf(found.start + found.length) - replace_start_;
   });
-  if (!found.found) return;
-  insert_form_ = found.form;
-  beyond_end_ = found.beyondEnd;
-  request_at_ = caret;
-  if (found.kind != 1) return;
+  if (found.found) {
+    insert_form_ = found.form;
+    beyond_end_ = found.beyondEnd;
+    request_at_ = caret;
+  }
 
-  items_ = KnownProperties(program_folder_.toStdString()).completion;
+  const CssAround css = ReadCssAround(editor_, sel_start, IsMarkup && IsMarkup(), program_folder_.toStdString());
+  const live::CssPlace& place = css.found.place;
+  // Where the CSS could not be read (a style element begun far before), the
+  // token analysis decides alone.
+  const bool token_name = found.found && found.kind == 1;
+  bool name_place = css.read ? place.kind == live::CssPlace::Name && !quoted : token_name;
+  // Where only the CSS reading finds a name (a nested rule), the editor's
+  // own request opens the list as at any other name: after a blank or a line
+  // break, with nothing after the caret on its line, and not at the very end
+  // of the text.
+  if (name_place && !token_name && !explicit_request) {
+    const int end = static_cast<int>(Send(Sci::SCI_GETLINEENDPOSITION, line));
+    bool rest_blank = caret > 0 && caret < static_cast<int>(Send(Sci::SCI_GETLENGTH)) &&
+                      std::strchr(" \t\r\n", static_cast<int>(Send(Sci::SCI_GETCHARAT, caret - 1))) != nullptr;
+    for (int p = caret; rest_blank && p < end; ++p)
+      rest_blank = std::strchr(" \t", static_cast<int>(Send(Sci::SCI_GETCHARAT, p))) != nullptr;
+    name_place = rest_blank;
+  }
+  // Values open by themselves only right after a typed colon.
+  const bool value_place = css.read && !quoted && place.kind == live::CssPlace::Value && !css.found.items.empty() &&
+                           (explicit_request || (css.valueBlank && key == ':'));
+  if (key == ':' && !value_place) return;
+  if (!name_place && !value_place) return;
+
+  if (!(token_name && name_place)) {
+    // A place the token analysis does not see (a nested rule): the word
+    // around the caret is replaced, with the colon only where none follows.
+    replace_start_ = css.base + static_cast<int>(place.wordBegin);
+    replace_bytes_ = static_cast<int>(place.wordEnd - place.wordBegin);
+    bool colon = false;
+    for (int p = css.base + static_cast<int>(place.wordEnd), end = static_cast<int>(Send(Sci::SCI_GETLINEENDPOSITION, line));
+         p < end; ++p) {
+      const int c = static_cast<int>(Send(Sci::SCI_GETCHARAT, p));
+      if (c == ' ' || c == '\t') continue;
+      colon = c == ':';
+      break;
+    }
+    insert_form_ = value_place || colon ? 2 : 0;
+    beyond_end_ = virtual_space;
+    request_at_ = caret;
+  }
+
+  if (value_place || !place.atRule.empty()) {
+    value_list_ = value_place;
+    for (const live::CompletionItem& item : css.found.items) items_.push_back(item.insert.empty() ? item.label : item.insert);
+    // Descriptors come with their punctuation as property names do.
+    if (!value_place)
+      for (std::string& item : items_)
+        if (item.ends_with(": ")) item.resize(item.size() - 2);
+  } else {
+    items_ = KnownProperties(program_folder_.toStdString()).completion;
+  }
   if (items_.empty()) return;
   std::string joined;
   for (const std::string& item : items_) {
@@ -185,6 +287,13 @@ void TInputAssist::EditorSourceAutoComplete(int key) {
   editor_->SendScintilla(Sci::SCI_USERLISTSHOW, kListId, joined.c_str());
   FitListWindow();
   SelectTypedItem();
+}
+
+bool TInputAssist::TypedBlank() const {
+  const int caret = static_cast<int>(Send(Sci::SCI_GETCURRENTPOS));
+  for (int p = replace_start_; p < caret; ++p)
+    if (std::strchr(" \t", static_cast<int>(Send(Sci::SCI_GETCHARAT, p))) == nullptr) return false;
+  return true;
 }
 
 int TInputAssist::EditorSourceFindStringInPopup() const {
@@ -254,8 +363,9 @@ void TInputAssist::EditorSourceBeforeInsertPopup(const QString& item) {
     start = std::clamp(replace_start_, 0, length);
     end = std::clamp(start + replace_bytes_ + std::max(0, now - request_at_), start, length);
     // Typing in virtual space filled the gap (with blanks or tabs, as the
-    // editor indents): the name goes after the fill.
-    if (beyond > 0 && now != request_at_) {
+    // editor indents): the name goes after the fill; so does a value after
+    // the blank typed behind its colon.
+    if ((beyond > 0 || value_list_) && now != request_at_) {
       beyond = 0;
       while (start < end && start < now &&
              std::strchr(" \t", static_cast<int>(Send(Sci::SCI_GETCHARAT, start))) != nullptr)
@@ -268,6 +378,8 @@ void TInputAssist::EditorSourceBeforeInsertPopup(const QString& item) {
   editor_->SendScintilla(Sci::SCI_REPLACESEL, 0UL, inserted.c_str());
   // Form 0 leaves the caret between the blank and the semicolon.
   if (insert_form_ == 0) Send(Sci::SCI_GOTOPOS, Send(Sci::SCI_GETCURRENTPOS) - 1);
+  // A function's arguments are written between its parentheses.
+  if (value_list_ && text.ends_with("()")) Send(Sci::SCI_GOTOPOS, Send(Sci::SCI_GETCURRENTPOS) - 1);
   Send(Sci::SCI_ENDUNDOACTION);
 }
 
@@ -453,6 +565,10 @@ bool TInputAssist::eventFilter(QObject* watched, QEvent* event) {
           QCoreApplication::sendEvent(editor_, event);
           forwarding_ = false;
           SelectTypedItem();
+          // A value the list does not offer (a number, a colour) closes it,
+          // so that Enter goes on to the text.
+          if (value_list_ && ListShown() && EditorSourceFindStringInPopup() < 0 && !TypedBlank())
+            Send(Sci::SCI_AUTOCCANCEL);
           return true;
         }
       }

@@ -3,9 +3,12 @@
 // space or Enter), the chosen name inserted with the punctuation its place
 // needs, a typed "{" that opens an indented block, and soft tabs.
 //
-// The list is QScintilla's user list; what it offers and where its choice
-// goes is decided by the token context analysis (assist/context.h) over the
-// editor's own buffer and line states. The Output editor has none of this.
+// The list is QScintilla's user list. Where it may open is read from the CSS
+// around the caret (live/context.h: nested rules, conditional rules inside a
+// rule, values); how a chosen name is inserted comes from the token context
+// analysis (assist/context.h) over the editor's own buffer and line states.
+// In a value the list offers the property's keywords, functions and var() of
+// the custom properties. The Output editor has none of this.
 #pragma once
 
 #include <QtCore/QObject>
@@ -13,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,8 @@ class TInputAssist : public QObject {
   void ScheduleRequest(int key);
   bool RequestPending() const { return timer_.isActive(); }
   int RequestDelay = 300;  // milliseconds
+  // Whether the document is a page whose style elements hold the CSS.
+  std::function<bool()> IsMarkup;
 
   // The list window while it is shown, else nullptr.
   QListWidget* ListWindow() const;
@@ -60,6 +66,8 @@ class TInputAssist : public QObject {
 
   // What the last request that found a context left.
   int InsertForm() const { return insert_form_; }
+  // Whether the list shown offers values rather than names.
+  bool ValueList() const { return value_list_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +75,8 @@ class TInputAssist : public QObject {
  private:
   void OnListChosen(const char* text, int id, int ch, int method);
   void SelectTypedItem();
+  // Whether the text typed since the list opened is blank (or none).
+  bool TypedBlank() const;
   void FitListWindow();
   bool BraceBlock();
   bool StepOverClosingBrace();
@@ -94,6 +104,7 @@ class TInputAssist : public QObject {
   int request_at_ = 0;
   int beyond_end_ = 0;
   int follow_up_ = 0;
+  bool value_list_ = false;
   std::vector<std::string> items_;
 };
 

@@ -119,6 +119,7 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
   LoadUserSettings();
   Highlighters = new THighlighters(program_folder_, EditorSource, EditorResult, this);
   InputAssist = new TInputAssist(EditorSource, Highlighters, program_folder_, this);
+  InputAssist->IsMarkup = [this] { return DocType == dtHTML; };
   LiveCheck = new TLiveCheck(
       EditorSource,
       [this] {

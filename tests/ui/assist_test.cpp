@@ -300,10 +300,7 @@ class AssistTest : public WindowFixture {
     SetMarked(Input(), QStringLiteral("p {\r\n  |\r\n}"));
     Assist()->ScheduleRequest('c');
     QVERIFY(!ListOpens());
-    // In a value, and in a selector.
-    SetMarked(Input(), QStringLiteral("p { color: r|ed }"));
-    window_->ActShowAutoCompleteExecute();
-    QVERIFY(!Assist()->ListShown());
+    // In a selector.
     SetMarked(Input(), QStringLiteral("p| {}"));
     window_->ActShowAutoCompleteExecute();
     QVERIFY(!Assist()->ListShown());
@@ -312,6 +309,88 @@ class AssistTest : public WindowFixture {
     window_->editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
     window_->ActShowAutoCompleteExecute();
     QVERIFY(!Assist()->ListShown());
+  }
+
+  // The shortcut reads the place from the CSS around the caret: names in
+  // nested rules and in conditional rules inside a rule, values of the
+  // property before the colon, nothing where a selector belongs.
+  void ShortcutFollowsNestingAndValues() {
+    Start();
+    const struct {
+      const char* marked;
+      const char* selected;  // the item the typed text selects; nullptr: no list
+      const char* offered;   // another item the list holds
+    } rows[] = {
+        {".d { &:hover { col| } }", "color", "z-index"},
+        {".d {\r\n  &:hover {\r\n    |\r\n  }\r\n}", nullptr, "accent-color"},
+        {".d {\r\n  @media (width > 1px) {\r\n    marg|\r\n  }\r\n}", "margin", "color"},
+        {"@media (width > 1px) {\r\n  |\r\n}", nullptr, nullptr},
+        {"@media (width > 1px) {\r\n  p|\r\n}", nullptr, nullptr},
+        {".d {\r\n  .c| {}\r\n}", nullptr, nullptr},
+        {".d { &:hover { color: rg| } }", "rgb()", "red"},
+        {"p { color: red| }", "red", "currentcolor"},
+        {"p { display: | }", nullptr, "flex"},
+        {":root { --accent: red; }\r\np { color: |; }", nullptr, "var(--accent)"},
+        {":root { --accent: red; }\r\np { color: var(--|); }", "--accent", nullptr},
+        {"p { color: red; /* a: | */ }", nullptr, nullptr},
+        {"p { unknown-name: | }", nullptr, nullptr},
+    };
+    for (const auto& row : rows) {
+      SetMarked(Input(), QString::fromLatin1(row.marked));
+      window_->ActShowAutoCompleteExecute();
+      const bool list = row.selected != nullptr || row.offered != nullptr;
+      QVERIFY2(Assist()->ListShown() == list, row.marked);
+      if (!list) continue;
+      const auto& items = Assist()->Items();
+      if (row.offered != nullptr)
+        QVERIFY2(std::find(items.begin(), items.end(), std::string(row.offered)) != items.end(), row.marked);
+      if (row.selected != nullptr) {
+        QVERIFY2(Assist()->ListWindow()->currentItem() != nullptr, row.marked);
+        QCOMPARE(Assist()->ListWindow()->currentItem()->text(), QString::fromLatin1(row.selected));
+      }
+      Input()->SendScintilla(Sci::SCI_AUTOCCANCEL);
+      QTest::qWait(1);
+    }
+  }
+
+  // Typed as a user would: the list opens inside a nested block, a chosen
+  // name gets its punctuation, the colon opens the values and a chosen
+  // function keeps the caret between its parentheses.
+  void TypingInANestedRule() {
+    Start();
+    SetMarked(Input(), QStringLiteral(".d {\r\n  |\r\n}"));
+    QTest::keyClicks(Input(), QStringLiteral("&:hover {"));
+    QVERIFY(ListOpens());
+    Choose(QStringLiteral("backgr"));
+    QCOMPARE(Shown(Input()), QStringLiteral(".d {\r\n  &:hover {\r\n    background: |;\r\n  }\r\n}"));
+    QVERIFY(!ListOpens());
+
+    SetMarked(Input(), QStringLiteral(".d {\r\n  &:hover {\r\n    color|\r\n  }\r\n}"));
+    QTest::keyClicks(Input(), QStringLiteral(":"));
+    QVERIFY(ListOpens());
+    QVERIFY(Assist()->ValueList());
+    Choose(QStringLiteral(" rg"));
+    QCOMPARE(Shown(Input()), QStringLiteral(".d {\r\n  &:hover {\r\n    color: rgb(|)\r\n  }\r\n}"));
+
+    // A value the list does not hold closes it; Enter then breaks the line.
+    SetMarked(Input(), QStringLiteral("p { width|}"));
+    QTest::keyClicks(Input(), QStringLiteral(":"));
+    QVERIFY(ListOpens());
+    QTest::keyClicks(Input(), QStringLiteral(" 1"));
+    QVERIFY(!Assist()->ListShown());
+    QCOMPARE(Shown(Input()), QStringLiteral("p { width: 1|}"));
+
+    // A block of rules opens nothing: the next Enter breaks the line.
+    SetMarked(Input(), QStringLiteral("|"));
+    QTest::keyClicks(Input(), QStringLiteral("@media (width > 1px) {"));
+    QVERIFY(!ListOpens());
+    QTest::keyClick(Input(), Qt::Key_Return);
+    QCOMPARE(Shown(Input()), QStringLiteral("@media (width > 1px) {\r\n  \r\n  |\r\n}"));
+
+    // A colon in a selector opens nothing.
+    SetMarked(Input(), QStringLiteral("a|"));
+    QTest::keyClicks(Input(), QStringLiteral(":"));
+    QVERIFY(!ListOpens());
   }
 
   void TypedSpaceOpensTheListBeforeALineBreak() {
