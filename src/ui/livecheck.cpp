@@ -103,7 +103,8 @@ TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* par
   editor_->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, 400);
   connect(editor_, &QsciScintillaBase::SCN_DWELLSTART, this, &TLiveCheck::Dwell);
   connect(editor_, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
-  editor_->viewport()->installEventFilter(this);
+  viewport_ = editor_->viewport();
+  viewport_->installEventFilter(this);
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), editor_);
   shortcut->setContext(Qt::WidgetShortcut);
   connect(shortcut, &QShortcut::activated, this, &TLiveCheck::ShowFixesAtCaret);
@@ -293,7 +294,7 @@ void TLiveCheck::ShowFixesAtCaret() {
 }
 
 bool TLiveCheck::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != editor_->viewport() || event->type() != QEvent::ContextMenu) return false;
+  if (watched != viewport_ || event->type() != QEvent::ContextMenu) return false;
   const auto* e = static_cast<QContextMenuEvent*>(event);
   int pos = static_cast<int>(editor_->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, e->pos().x(), e->pos().y()));
   if (pos < 0 || e->reason() == QContextMenuEvent::Keyboard) {

@@ -92,6 +92,9 @@ class TLiveCheck : public QObject {
   void AddFixes(QMenu& menu, const std::vector<const Shown*>& fixes);
 
   QsciScintilla* editor_;
+  // The viewport whose context menus are watched, kept apart: its events
+  // still come while the editor is being destroyed.
+  QObject* viewport_ = nullptr;
   SubjectSource source_;
   QTimer delay_;
   QThreadPool workers_;  // one thread, at a lower priority than the window's
