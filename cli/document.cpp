@@ -36,21 +36,10 @@ std::vector<int> FileLineStarts(std::string_view text, TextEncoding encoding) {
   const int mark = encoding == encUtf8Bom ? 3 : encoding == encUtf16Le || encoding == encUtf16Be ? 2 : 0;
   std::vector<int> starts{mark};
   int offset = mark;
-  size_t from = 0;
-  // The next LF and the next CR, each found with memchr and looked for again
-  // only once passed: a text without CR is searched for one once.
-  const auto next = [text](char c, size_t at) {
-    const void* p = at < text.size() ? std::memchr(text.data() + at, c, text.size() - at) : nullptr;
-    return p == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(p) - text.data());
-  };
-  size_t lf = next('\n', 0), cr = next('\r', 0);
-  for (size_t i = std::min(lf, cr); i < text.size(); i = std::min(lf, cr)) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    offset += FileBytes(text.substr(from, i + 1 - from), encoding);
-    from = i + 1;
+  const std::vector<size_t> lines = LineStarts(text);
+  for (size_t l = 1; l < lines.size(); ++l) {
+    offset += FileBytes(text.substr(lines[l - 1], lines[l] - lines[l - 1]), encoding);
     starts.push_back(offset);
-    if (lf < from) lf = next('\n', from);
-    if (cr < from) cr = next('\r', from);
   }
   return starts;
 }

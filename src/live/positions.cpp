@@ -1,7 +1,8 @@
 #include "live/positions.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "text/lines.h"
 
 namespace stylora::live {
 
@@ -39,27 +40,7 @@ int Utf16Length(std::string_view utf8) {
   return units;
 }
 
-LineTable::LineTable(std::string_view text) : text_(text) {
-  starts_.push_back(0);
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  // Each LF is found by memchr, a CR LF counting once; a CR alone ends a
-  // line too, and is looked for only inside the lines the LFs mark off.
-  for (const char* from = begin; from < end;) {
-    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
-    const char* stop = lf ? lf : end;
-    if (lf && stop > from && stop[-1] == '\r') --stop;
-    for (const char* cr = from; cr < stop;) {
-      cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(stop - cr)));
-      if (!cr) break;
-      ++cr;
-      starts_.push_back(static_cast<size_t>(cr - begin));
-    }
-    if (!lf) break;
-    from = lf + 1;
-    starts_.push_back(static_cast<size_t>(from - begin));
-  }
-}
+LineTable::LineTable(std::string_view text) : text_(text), starts_(LineStarts(text)) {}
 
 size_t LineTable::LineEnd(int line) const {
   if (line < 0) return 0;

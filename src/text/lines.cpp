@@ -64,22 +64,39 @@ std::string NormalizeLineBreaks(std::string_view text) {
   return out;
 }
 
+std::vector<size_t> LineStarts(std::string_view text) {
+  std::vector<size_t> starts{0};
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // Each LF is found by memchr, a CR LF counting once; a lone CR ends a line
+  // too, and is looked for only inside the lines the LFs mark off.
+  for (const char* from = begin; from < end;) {
+    const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    const char* stop = lf ? lf : end;
+    if (lf && stop > from && stop[-1] == '\r') --stop;
+    for (const char* cr = from; cr < stop;) {
+      cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<size_t>(stop - cr)));
+      if (!cr) break;
+      ++cr;
+      starts.push_back(static_cast<size_t>(cr - begin));
+    }
+    if (!lf) break;
+    from = lf + 1;
+    starts.push_back(static_cast<size_t>(from - begin));
+  }
+  return starts;
+}
+
 LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {}
 
 LineIndex::Place LineIndex::At(int pos) const {
   const int len = TextLength(text_);
-  if (starts_.empty()) {
-    starts_.push_back(0);
-    for (int i = 0; i < len; ++i) {
-      const char c = text_[i];
-      if (c == '\n' || (c == '\r' && (i + 1 >= len || text_[i + 1] != '\n'))) starts_.push_back(i + 1);
-    }
-  }
+  if (starts_.empty()) starts_ = LineStarts(text_.substr(0, static_cast<size_t>(len)));
   const int offset = std::clamp(pos - 1, 0, len);
-  const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset) - 1;
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), static_cast<size_t>(offset)) - 1;
   Place place;
   place.line = static_cast<int>(it - starts_.begin()) + 1;
-  int from = *it;
+  int from = static_cast<int>(*it);
   if (last_.line == place.line && last_offset_ >= from && last_offset_ <= offset) {
     from = last_offset_;
     place.column = last_.column;

@@ -19,6 +19,10 @@ enum LineBreakStyle : int { lbCrLf = 0, lbLf = 1, lbCr = 2 };
 LineBreakStyle LineBreakStyleOf(std::u16string_view text);
 LineBreakStyle LineBreakStyleOf(std::string_view text);
 
+// The 0-based offset of each line's first byte: 0, then the offset after
+// every line break (CR LF counting once, a lone CR or LF).
+std::vector<size_t> LineStarts(std::string_view text);
+
 class LineIndex {
  public:
   explicit LineIndex(std::string_view utf8);
@@ -33,7 +37,7 @@ class LineIndex {
  private:
   std::string_view text_;
   // 0-based offset of each line's first byte, made at the first question.
-  mutable std::vector<int> starts_;
+  mutable std::vector<size_t> starts_;
   // The last answer: places asked in text order then cost one pass over a
   // long line instead of one per place.
   mutable int last_offset_ = 0;
