@@ -17,6 +17,7 @@
 #include "definitions/datafiles.h"
 #include "definitions/folders.h"
 #include "document.h"
+#include "cssformat.h"
 #include "format/formatCssAPI.h"
 #include "format_options.h"
 #include "project/projectfile.h"
@@ -328,7 +329,7 @@ int RunFormat(const std::vector<std::string>& args, bool compress) {
   // The engine's call has no argument for it: the engine reads the target
   // from its environment, set here for every call, so an inherited value
   // never decides.
-  ::setenv("CSSFORMAT_TARGET", r.target.c_str(), 1);
+  ::setenv(CSSFORMAT_TARGET_VARIABLE, r.target.c_str(), 1);
 
   // Each file on its own: one that fails is reported, and the others are done.
   int status = 0;

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "cssformat.h"
+
 namespace cssformat {
 
 struct Target {
@@ -35,6 +37,6 @@ bool ValueReadByNone(const Target& target, std::string_view value);
 
 // The environment variable through which a caller of the C export names the
 // target; the 40 arguments of the call stay as they are.
-inline constexpr const char* kTargetVariable = "CSSFORMAT_TARGET";
+inline constexpr const char* kTargetVariable = CSSFORMAT_TARGET_VARIABLE;
 
 }  // namespace cssformat

@@ -20,6 +20,12 @@ extern "C" {
 
 #define CSSFORMAT_EXPORT_NAME "GetFormatedCssText"
 
+/* The browsers the optimiser writes for have no place among the fixed
+ * arguments: the caller names them ("all", "widely", "newly" or a year) in
+ * this environment variable for the length of the call. Unset or empty means
+ * every browser. */
+#define CSSFORMAT_TARGET_VARIABLE "CSSFORMAT_TARGET"
+
 __attribute__((visibility("default"))) int32_t GetFormatedCssText(
     const char* source_file, const char* target_file,
 #define CSSFORMAT_OPTION(Name) int32_t Name,

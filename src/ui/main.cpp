@@ -1,10 +1,10 @@
 // The program's start: the named semaphore, the application title, the main
 // window, the message loop.
-#include <cstdlib>
 
 #include <QtCore/QSystemSemaphore>
 #include <QtWidgets/QApplication>
 
+#include "cssformat.h"
 #include "icons.h"
 #include "mainwindow.h"
 #include "text/textfiles.h"
@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   // The engine takes its browser target from this variable; the window sets
   // it from its own choice, whatever the shell it was started from says.
-  ::unsetenv("CSSFORMAT_TARGET");
+  qunsetenv(CSSFORMAT_TARGET_VARIABLE);
   // Another copy may hold it too; nothing looks at the result.
   QSystemSemaphore named(QStringLiteral("Stylora"), 1, QSystemSemaphore::Open);
 

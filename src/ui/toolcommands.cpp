@@ -2,7 +2,6 @@
 // formatting engine, the results to the results list or the Output.
 #include <Qsci/qsciscintilla.h>
 
-#include <cstdlib>
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
@@ -12,6 +11,7 @@
 #include <QtWidgets/QTreeView>
 
 #include "checker/current/baseline.h"
+#include "cssformat.h"
 #include "definitions/folders.h"
 #include "frmCssValidator.h"
 #include "mainwindow.h"
@@ -173,9 +173,9 @@ void TZuriveDuvoR::btnBeautifyClick() {
     // The engine reads the browsers to compress for from its environment;
     // Re-Format writes for every browser.
     if (Bridge.CompressMode) {
-      ::setenv("CSSFORMAT_TARGET", Stored.CompressBrowsers.toLatin1().constData(), 1);
+      qputenv(CSSFORMAT_TARGET_VARIABLE, Stored.CompressBrowsers.toLatin1());
     } else {
-      ::unsetenv("CSSFORMAT_TARGET");
+      qunsetenv(CSSFORMAT_TARGET_VARIABLE);
     }
     Bridge.SpecName = "CSS General";
     Bridge.ProgramFolder = program_folder_.toStdString();

@@ -119,14 +119,14 @@ TEST_F(ExportCall, TakesTheTargetFromTheEnvironment) {
   };
   for (const auto& c : cases) {
     if (c.target != nullptr) {
-      setenv("CSSFORMAT_TARGET", c.target, 1);
+      setenv(CSSFORMAT_TARGET_VARIABLE, c.target, 1);
     } else {
-      unsetenv("CSSFORMAT_TARGET");
+      unsetenv(CSSFORMAT_TARGET_VARIABLE);
     }
     ASSERT_EQ(Call(in, out, a), 1);
     EXPECT_EQ(ReadAll(out), std::string(c.expected) + "\n") << (c.target ? c.target : "unset");
   }
-  unsetenv("CSSFORMAT_TARGET");
+  unsetenv(CSSFORMAT_TARGET_VARIABLE);
 }
 
 TEST_F(ExportCall, ParseErrorGivesMessageAndPosition) {
