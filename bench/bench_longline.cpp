@@ -65,14 +65,6 @@ class Timer {
   qint64 cpu_;
 };
 
-void WaitExposed(QWidget& window) {
-  QElapsedTimer wait;
-  wait.start();
-  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  QApplication::processEvents();
-}
-
 // One keystroke and all it causes, up to the editor drawn again.
 Sample Keystroke(TZuriveDuvoR& window, int key, const QString& text) {
   const Timer timer;
@@ -100,8 +92,8 @@ void TypeAt(TZuriveDuvoR& window, const char* where, long position) {
 void OpenAndType(const QString& file) {
   bench::SilentPrompter prompter;
   TZuriveDuvoR window(prompter, QStringLiteral(STYLORA_DATA));
-  window.show();
-  WaitExposed(window);
+  bench::ShowAndWait(window);
+  QApplication::processEvents();
   window.InputAssist->RequestDelay = 0;
   std::printf("%s, %.2f MB\n", qPrintable(QFileInfo(file).fileName()),
               static_cast<double>(QFileInfo(file).size()) / (1 << 20));
@@ -132,8 +124,8 @@ void CompressInWindow(const QString& file) {
   bench::SilentPrompter prompter;
   // The program's own folder: the engine and the definitions lie beside it.
   TZuriveDuvoR window(prompter, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-  window.show();
-  WaitExposed(window);
+  bench::ShowAndWait(window);
+  QApplication::processEvents();
   window.Openfile(file);
   QApplication::processEvents();
   std::vector<double> wall;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "inputassist.h"
@@ -68,6 +69,12 @@ inline QString Corpus(const QString& folder) {
   return all;
 }
 
+// The middle value of `v` (0 when it is empty).
+inline double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The median wall-clock time, in milliseconds, of three whole runs of the
 // command line beside the benchmark.
 inline double CliMs(const QStringList& args) {
@@ -82,8 +89,7 @@ inline double CliMs(const QStringList& args) {
     process.waitForFinished(-1);
     wall.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
   }
-  std::sort(wall.begin(), wall.end());
-  return wall[wall.size() / 2];
+  return Median(std::move(wall));
 }
 
 // The corpus of `folder` `times` over, written to `name` in `home`: the
@@ -104,12 +110,6 @@ inline void ShowAndWait(QWidget& window) {
   wait.start();
   while (!(window.windowHandle() && window.windowHandle()->isExposed()) && wait.elapsed() < 5000)
     QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-// The middle value of `v` (0 when it is empty).
-inline double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // One key pressed and released in the Input, and all it causes up to the
