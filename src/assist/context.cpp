@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/charset.h"
+#include "text/lines.h"
 
 namespace stylora {
 
@@ -43,9 +44,7 @@ int TContextText::CountStarts(int from, int to) const {
     count = 1;
     from = 1;
   }
-  const char* bytes = text_.data();
-  for (int b = from; b < to; ++b) count += (static_cast<unsigned char>(bytes[b]) & 0xC0) != 0x80;
-  return count;
+  return count + static_cast<int>(CountCharacters(text_.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))));
 }
 
 int TContextText::Length() {

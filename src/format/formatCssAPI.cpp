@@ -69,11 +69,7 @@ bool WholeSharedObject(const std::string& path) {
   return whole;
 }
 
-// Characters of UTF-8 bytes: every byte that does not continue a sequence.
-int CountCharacters(std::string_view bytes) {
-  return static_cast<int>(std::count_if(bytes.begin(), bytes.end(),
-                                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
+int CharactersIn(std::string_view bytes) { return static_cast<int>(CountCharacters(bytes)); }
 
 // The first `count` characters of UTF-8 text.
 std::string_view FirstCharacters(std::string_view s, int count) {
@@ -351,7 +347,7 @@ std::optional<FormatBridge::Failure> FormatBridge::FormatPageBlocks(const std::s
   for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
     // The new lines start at the column of the style tag.
     int p = b->block_pos - 1;
-    const int column_of_tag = CountCharacters(TakeCharsUntilBack(text, kLineBreaks, p));
+    const int column_of_tag = CharactersIn(TakeCharsUntilBack(text, kLineBreaks, p));
     // An empty line stays empty: no blanks before its line break.
     const std::string indent(static_cast<size_t>(column_of_tag), ' ');
     std::string indented;
@@ -413,7 +409,7 @@ FormatResult FormatBridge::LocateFailure(std::string_view text, Failure failure)
       const std::string_view before(text.data(), o - 1);
       const size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
       pos.Y = static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-      pos.X = CountCharacters(before.substr(line_start));
+      pos.X = CharactersIn(before.substr(line_start));
     }
   } else if (pos.X != -1 && pos.Y != -1) {
     pos.X -= 1;
@@ -421,14 +417,14 @@ FormatResult FormatBridge::LocateFailure(std::string_view text, Failure failure)
     SkipLines(text, o, pos.Y);
     const std::string_view bytes = text.substr(std::min<size_t>(o - 1, text.size()), std::max(pos.X, 0));
     o += static_cast<int>(bytes.size());
-    pos.X = CountCharacters(bytes);
+    pos.X = CharactersIn(bytes);
   }
   if (pos == EditorPoint{}) return result;
 
   static const CharSet kTokenEnd("\t\n\r ");
   int t = o;
   std::string token(Trim(TakeCharsUntil(text, kTokenEnd, t)));
-  if (CountCharacters(token) > 10) token = std::string(FirstCharacters(token, 10)) + "...";
+  if (CharactersIn(token) > 10) token = std::string(FirstCharacters(token, 10)) + "...";
   if (result.Message.rfind(msg::kNoLibrary, 0) != 0) {
     result.Message += ". Error at row " + std::to_string(pos.Y + 1);
     if (result.Message.find(" char:") == std::string::npos && result.Message.find(" token:") == std::string::npos) {

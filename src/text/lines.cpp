@@ -87,6 +87,12 @@ std::vector<size_t> LineStarts(std::string_view text) {
   return starts;
 }
 
+size_t CountCharacters(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 LineIndex::LineIndex(std::string_view utf8) : text_(utf8) {}
 
 LineIndex::Place LineIndex::At(int pos) const {
@@ -101,9 +107,7 @@ LineIndex::Place LineIndex::At(int pos) const {
     from = last_offset_;
     place.column = last_.column;
   }
-  for (int i = from; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++place.column;
-  }
+  place.column += static_cast<int>(CountCharacters(text_.substr(static_cast<size_t>(from), static_cast<size_t>(offset - from))));
   last_offset_ = offset;
   last_ = place;
   return place;

@@ -23,6 +23,9 @@ LineBreakStyle LineBreakStyleOf(std::string_view text);
 // every line break (CR LF counting once, a lone CR or LF).
 std::vector<size_t> LineStarts(std::string_view text);
 
+// The characters of UTF-8 bytes: every byte that does not continue a sequence.
+size_t CountCharacters(std::string_view utf8);
+
 class LineIndex {
  public:
   explicit LineIndex(std::string_view utf8);

@@ -128,19 +128,19 @@ void TZuriveDuvoR::CreateActions() {
 
 void TZuriveDuvoR::CreateMenusAndToolBar() {
   QMenuBar* bar = menuBar();
-  QMenu* file = bar->addMenu(tr("&File"));
+  QMenu* file = FileMenu = bar->addMenu(tr("&File"));
   file->addActions({Action("CmdNewCSS"), Action("CmdNewHTML")});
   file->addSeparator();
   file->addActions({Action("CmdOpen"), Action("CmdSave"), Action("CmdSaveAs")});
   file->addSeparator();
   file->addAction(Action("CmdExit"));
-  QMenu* edit = bar->addMenu(tr("&Edit"));
+  QMenu* edit = EditMenu = bar->addMenu(tr("&Edit"));
   edit->addActions({Action("CmdUndo"), Action("CmdRedo")});
   edit->addSeparator();
   edit->addActions({Action("CmdCut"), Action("CmdCopy"), Action("CmdPaste")});
   edit->addSeparator();
   edit->addAction(Action("cmdFind"));
-  QMenu* tools = bar->addMenu(tr("&Tools"));
+  QMenu* tools = ToolsMenu = bar->addMenu(tr("&Tools"));
   // The text after the TAB is the shortcut column; the key itself stays the command's.
   tools->addAction(Proxy(Action("CmdValidate"), tr("Ch&eck CSS\tCtrl+E"), QString(), tools));
   tools->addAction(Proxy(Action("CmdFormat"), tr("&Re-Format CSS\tCtrl+R"), QString(), tools));

@@ -226,13 +226,18 @@ void TZuriveDuvoR::CmdOpenExecute() {
   request.Directory = OpenDlgDir;
   const QString chosen = prompter_.OpenFileName(request);
   if (chosen.isEmpty()) return;
+  OpenDlgDir = FolderOf(chosen);
+  OpenIntoInput(chosen);
+}
+
+bool TZuriveDuvoR::OpenIntoInput(const QString& file_name) {
   ResetOutput();
   ResetInput();
-  OpenDlgDir = FolderOf(chosen);
-  Openfile(chosen);
+  const bool opened = Openfile(file_name);
   SetPage(kInputPage);
   ManageStatus();
   ManageActns();
+  return opened;
 }
 
 void TZuriveDuvoR::CmdSaveExecute() {

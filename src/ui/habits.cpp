@@ -16,14 +16,13 @@
 
 #include "mainwindow.h"
 #include "optionspanel.h"
+#include "text/lines.h"
 
 namespace stylora {
 
 namespace {
 
 using Sci = QsciScintillaBase;
-
-constexpr int kRecentFiles = 10;
 
 QString EncodingName(TextEncoding encoding) {
   switch (encoding) {
@@ -53,12 +52,6 @@ QString LineBreakName(LineBreakStyle style) {
   return QString();
 }
 
-// The characters of UTF-8 text: every byte that does not continue one.
-long CountCharacters(const char* text, long length) {
-  long count = 0;
-  for (long i = 0; i < length; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-  return count;
-}
 
 }  // namespace
 
@@ -78,9 +71,13 @@ void TZuriveDuvoR::CreateHabits() {
     bar->addPermanentWidget(label);
   }
   for (QsciScintilla* editor : {EditorSource, EditorResult}) {
-    connect(editor, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateStatusBar(); });
-    // Insert toggles overwriting; Scintilla tells of it only in its updates.
-    connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { UpdateStatusBar(); });
+    // One refresh a keystroke: Scintilla's update after a change of text or of
+    // the caret, which also tells of Insert toggling overwriting. Scrolling
+    // alone moves neither.
+    connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+      if ((updated & (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION)) != 0)
+        UpdateStatusBar();
+    });
   }
   connect(editorTabs, &QTabWidget::currentChanged, this, [this] { UpdateStatusBar(); });
 
@@ -104,17 +101,12 @@ void TZuriveDuvoR::CreateHabits() {
   habit("ActNextArea", tr("Next Area"), QKeySequence(Qt::Key_F6), [this] { FocusNextArea(); });
 
   // The menus: Recent Files after Save As, Select All and Find again in Edit.
-  const QList<QAction*> menus = menuBar()->actions();
-  QMenu* file = menus.value(0) != nullptr ? menus.value(0)->menu() : nullptr;
-  QMenu* edit = menus.value(1) != nullptr ? menus.value(1)->menu() : nullptr;
   RecentMenu = new QMenu(tr("Recent &Files"), this);
   RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
-  if (file != nullptr) file->insertMenu(Action("CmdExit"), RecentMenu)->setObjectName(QStringLiteral("RecentItem"));
-  if (file != nullptr) file->insertSeparator(Action("CmdExit"));
-  if (edit != nullptr) {
-    edit->insertAction(Action("CmdCut"), Action("ActSelectAll"));
-    edit->addActions({Action("ActFindAgain"), Action("ActFindAgainUp")});
-  }
+  FileMenu->insertMenu(Action("CmdExit"), RecentMenu)->setObjectName(QStringLiteral("RecentItem"));
+  FileMenu->insertSeparator(Action("CmdExit"));
+  EditMenu->insertAction(Action("CmdCut"), Action("ActSelectAll"));
+  EditMenu->addActions({Action("ActFindAgain"), Action("ActFindAgainUp")});
   FillRecentMenu();
   UpdateStatusBar();
 }
@@ -133,7 +125,8 @@ void TZuriveDuvoR::UpdateStatusBar() {
   const char* before =
       caret > start ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, caret - start))
                     : nullptr;
-  const long column = before != nullptr ? CountCharacters(before, caret - start) : 0;
+  const long column =
+      before != nullptr ? static_cast<long>(CountCharacters(std::string_view(before, static_cast<size_t>(caret - start)))) : 0;
   const long virtual_space = editor->SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE,
                                                    editor->SendScintilla(Sci::SCI_GETMAINSELECTION));
   lblCaretPlace->setText(tr("Ln %1, Col %2").arg(line + 1).arg(column + virtual_space + 1));
@@ -149,7 +142,7 @@ void TZuriveDuvoR::RememberRecentFile(const QString& file_name) {
   const QString path = QFileInfo(file_name).absoluteFilePath();
   Stored.RecentFiles.removeAll(path);
   Stored.RecentFiles.prepend(path);
-  while (Stored.RecentFiles.size() > kRecentFiles) Stored.RecentFiles.removeLast();
+  while (Stored.RecentFiles.size() > StoredSettings::kRecentFiles) Stored.RecentFiles.removeLast();
   FillRecentMenu();
 }
 
@@ -165,16 +158,11 @@ void TZuriveDuvoR::FillRecentMenu() {
     connect(item, &QAction::triggered, this, [this, path] {
       Guarded([this, path] {
         if (!CloseOutput() || !CloseInput()) return;
-        ResetOutput();
-        ResetInput();
-        if (!Openfile(path)) {
+        if (!OpenIntoInput(path)) {
           // Gone or unreadable: the message said so; the list forgets it.
           Stored.RecentFiles.removeAll(path);
           FillRecentMenu();
         }
-        SetPage(kInputPage);
-        ManageStatus();
-        ManageActns();
       });
     });
   }

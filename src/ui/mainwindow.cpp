@@ -131,12 +131,8 @@ TZuriveDuvoR::TZuriveDuvoR(UiPrompter& prompter, const QString& program_folder, 
         return s;
       },
       this);
-  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-    if (menu->title() == tr("&Tools")) {
-      menu->addSeparator();
-      menu->addAction(LiveCheck->ToggleAction());
-    }
-  }
+  ToolsMenu->addSeparator();
+  ToolsMenu->addAction(LiveCheck->ToggleAction());
   SetPage(kInputPage);
   ResetInput();
   ResetOutput();
@@ -168,7 +164,10 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
   editor->setMarginType(0, QsciScintilla::NumberMargin);
   editor->setMarginLineNumbers(0, true);
   FitLineNumbers(editor);
-  connect(editor, &QsciScintilla::linesChanged, this, [this, editor] { FitLineNumbers(editor); });
+  // Measured again only when the last line number gains or loses a digit.
+  connect(editor, &QsciScintilla::linesChanged, this, [this, editor] {
+    if (LineNumberDigits(editor) != margin_digits_.value(editor, 0)) FitLineNumbers(editor);
+  });
   // Room for the measures of the many short pieces a minified sheet's line
   // is drawn in: a change to the line measures only the pieces it touched.
   editor->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 65536UL);
@@ -186,11 +185,16 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
   editor->viewport()->installEventFilter(this);
 }
 
+// Five digits at least, as many as the last line number needs.
+int TZuriveDuvoR::LineNumberDigits(const QsciScintilla* editor) {
+  return std::max(5, static_cast<int>(QString::number(std::max(editor->lines(), 1)).size()));
+}
+
 void TZuriveDuvoR::FitLineNumbers(QsciScintilla* editor) {
-  // Five digits at least, as many as the last line number needs, in the
-  // margin's font as it is now, and room on both sides that Scintilla keeps
-  // around the number: the last digit is never cut off.
-  const int digits = std::max(5, static_cast<int>(QString::number(std::max(editor->lines(), 1)).size()));
+  // The digits in the margin's font as it is now, and room on both sides
+  // that Scintilla keeps around the number: the last digit is never cut off.
+  const int digits = LineNumberDigits(editor);
+  margin_digits_[editor] = digits;
   const QByteArray zeros(digits, '0');
   const int width = static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
                                                            QsciScintillaBase::STYLE_LINENUMBER, zeros.constData())) +

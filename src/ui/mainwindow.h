@@ -88,6 +88,10 @@ class TZuriveDuvoR : public QMainWindow {
 
   // The documents.
   bool Openfile(const QString& file_name);
+  // A file into the Input after both documents were closed: the Output
+  // emptied, the Input page shown, the status and actions brought up to date.
+  // False when the file could not be opened (the user was told why).
+  bool OpenIntoInput(const QString& file_name);
   void LoadDoc(const QString& file_name, bool modified, TextEncoding encoding, const QString& text);
   bool CreateNewFile(const QString& extension);
   void ResetInput();
@@ -199,7 +203,11 @@ class TZuriveDuvoR : public QMainWindow {
   void UpdateStatusBar();
   // File > Recent Files: the last ten files opened or saved in the Input,
   // the latest first.
-  QMenu* RecentMenu;
+  QMenu* RecentMenu = nullptr;
+  // The menus later parts of the window add to, kept as they are made.
+  QMenu* FileMenu = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* ToolsMenu = nullptr;
   void RememberRecentFile(const QString& file_name);
   // F6: the focus to the next of the editor in front, the options panel and
   // the results list (while it is shown).
@@ -254,6 +262,7 @@ class TZuriveDuvoR : public QMainWindow {
   void ConfigureEditor(QsciScintilla* editor, int tab_width);
   // The line number margin as wide as the document's line count needs.
   void FitLineNumbers(QsciScintilla* editor);
+  static int LineNumberDigits(const QsciScintilla* editor);
   void ColourEditor(QsciScintilla* editor);
   QsciScintilla* EditorOf(int page) const;
   void SetPage(int page);
@@ -295,6 +304,7 @@ class TZuriveDuvoR : public QMainWindow {
   QString program_folder_;
   bool shown_ = false;
   QHash<const QsciScintilla*, int> margin_widths_;  // each line number margin's width in pixels
+  QHash<const QsciScintilla*, int> margin_digits_;  // and the digits it was measured for
 };
 
 }  // namespace stylora

@@ -69,11 +69,10 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
         ParseBaselineTarget(s.value(QLatin1String("CssBaseline")).toString().toStdString(), target)) {
       values.CssBaseline = QString::fromStdString(BaselineTargetText(target));
     }
-    // Newer still, and read the same way: only a name Compress knows.
+    // Newer still: the options panel's chooser decides what it knows, and
+    // shows All for anything else.
     if (const QString browsers = s.value(QLatin1String("CompressBrowsers")).toString().trimmed().toLower();
-        browsers == QLatin1String("all") || browsers == QLatin1String("widely") ||
-        browsers == QLatin1String("newly") ||
-        (browsers.size() == 4 && browsers.toInt() >= 2015)) {
+        !browsers.isEmpty()) {
       values.CompressBrowsers = browsers;
     }
     if (const QVariant offer = s.value(QLatin1String("OfferFormatOneLine")); offer.isValid()) {
@@ -82,7 +81,7 @@ StoredPlacement ReadStoredSettings(const QSettings& s, StoredSettings& values, Q
       if (ok) values.OfferFormatOneLine = n != 0;
     }
     if (const QVariant recent = s.value(QLatin1String("RecentFiles")); recent.canConvert<QStringList>())
-      values.RecentFiles = recent.toStringList().mid(0, 10);
+      values.RecentFiles = recent.toStringList().mid(0, StoredSettings::kRecentFiles);
     values.LaunchTimes = ReadInt(s, "LaunchTimes", values.LaunchTimes);
     values.Maximized = ReadBool(s, "Maximized", values.Maximized);
     if (values.Maximized) {

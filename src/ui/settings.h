@@ -32,6 +32,7 @@ struct StoredSettings {
   bool OfferFormatOneLine = true;
   // The files last opened or saved in the Input, the latest first.
   QStringList RecentFiles;
+  static constexpr int kRecentFiles = 10;  // how many File > Recent Files keeps
 };
 
 // How far the reading got with the window: not at all (it stopped before),
