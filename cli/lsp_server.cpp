@@ -9,6 +9,7 @@
 #include "live/assist.h"
 #include "live/formatting.h"
 #include "project/projectfile.h"
+#include "report.h"
 #include "text/ascii.h"
 #include "usage.h"
 
@@ -42,13 +43,26 @@ json ToJson(const live::LspPosition& p) { return {{"line", p.line}, {"character"
 json ToJson(const live::LspRange& r) { return {{"start", ToJson(r.start)}, {"end", ToJson(r.end)}}; }
 json ToJson(const live::TextEdit& e) { return {{"range", ToJson(e.range)}, {"newText", e.newText}}; }
 
-json ToJson(const live::Diagnostic& d) {
+// `rules_page`: the address of the rules' help page, or empty when there is
+// none to link to.
+json ToJson(const live::Diagnostic& d, const std::string& rules_page) {
   json out = {{"range", ToJson(d.range)},
               {"severity", static_cast<int>(d.severity)},
               {"source", "stylora"},
               {"message", d.message}};
   if (!d.rule.empty()) out["code"] = d.rule;
+  if (!d.rule.empty() && !rules_page.empty()) out["codeDescription"] = {{"href", rules_page + '#' + d.rule}};
   return out;
+}
+
+// The help page of the rules, in the program's help folder beside its
+// definitions (written there by the build and installed with the program).
+std::string RulesPageUri(const std::string& defs) {
+  std::error_code failed;
+  const std::filesystem::path page =
+      std::filesystem::weakly_canonical(std::filesystem::path(defs) / ".." / "help" / "rules.html", failed);
+  if (failed || !std::filesystem::is_regular_file(page, failed)) return {};
+  return UriOf(page.string());
 }
 
 int KindOf(live::CompletionItem::Kind k) {
@@ -105,6 +119,7 @@ std::string PathOfUri(std::string_view uri) {
 LspServer::LspServer(Send send, std::string defs_folder) : send_(std::move(send)), defs_(std::move(defs_folder)) {
   if (!defs_.empty() && defs_.back() != '/') defs_ += '/';
   specs_ = ReadSpecList(defs_);
+  rules_page_ = RulesPageUri(defs_);
 }
 
 void LspServer::Out(const json& message) {
@@ -357,7 +372,7 @@ const std::vector<live::Diagnostic>& LspServer::Checked(Document& doc) {
 
 void LspServer::Publish(const std::string& uri, Document& doc) {
   json list = json::array();
-  for (const live::Diagnostic& d : Checked(doc)) list.push_back(ToJson(d));
+  for (const live::Diagnostic& d : Checked(doc)) list.push_back(ToJson(d, rules_page_));
   Out({{"jsonrpc", "2.0"},
        {"method", "textDocument/publishDiagnostics"},
        {"params", {{"uri", uri}, {"version", doc.version}, {"diagnostics", std::move(list)}}}});
@@ -417,7 +432,7 @@ json LspServer::CodeActions(const json& params) {
     actions.push_back({{"title", d->fix->title},
                        {"kind", "quickfix"},
                        {"isPreferred", true},
-                       {"diagnostics", json::array({ToJson(*d)})},
+                       {"diagnostics", json::array({ToJson(*d, rules_page_)})},
                        {"edit", {{"changes", {{uri, json::array({ToJson(d->fix->edit)})}}}}}});
   }
   return actions;

@@ -72,6 +72,7 @@ class LspServer {
 
   Send send_;
   std::string defs_;
+  std::string rules_page_;  // file: address of the rules' help page; empty without one
   std::vector<std::string> specs_;
   std::map<std::string, Document> docs_;
   std::set<std::string> dirty_;

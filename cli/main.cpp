@@ -17,6 +17,7 @@
 #include "check_command.h"
 #include "format_command.h"
 #include "lsp_command.h"
+#include "rules_command.h"
 #include "text/textfiles.h"
 #include "w3c_command.h"
 
@@ -73,6 +74,7 @@ constexpr const char* kUsage =
     "  compress  compress them with the options of cssdefs/csscompress.ini\n"
     "  w3c       have the W3C CSS validation service check them\n"
     "  lsp       a language server for editors (diagnostics, completion, hover, fixes, formatting)\n"
+    "  rules     the rule names of check's messages, with what each reports\n"
     "run 'stylora-cli <command> --help' for the options of a command,\n"
     "'stylora-cli --version' for the version\n";
 
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
     if (command == "compress") return stylora::cli::RunFormat(args, true);
     if (command == "w3c") return stylora::cli::RunW3c(args);
     if (command == "lsp") return stylora::cli::RunLsp(args);
+    if (command == "rules") return stylora::cli::RunRules(args);
     if (command == "--version" || command == "-V") {
       std::cout << "stylora-cli " STYLORA_VERSION "\n";
       return 0;

@@ -192,11 +192,6 @@ void PrintJson(const std::vector<FileReport>& reports, const std::string& spec) 
   std::cout << "\n]\n";
 }
 
-namespace {
-
-// A file name as a relative URI reference (RFC 3986): unreserved characters
-// and "/" as they are, every other byte percent-encoded; an absolute name
-// becomes a file: URI.
 std::string UriOf(std::string_view name) {
   std::string out = name.starts_with('/') ? "file://" : "";
   for (const char ch : name) {
@@ -212,6 +207,8 @@ std::string UriOf(std::string_view name) {
   }
   return out;
 }
+
+namespace {
 
 std::string_view DescriptionOf(std::string_view rule) {
   for (const auto& r : KnownRules()) {

@@ -72,6 +72,11 @@ void ReportNoContent(FileReport& report, bool json);
 // against where a report names no level of its own.
 void PrintJson(const std::vector<FileReport>& reports, const std::string& spec);
 
+// A file name as a relative URI reference (RFC 3986): unreserved characters
+// and "/" as they are, every other byte percent-encoded; an absolute name
+// becomes a file: URI.
+std::string UriOf(std::string_view name);
+
 // A SARIF 2.1.0 log of one run: every rule met, and a result per message
 // that has a rule.
 void PrintSarif(const std::vector<FileReport>& reports);

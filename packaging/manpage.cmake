@@ -1,7 +1,7 @@
 # Writes the man page and the bash completion of stylora-cli from the
 # program's own --help texts, so that neither can disagree with it.
 #   cmake -DCLI=path/to/stylora-cli -DVERSION=x.y -DMAN=out.1 -DCOMPLETION=out -P manpage.cmake
-set(commands check format compress w3c lsp)
+set(commands check format compress w3c lsp rules)
 
 function(help_of out)
   execute_process(COMMAND ${CLI} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
@@ -43,6 +43,8 @@ foreach(command IN LISTS commands)
   list(JOIN options " " options)
   string(APPEND completion_cases "    ${command}) options=\"${options}\" ;;\n")
 endforeach()
+help_of(rules rules)
+roff_literal(rules_roff "${rules}")
 string(APPEND page ".SH PROJECT FILE
 A file named
 .B .stylora.toml
@@ -60,6 +62,9 @@ Disable comments in a sheet silence rules by name:
 .B \"/* stylora\\-disable RULE */\"
 up to
 .BR \"/* stylora\\-enable RULE */\" .
+.SH RULES
+.nf
+${rules_roff}.fi
 .SH EXIT STATUS
 0: no file has an error; 1: a file has an error (or the formatting engine failed on one);
 2: a usage error, an unreadable file, a bad project file, or nothing was checked.

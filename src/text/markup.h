@@ -43,4 +43,7 @@ bool FindMarkupBlock(std::string_view text, int start, std::string_view name, TM
 // spaces, so that positions in the content stay positions in the page.
 void BlankStyleWrappers(std::string& content);
 
+// Text for HTML: & < > and " written as character references.
+std::string HtmlEscaped(std::string_view text);
+
 }  // namespace stylora

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "project/rules.h"
 #include "temp_folder.h"
 
 namespace {
@@ -228,12 +229,30 @@ TEST_F(Cli, UsageErrorsAreOneLine) {
        "stylora-cli format: unknown option Zebra (stylora-cli format --list-options lists them); see stylora-cli "
        "format --help\n"},
       {"frobnicate", "stylora-cli: unknown command frobnicate; see stylora-cli --help\n"},
+      {"rules --json", "stylora-cli rules: unknown argument --json; see stylora-cli rules --help\n"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
   }
+}
+
+// The names a project file and the disable comments take: every rule, once
+// a line with what it reports, and the help page a section with each as id.
+TEST_F(Cli, RulesListsEveryRuleName) {
+  const Result text = Run("rules");
+  const Result html = Run("rules --html");
+  ASSERT_EQ(text.status, 0);
+  ASSERT_EQ(html.status, 0);
+  const std::string lines = '\n' + text.out;
+  for (const stylora::RuleInfo& rule : stylora::KnownRules()) {
+    const std::string name(rule.name);
+    EXPECT_NE(lines.find('\n' + name + ' '), std::string::npos) << name;
+    EXPECT_NE(html.out.find("<h2 id=\"" + name + "\">"), std::string::npos) << name;
+  }
+  // Text meant for the page, not markup: the IE hack's backslash and star stay.
+  EXPECT_NE(html.out.find("(*zoom, _height, \\9)"), std::string::npos);
 }
 
 TEST_F(Cli, FormatListsItsOptions) {

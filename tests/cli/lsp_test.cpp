@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -81,12 +82,14 @@ const json* Item(const json& completion, const std::string& label) {
 
 class Lsp : public TempFolderTest {
  protected:
+  // The source's definitions, which have no help folder beside them.
+  std::string defs_option_ = "--defs '" + kDefs + "'";
   std::string Uri(const std::string& name) const { return "file://" + dir_ + name; }
 
   // Runs the server over `input` (frames already made, or raw bytes).
   Session Run(const std::string& input) {
     const std::string in = Write("stdin.bin", input);
-    const std::string cmd = std::string("'") + STYLORA_CLI + "' lsp --defs '" + kDefs + "' <'" + in + "' >'" + dir_ +
+    const std::string cmd = std::string("'") + STYLORA_CLI + "' lsp " + defs_option_ + " <'" + in + "' >'" + dir_ +
                             "out.bin' 2>'" + dir_ + "err.txt'";
     Session s;
     const int raw = std::system(cmd.c_str());
@@ -194,6 +197,32 @@ TEST_F(Lsp, AnswersEveryCapabilityOnOneSheet) {
   EXPECT_EQ((*formatted)["result"][0]["range"], Range(0, 0, 6, 0));
 
   EXPECT_TRUE((*s.Answer(7))["result"].is_null());
+}
+
+// The program's own definitions have the help folder beside them: each
+// diagnostic links to its rule's section of the rules page; definitions
+// elsewhere link nowhere rather than to a page that is not there.
+TEST_F(Lsp, DiagnosticsLinkToTheirRule) {
+  const std::string uri = Uri("site.css");
+  const std::vector<json> script{
+      Initialize(),
+      Note("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "css"}, {"version", 1}, {"text", kSheet}}}}),
+      Req(2, "shutdown"),
+      Note("exit"),
+  };
+  const Session elsewhere = Run(script);
+  const json* plain = WithCode(*elsewhere.Diagnostics(uri), "unknown-property");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->contains("codeDescription")) << plain->dump();
+
+  defs_option_.clear();
+  const Session own = Run(script);
+  const json* linked = WithCode(*own.Diagnostics(uri), "unknown-property");
+  ASSERT_NE(linked, nullptr);
+  const std::string href = (*linked)["codeDescription"]["href"];
+  const std::string page = std::filesystem::path(STYLORA_CLI).parent_path() / "help" / "rules.html";
+  EXPECT_EQ(href, "file://" + page + "#unknown-property");
+  EXPECT_NE(Slurp(page).find("<h2 id=\"unknown-property\">"), std::string::npos);
 }
 
 TEST_F(Lsp, FollowsIncrementalAndFullChanges) {
