@@ -369,12 +369,12 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
 }
 
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
-                                        const ValueRules& rules) {
+                                        const ValueRules& rules, bool substitution) {
   if (b >= e || IsCustomProperty(name) || name == "unicode-range") return std::nullopt;
   // With var(), env() or attr() the value is read only once they are
   // substituted, so what a token stands for is not known here: only the
   // spelling of numbers, which reads the same anywhere, may change.
-  const bool late = HoldsSubstitution(sheet, b, e);
+  const bool late = substitution;
   const bool colors = !late && rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
   const bool zeroLengths = !late && rules.minimize && UnitlessZeroLength(name);
   const bool box = !late && rules.minimize &&

@@ -29,10 +29,11 @@ void IndexColorNames(ValueRules& rules);
 
 // The new text of the value tokens [b, e) of the declaration `name` (lower
 // case), or nothing when the value stays as it is. In values that hold
-// var(), env() or attr() only the spelling of numbers changes: what the
-// other tokens stand for is known only after substitution.
+// var(), env() or attr() (`substitution`, as HoldsSubstitution tells) only
+// the spelling of numbers changes: what the other tokens stand for is known
+// only after substitution.
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
-                                        const ValueRules& rules);
+                                        const ValueRules& rules, bool substitution);
 
 // A numeric token split into sign, integer digits, fraction digits, the
 // exponent flag and the unit (or "%").
