@@ -10,7 +10,6 @@ packages=(
   libgtest-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
   libcurl4-openssl-dev libtomlplusplus-dev nlohmann-json3-dev
-  libmimalloc-dev
 )
 # The fuzzers want clang with its sanitizer and libFuzzer runtimes.
 if [ "${1:-}" = "--fuzz" ]; then
