@@ -22,7 +22,6 @@ bool IsLengthUnit(std::string_view lowerUnit) {
   return std::find(kUnits.begin(), kUnits.end(), lowerUnit) != kUnits.end();
 }
 
-
 bool IsZero(const NumberParts& p) {
   auto zeros = [](std::string_view d) { return std::all_of(d.begin(), d.end(), [](char c) { return c == '0'; }); };
   return zeros(p.whole) && zeros(p.fraction);
@@ -187,12 +186,16 @@ NumberScan ScanNumbers(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLeng
   for (uint32_t i = b; i < e && (numbers || calcs); ++i) {
     const Token& t = sheet.tokens[i];
     if (t.kind == Tok::Function) {
-      if (calcs && EqualsLower(TokenText(sheet.text, t), "calc(")) found.calc = true, calcs = false;
+      if (calcs && EqualsLower(TokenText(sheet.text, t), "calc(")) {
+        found.calc = true;
+        calcs = false;
+      }
       continue;
     }
     if (!numbers) continue;
     if (t.kind == Tok::String && t.escaped) {
-      found.shorten = true, numbers = false;
+      found.shorten = true;
+      numbers = false;
       continue;
     }
     if (t.kind != Tok::Number && t.kind != Tok::Percentage && t.kind != Tok::Dimension) continue;
@@ -200,7 +203,8 @@ NumberScan ScanNumbers(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLeng
     if (p.exponent) continue;
     if ((!p.whole.empty() && p.whole[0] == '0' && (p.whole.size() > 1 || !p.fraction.empty())) ||
         (!p.fraction.empty() && p.fraction.back() == '0') || (zeroLengths && t.kind == Tok::Dimension && IsZero(p))) {
-      found.shorten = true, numbers = false;
+      found.shorten = true;
+      numbers = false;
     }
   }
   return found;
