@@ -85,7 +85,7 @@ int FilePositions::Offset(int pos) const {
   return file_offset;
 }
 
-Document ReadDocument(const std::string& name) {
+Document ReadDocument(const std::string& name, bool file_positions) {
   Document doc;
   doc.name = name;
   std::string raw = name == "-" ? ReadDescriptorText(STDIN_FILENO, "standard input") : ReadFileText(name);
@@ -100,13 +100,15 @@ Document ReadDocument(const std::string& name) {
     raw.shrink_to_fit();
     // The line breaks of the file are those of its text: in UTF-16 a CR is two bytes.
     doc.line_break_style = LineBreakStyleOf(text);
-    doc.file_line_starts = FileLineStarts(text, doc.encoding);
+    if (file_positions) doc.file_line_starts = FileLineStarts(text, doc.encoding);
     text += "\r\n";  // the added line break, once in UTF-8
   } else {
     doc.line_break_style = LineBreakStyleOf(raw);
     raw += "\r\n";
     text = DecodeToUtf8(raw, doc.encoding);
-    doc.file_line_starts = FileLineStarts(std::string_view(text).substr(0, text.size() - 2), doc.encoding);
+    if (file_positions) {
+      doc.file_line_starts = FileLineStarts(std::string_view(text).substr(0, text.size() - 2), doc.encoding);
+    }
   }
   doc.text = NormalizeLineBreaks(text);
   const size_t dot = name.rfind('.');

@@ -45,7 +45,8 @@ class FilePositions {
 };
 
 // Reads FILE, or standard input for "-". Throws std::system_error when it
-// cannot be read.
-Document ReadDocument(const std::string& name);
+// cannot be read. Without `file_positions` the file's line starts are not
+// counted (nothing then maps a place back into the file).
+Document ReadDocument(const std::string& name, bool file_positions = true);
 
 }  // namespace stylora::cli

@@ -363,7 +363,7 @@ namespace {
 int FormatFile(Request& r, FormatBridge& bridge, const std::string& file, const char* command) {
   Document doc;
   try {
-    doc = ReadDocument(file);
+    doc = ReadDocument(file, /*file_positions=*/false);  // the engine's messages name lines and columns
   } catch (const std::bad_alloc&) {
     throw;  // "out of memory", not "cannot read"
   } catch (const std::exception& e) {

@@ -17,7 +17,6 @@ inline std::string AsciiLower(std::string_view s) {
   return r;
 }
 
-// Case-insensitive equality with a word already in lower case.
 // Whether `s` holds a letter A to Z, looked for eight bytes at a time.
 inline bool HasAsciiUpper(std::string_view s) {
   constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL, kHigh = 0x8080808080808080ULL;
@@ -36,6 +35,7 @@ inline bool HasAsciiUpper(std::string_view s) {
   return false;
 }
 
+// Case-insensitive equality with a word already in lower case.
 inline bool EqualsLower(std::string_view s, std::string_view lower) {
   if (s.size() != lower.size()) return false;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -208,8 +208,8 @@ class Optimizer {
   const Target& target_;
   bool everyBrowser_;  // the target is every browser, the oldest too
   ValueRules rules_;
-  std::unordered_map<size_t, size_t> joinedInto_;
-  mutable std::unordered_set<std::string> lowered_;  // names written in capitals, lowered  // dropped rule to the rule that took its selectors
+  std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
+  mutable std::unordered_set<std::string> lowered_;  // names written in capitals, lowered
 };
 
 }  // namespace cssformat::opt

@@ -79,6 +79,9 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
     std::unordered_set<std::string> normal, important;
   };
   // Most blocks name each property once: nothing to look at then.
+  if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::Declaration; }) < 2) {
+    return;
+  }
   std::vector<std::string_view> names;
   std::vector<std::string> buffers;  // resized, not sized at construction: GCC 12 warns falsely on that
   buffers.resize(items.size());

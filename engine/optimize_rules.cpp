@@ -55,7 +55,7 @@ std::string Optimizer::ConditionKey(const Node& n) const {
 // items that grew.
 template <typename Same>
 std::vector<size_t> Optimizer::MergeAdjacent(std::vector<Node>& items, Same same) {
-  std::vector<bool> drop(items.size(), false);
+  std::vector<bool> drop;  // made at the first join: most lists have none
   std::vector<size_t> grown;
   size_t removed = 0;
   size_t k = 0;
@@ -67,6 +67,7 @@ std::vector<size_t> Optimizer::MergeAdjacent(std::vector<Node>& items, Same same
       if (m >= items.size() || !same(items[k], items[m])) break;
       for (Node& c : items[m].children) items[k].children.push_back(std::move(c));
       items[m].children.clear();
+      if (drop.empty()) drop.assign(items.size(), false);
       drop[m] = true;
       ++removed;
       ++m;
@@ -221,6 +222,10 @@ std::string Optimizer::DeclarationKey(const Node& n) const {
 // with both selector lists, where nothing between them sets an
 // overlapping property and both lists are safe to join.
 void Optimizer::MergeSameDeclarations(std::vector<Node>& items) {
+  // A join needs two rules; a rule's own declarations hold none.
+  if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::StyleRule; }) < 2) {
+    return;
+  }
   std::unordered_map<size_t, Join> joins;
   std::vector<bool> drop(items.size(), false);
   if (!FindJoins(items, joins, drop)) return;

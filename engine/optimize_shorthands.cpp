@@ -384,21 +384,24 @@ bool Optimizer::Shorthands(std::vector<Node>& items, Owner owner) {
                                   "background-origin", "background-clip"},
                                  {},
                                  Background};
-  std::vector<std::string> present;
+  // Only these families have shorthands to make; the names are copied only
+  // for a block that holds one.
   std::string buffer;
-  for (const Node& n : items) {
-    if (n.kind == NodeKind::Declaration) present.emplace_back(NameView(n, buffer));
-  }
-  // Only these families have shorthands to make.
-  const bool candidates = std::any_of(present.begin(), present.end(), [](const std::string& n) {
+  const bool candidates = std::any_of(items.begin(), items.end(), [&](const Node& n) {
+    if (n.kind != NodeKind::Declaration) return false;
+    const std::string_view name = NameView(n, buffer);
     static constexpr std::string_view kStarts[] = {"margin-", "padding-", "border-", "outline-", "list-style-",
                                                    "font-", "background-"};
     for (std::string_view p : kStarts) {
-      if (n.compare(0, p.size(), p) == 0) return true;
+      if (name.substr(0, p.size()) == p) return true;
     }
     return false;
   });
   if (!candidates) return false;
+  std::vector<std::string> present;
+  for (const Node& n : items) {
+    if (n.kind == NodeKind::Declaration) present.emplace_back(NameView(n, buffer));
+  }
   bool made = false;
   auto Combine = [&](std::vector<Node>& list, Owner o, const Group& g) {
     made |= this->Combine(list, o, g, present);

@@ -33,7 +33,7 @@ void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
     if (n.kind != NodeKind::Declaration || n.custom || n.rawValue) continue;
     const Decl d = Read(n, owner);
     if (d.opaque) continue;
-    const auto value = RewriteValue(s_, d.name, d.vb, d.ve, rules_);
+    const auto value = RewriteValue(s_, d.name, d.vb, d.ve, rules_, d.substitution);
     if (!value) continue;
     std::string text = *value;
     if (d.ve < n.valueEnd) text += Span(d.ve, n.valueEnd);  // " !important" as written

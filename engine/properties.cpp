@@ -46,11 +46,7 @@ constexpr uint32_t ExtraLengthsOf() {
 constexpr uint32_t kExtraInitials = ExtraInitialsOf();
 constexpr uint32_t kExtraLengths = ExtraLengthsOf();
 
-std::string_view FirstWord(std::string_view base) {
-  size_t k = 0;
-  while (k < base.size() && base[k] != '-') ++k;
-  return base.substr(0, k);
-}
+std::string_view FirstWord(std::string_view base) { return base.substr(0, base.find('-')); }
 
 // "place-*", "align-*" and "justify-*" share longhands.
 std::string_view Family(std::string_view word) {
@@ -84,14 +80,8 @@ bool SharesFamily(std::string_view a, std::string_view b) {
 }
 
 bool PlainName(std::string_view s) {
-  if (s.empty()) return false;
-  for (const char c : s) {
-    if ((c < 'a' || c > 'z') && c != '-') return false;
-  }
-  return true;
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
 }
-
-bool Custom(std::string_view name) { return name.size() >= 2 && name[0] == '-' && name[1] == '-'; }
 
 }  // namespace
 
@@ -107,7 +97,7 @@ std::string_view Unprefixed(std::string_view name) {
 
 bool Overlaps(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  if (Custom(a) || Custom(b)) return false;
+  if (IsCustomProperty(a) || IsCustomProperty(b)) return false;
   // Hacks such as "*zoom" or escaped names: nothing is known of them.
   if (!PlainName(a) || !PlainName(b)) return true;
   const std::string_view ba = Unprefixed(a), bb = Unprefixed(b);

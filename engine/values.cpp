@@ -12,7 +12,6 @@
 namespace cssformat {
 namespace {
 
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
@@ -21,35 +20,6 @@ bool IsLengthUnit(std::string_view lowerUnit) {
   static constexpr std::array<std::string_view, 15> kUnits = {
       "px", "em", "rem", "ex", "ch", "cm", "mm", "in", "pt", "pc", "q", "vw", "vh", "vmin", "vmax"};
   return std::find(kUnits.begin(), kUnits.end(), lowerUnit) != kUnits.end();
-}
-
-// Splits a numeric token into sign, integer digits, fraction digits, the
-// exponent flag and the unit (or "%").
-struct NumberParts {
-  std::string_view sign, whole, fraction, unit;
-  bool exponent = false;
-};
-
-NumberParts SplitNumber(std::string_view s) {
-  NumberParts p;
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  p.sign = s.substr(0, i);
-  const size_t w = i;
-  while (i < s.size() && IsDigit(s[i])) ++i;
-  p.whole = s.substr(w, i - w);
-  if (i + 1 < s.size() && s[i] == '.' && IsDigit(s[i + 1])) {
-    const size_t f = ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i;
-    p.fraction = s.substr(f, i - f);
-  }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && IsDigit(s[j])) p.exponent = true;
-  }
-  p.unit = s.substr(i);
-  return p;
 }
 
 bool IsZero(const NumberParts& p) {
@@ -202,34 +172,46 @@ std::optional<std::string> CollapseBox(std::string_view text) {
   return std::string(parts[0]);
 }
 
-// True when a number in [b, e) has a zero to lose or, where `zeroLengths`,
-// a zero length with a unit, or a string has escapes.
-bool HoldsNumberToShorten(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLengths) {
-  for (uint32_t i = b; i < e; ++i) {
+// What one look over the value tokens [b, e) finds: where `numbers`, a
+// number with a zero to lose or, where `zeroLengths`, a zero length with a
+// unit, or a string with escapes (`shorten`); where `calcs`, a calc()
+// (`calc`).
+struct NumberScan {
+  bool shorten = false;
+  bool calc = false;
+};
+
+NumberScan ScanNumbers(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLengths, bool numbers, bool calcs) {
+  NumberScan found;
+  for (uint32_t i = b; i < e && (numbers || calcs); ++i) {
     const Token& t = sheet.tokens[i];
-    if (t.kind == Tok::String && t.escaped) return true;
+    if (t.kind == Tok::Function) {
+      if (calcs && EqualsLower(TokenText(sheet.text, t), "calc(")) {
+        found.calc = true;
+        calcs = false;
+      }
+      continue;
+    }
+    if (!numbers) continue;
+    if (t.kind == Tok::String && t.escaped) {
+      found.shorten = true;
+      numbers = false;
+      continue;
+    }
     if (t.kind != Tok::Number && t.kind != Tok::Percentage && t.kind != Tok::Dimension) continue;
     const NumberParts p = SplitNumber(TokenText(sheet.text, t));
     if (p.exponent) continue;
     if ((!p.whole.empty() && p.whole[0] == '0' && (p.whole.size() > 1 || !p.fraction.empty())) ||
         (!p.fraction.empty() && p.fraction.back() == '0') || (zeroLengths && t.kind == Tok::Dimension && IsZero(p))) {
-      return true;
+      found.shorten = true;
+      numbers = false;
     }
   }
-  return false;
+  return found;
 }
 
 // A quoted string with its hex escapes of printable ASCII written as the
 // characters ("\\002a" gives "*"); escapes of anything else stay as written.
-// Whether the range holds a calc().
-bool HoldsCalc(const Sheet& sheet, uint32_t b, uint32_t e) {
-  for (uint32_t i = b; i < e; ++i) {
-    const Token& t = sheet.tokens[i];
-    if (t.kind == Tok::Function && EqualsLower(TokenText(sheet.text, t), "calc(")) return true;
-  }
-  return false;
-}
-
 std::optional<std::string> PlainString(std::string_view s) {
   if (s.size() < 2 || s.find('\\') == std::string_view::npos) return std::nullopt;
   const char quote = s[0];
@@ -391,20 +373,23 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
 }
 
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
-                                        const ValueRules& rules) {
+                                        const ValueRules& rules, bool substitution) {
   if (b >= e || IsCustomProperty(name) || name == "unicode-range") return std::nullopt;
   // With var(), env() or attr() the value is read only once they are
   // substituted, so what a token stands for is not known here: only the
   // spelling of numbers, which reads the same anywhere, may change.
-  const bool late = HoldsSubstitution(sheet, b, e);
+  const bool late = substitution;
   const bool colors = !late && rules.colorFormat != ColorFormat::Unchanged && CarriesColor(name);
   const bool zeroLengths = !late && rules.minimize && UnitlessZeroLength(name);
   const bool box = !late && rules.minimize &&
                    (name == "margin" || name == "padding" || name == "border-width" || name == "border-style" ||
                     name == "border-color");
-  const bool calc = !late && rules.minimize && HoldsCalc(sheet, b, e);
-  if (!colors && !box && !calc && !(!late && rules.minimize && (name == "font-weight" || name == "flex")) &&
-      !(rules.minimize && HoldsNumberToShorten(sheet, b, e, zeroLengths))) {
+  const bool named = !late && rules.minimize && (name == "font-weight" || name == "flex");
+  // Numbers are looked at only where nothing else calls for a rewrite.
+  const NumberScan found = rules.minimize ? ScanNumbers(sheet, b, e, zeroLengths, !colors && !box && !named, !late)
+                                          : NumberScan{};
+  const bool calc = found.calc;
+  if (!colors && !box && !calc && !named && !found.shorten) {
     return std::nullopt;  // the common case, found without building anything
   }
   const bool unitless = name == "animation-iteration-count" || name == "line-height" || name == "opacity" ||

@@ -29,10 +29,40 @@ void IndexColorNames(ValueRules& rules);
 
 // The new text of the value tokens [b, e) of the declaration `name` (lower
 // case), or nothing when the value stays as it is. In values that hold
-// var(), env() or attr() only the spelling of numbers changes: what the
-// other tokens stand for is known only after substitution.
+// var(), env() or attr() (`substitution`, as HoldsSubstitution tells) only
+// the spelling of numbers changes: what the other tokens stand for is known
+// only after substitution.
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
-                                        const ValueRules& rules);
+                                        const ValueRules& rules, bool substitution);
+
+// A numeric token split into sign, integer digits, fraction digits, the
+// exponent flag and the unit (or "%").
+struct NumberParts {
+  std::string_view sign, whole, fraction, unit;
+  bool exponent = false;
+};
+inline NumberParts SplitNumber(std::string_view s) {
+  const auto digit = [&s](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  NumberParts p;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  p.sign = s.substr(0, i);
+  const size_t w = i;
+  while (digit(i)) ++i;
+  p.whole = s.substr(w, i - w);
+  if (i < s.size() && s[i] == '.' && digit(i + 1)) {
+    const size_t f = ++i;
+    while (digit(i)) ++i;
+    p.fraction = s.substr(f, i - f);
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    p.exponent = digit(j);
+  }
+  p.unit = s.substr(i);
+  return p;
+}
 
 // The number of a Number, Percentage or Dimension token without meaningless
 // zeros ("0.50em" gives ".5em"); the text itself when it has an exponent.

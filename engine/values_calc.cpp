@@ -39,36 +39,18 @@ bool Reduce(Quantity& q) {
 // "12.5" as 125/10, "3px" as 3 with unit "px"; nothing for an exponent or
 // more digits than an exact fraction keeps.
 std::optional<Quantity> ReadNumber(std::string_view s) {
+  const NumberParts p = SplitNumber(s);
+  if (p.exponent || (p.whole.empty() && p.fraction.empty()) || p.fraction.size() > 12) return std::nullopt;
   Quantity q;
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  bool digits = false, point = false;
-  int places = 0;
-  for (; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
+  for (const std::string_view digits : {p.whole, p.fraction}) {
+    for (const char c : digits) {
       if (q.num > kLargest / 10) return std::nullopt;
       q.num = q.num * 10 + (c - '0');
-      digits = true;
-      if (point) {
-        if (++places > 12) return std::nullopt;
-        q.den *= 10;
-      }
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
     }
   }
-  if (!digits) return std::nullopt;
-  const std::string_view unit = s.substr(i);
-  if (!unit.empty() && (unit[0] == 'e' || unit[0] == 'E') && unit.size() > 1 &&
-      ((unit[1] >= '0' && unit[1] <= '9') || unit[1] == '+' || unit[1] == '-')) {
-    return std::nullopt;  // an exponent
-  }
-  q.unit = AsciiLower(unit);
-  if (negative) q.num = -q.num;
+  for (size_t k = 0; k < p.fraction.size(); ++k) q.den *= 10;
+  q.unit = AsciiLower(p.unit);
+  if (p.sign == "-") q.num = -q.num;
   if (!Reduce(q)) return std::nullopt;
   return q;
 }

@@ -61,12 +61,30 @@ function compare(a, b) {
   return 0;
 }
 
+// A browser's support statement: one entry or a list of them.
+function asList(raw) {
+  return Array.isArray(raw) ? raw : [raw];
+}
+
+// Every support entry of a compat node, with its browser.
+function* supportEntries(compat) {
+  for (const [browser, raw] of Object.entries(compat.support)) {
+    for (const e of asList(raw)) yield [browser, e];
+  }
+}
+
+// The vendor-prefixed name under which support entry `e` of `key` is read
+// ("-webkit-" + key, or a prefixed alternative name), or null.
+function prefixedOf(key, e) {
+  if (e.prefix && !key.startsWith('-')) return e.prefix + key;
+  return (e.alternative_name ?? '').startsWith('-') ? e.alternative_name : null;
+}
+
 // The version from which `browser` supports the compat entry fully, or null.
 function supportedFrom(compat, browser) {
-  let entries = compat.support[browser];
+  const entries = compat.support[browser];
   if (entries === undefined) return null;
-  if (!Array.isArray(entries)) entries = [entries];
-  for (const e of entries) {
+  for (const e of asList(entries)) {
     if (e.flags || e.prefix || e.alternative_name || e.partial_implementation || e.version_removed) continue;
     return version(e.version_added);
   }
@@ -175,8 +193,7 @@ function generate() {
   for (const [name, data] of Object.entries(bcd.css.properties)) {
     const compat = data.__compat;
     if (name.startsWith('-') || !compat) continue;
-    const entries = Object.values(compat.support).flatMap((e) => (Array.isArray(e) ? e : [e]));
-    if (!entries.some((e) => e.prefix || (e.alternative_name ?? '').startsWith('-'))) continue;
+    if (![...supportEntries(compat)].some(([, e]) => prefixedOf(name, e) !== null)) continue;
     prefixed.push([name, maskOf((b, v) => {
       const from = supportedFrom(compat, b);
       return from !== null && compare(version(v), from) >= 0;
@@ -195,15 +212,10 @@ function generate() {
   for (const [name, data] of Object.entries(bcd.css.properties)) {
     const compat = data.__compat;
     if (!compat) continue;
-    for (const [b, raw] of Object.entries(compat.support)) {
-      for (const e of Array.isArray(raw) ? raw : [raw]) {
-        if (name.startsWith('-')) {
-          if (!e.prefix && !e.alternative_name) add(name, b, e);
-        } else if (e.prefix) {
-          add(e.prefix + name, b, e);
-        }
-        if ((e.alternative_name ?? '').startsWith('-')) add(e.alternative_name, b, e);
-      }
+    for (const [b, e] of supportEntries(compat)) {
+      if (name.startsWith('-') && !e.prefix && !e.alternative_name) add(name, b, e);
+      const other = prefixedOf(name, e);
+      if (other) add(other, b, e);
     }
   }
   const reads = (e, v) => {
@@ -222,15 +234,12 @@ function generate() {
   out.push('// CSSFORMAT_PREFIXED_VALUE(function or property:keyword, targets), by name');
   const values = new Map();
   const addValue = (name, b, e) => addEntry(values, name, b, e);
-  const prefixedOf = (key, e) => e.prefix ? e.prefix + key : ((e.alternative_name ?? '').startsWith('-') ? e.alternative_name : null);
   const walkTypes = (node, key) => {
     for (const [k, v] of Object.entries(node)) {
       if (k === '__compat') {
-        for (const [b, raw] of Object.entries(v.support)) {
-          for (const e of Array.isArray(raw) ? raw : [raw]) {
-            const name = prefixedOf(key, e);
-            if (name) addValue(`${name}(`, b, e);
-          }
+        for (const [b, e] of supportEntries(v)) {
+          const name = prefixedOf(key, e);
+          if (name) addValue(`${name}(`, b, e);
         }
       } else if (v && typeof v === 'object') {
         walkTypes(v, k);
@@ -241,11 +250,9 @@ function generate() {
   for (const [property, data] of Object.entries(bcd.css.properties)) {
     for (const [keyword, sub] of Object.entries(data)) {
       if (keyword === '__compat' || !sub.__compat) continue;
-      for (const [b, raw] of Object.entries(sub.__compat.support)) {
-        for (const e of Array.isArray(raw) ? raw : [raw]) {
-          const name = prefixedOf(keyword, e);
-          if (name) addValue(`${property}:${name}`, b, e);
-        }
+      for (const [b, e] of supportEntries(sub.__compat)) {
+        const name = prefixedOf(keyword, e);
+        if (name) addValue(`${property}:${name}`, b, e);
       }
     }
   }

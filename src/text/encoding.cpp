@@ -179,6 +179,12 @@ bool LooksLikeUtf8(std::string_view raw) {
   long long good = 0;
   long long bad = 0;
   for (size_t i = 0; i + 1 < raw.size(); ++i) {
+    // Eight ASCII bytes hold seven pairs that count nothing.
+    uint64_t chunk;
+    while (i + 8 <= raw.size() && (std::memcpy(&chunk, raw.data() + i, 8), (chunk & 0x8080808080808080ULL) == 0)) {
+      i += 7;
+    }
+    if (i + 1 >= raw.size()) break;
     const auto b = static_cast<unsigned char>(raw[i]);
     if ((b | static_cast<unsigned char>(raw[i + 1])) < 0x80) continue;  // two ASCII bytes count nothing
     const bool lead = (b & 0xC0) == 0xC0;

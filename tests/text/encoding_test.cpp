@@ -48,6 +48,16 @@ TEST(LooksLikeUtf8, CountsNeighbouringPairs) {
       {"two bad against one good", "a\x80 b\x80 \xC3\xA9", false},
       {"lead byte before ASCII is bad", "\xC3x\xC3x\xC3\xA9", false},
       {"continuation after continuation counts nothing", "\xE2\x82\xAC", true},
+      // Pairs that straddle the ends of long ASCII runs, at every offset.
+      {"pair right after eight ASCII bytes", "abcdefgh\xC3\xA9", true},
+      {"pair at the seventh byte", "abcdefg\xC3\xA9" "abcdefgh", true},
+      {"pair at the very end of a long run", std::string(23, 'a') + "\xC3\xA9", true},
+      {"bad leads after long runs outnumber the good pair",
+       "\xC3\xA9" + std::string(16, 'a') + "\xC3" "b" + std::string(8, 'c') + "\xC3" "z", false},
+      {"continuation after a long run is bad", std::string(15, 'a') + "\x80" + std::string(9, 'b') + "\xC3\xA9",
+       true},
+      {"two bad after long runs against one good",
+       std::string(9, 'a') + "\x80" + std::string(16, 'b') + "\x80" + std::string(8, 'c') + "\xC3\xA9", false},
   };
   for (const auto& c : cases) EXPECT_EQ(LooksLikeUtf8(c.raw), c.utf8) << c.name;
 }
