@@ -98,5 +98,41 @@ TEST(FindNextMatch, ReferenceOffsetsDirectionsAndCase) {
   }
 }
 
+// A whole word has no name character beside it; a hyphen joins a name.
+TEST(FindNextMatch, WholeWordsBothWaysAndEveryMatch) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* pattern;
+    bool match_case;
+    bool up;
+    int caret;
+    int found;                // the next match from the caret
+    std::vector<int> all;     // every match from the start
+  };
+  const Row rows[] = {
+      {"part of a hyphenated name", "background-color: red; color: red", "color", false, false, 0, 23, {23}},
+      {"up skips the part of a name", "color: x; border-color: y", "color", false, true, 25, 0, {0}},
+      {"digits and underscores join", "a1 a_ a", "a", false, false, 0, 6, {6}},
+      {"non-ASCII joins", "\xC3\xA9" "x x", "x", false, false, 0, 4, {4}},
+      {"at both ends of the text", "red", "RED", false, false, 0, 0, {0}},
+      {"with case", "Red red", "red", true, false, 0, 4, {4}},
+      {"punctuation around", "(red),red;", "red", false, false, 2, 6, {1, 6}},
+      {"none", "reddish redder", "red", false, false, 0, -1, {}},
+  };
+  for (const Row& row : rows) {
+    TFindRequest request{row.text, row.pattern, row.match_case, row.up, 0, 0, row.caret, true};
+    EXPECT_EQ(FindNextMatch(request), row.found) << row.name;
+    EXPECT_EQ(FindAllMatches(request), row.all) << row.name;
+  }
+  // Without the option: every occurrence, none overlapping.
+  TFindRequest anywhere{"aaaa a-a", "aa", false, false, 0, 0, 0, false};
+  EXPECT_EQ(FindAllMatches(anywhere), (std::vector<int>{0, 2}));
+  anywhere.pattern = "A";
+  EXPECT_EQ(FindAllMatches(anywhere), (std::vector<int>{0, 1, 2, 3, 5, 7}));
+  anywhere.pattern = "";
+  EXPECT_TRUE(FindAllMatches(anywhere).empty());
+}
+
 }  // namespace
 }  // namespace stylora
