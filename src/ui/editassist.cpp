@@ -63,12 +63,9 @@ void TZuriveDuvoR::FindNext(TFindAction action) {
       Search(Searched.text, Searched.up);
       return;
     case TFindAction::Replace:
-      Searched = LastSearch{fmFind->edFind->text(), fmFind->rbFindUp->isChecked()};
-      ReplaceNext();
-      return;
     case TFindAction::ReplaceAll:
       Searched = LastSearch{fmFind->edFind->text(), fmFind->rbFindUp->isChecked()};
-      ReplaceAll();
+      Replace(action == TFindAction::ReplaceAll);
       return;
   }
 }
@@ -98,6 +95,16 @@ std::string_view EditorText(QsciScintilla* editor) {
   return std::string_view(text, static_cast<size_t>(length));
 }
 
+// A search of the editor's whole text for `pattern`, from its start.
+TFindRequest RequestIn(QsciScintilla* editor, const QByteArray& pattern, bool match_case, bool whole_word) {
+  TFindRequest request;
+  request.text = EditorText(editor);
+  request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
+  request.match_case = match_case;
+  request.whole_word = whole_word;
+  return request;
+}
+
 }  // namespace
 
 void TZuriveDuvoR::ShowFindMessage(const QString& text) {
@@ -117,12 +124,8 @@ void TZuriveDuvoR::Search(const QString& what, bool up) {
   QsciScintilla* editor = GetEditor();
   const QByteArray pattern = what.toUtf8();
   if (pattern.isEmpty()) return;
-  TFindRequest request;
-  request.text = EditorText(editor);
+  TFindRequest request = RequestIn(editor, pattern, FindMatchCase, FindWholeWord);
   const int length = static_cast<int>(request.text.size());
-  request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
-  request.match_case = FindMatchCase;
-  request.whole_word = FindWholeWord;
   request.up = up;
   request.selection_start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
   request.selection_length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)) -
@@ -145,47 +148,30 @@ void TZuriveDuvoR::Search(const QString& what, bool up) {
   editor->SendScintilla(Sci::SCI_SCROLLRANGE, found, end);
 }
 
-void TZuriveDuvoR::ReplaceNext() {
+void TZuriveDuvoR::Replace(bool all) {
   QsciScintilla* editor = GetEditor();
   if (!editor->isEnabled() || editor->isReadOnly()) return;
   const QString what = fmFind->edFind->text();
   const QByteArray pattern = what.toUtf8();
   const QByteArray replacement = fmFind->edReplace->text().toUtf8();
   if (pattern.isEmpty()) return;
-  // The selection is replaced only when it is a match by the options: the
-  // search from its start finds it there, exactly as long.
-  const int start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
-  const int end = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND));
-  if (end - start == pattern.size()) {
-    TFindRequest request;
-    request.text = EditorText(editor);
-    request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
-    request.match_case = FindMatchCase;
-    request.whole_word = FindWholeWord;
+  TFindRequest request = RequestIn(editor, pattern, FindMatchCase, FindWholeWord);
+  if (!all) {
+    // The selection is replaced only when it is a match by the options: the
+    // search from its start finds it there, exactly as long.
+    const int start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+    const int end = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND));
     request.caret = start;
-    if (FindNextMatch(request) == start) {
+    if (end - start == pattern.size() && FindNextMatch(request) == start) {
       editor->SendScintilla(Sci::SCI_TARGETFROMSELECTION);
       editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(replacement.size()),
                             replacement.constData());
       // The new text selected: the next search starts beyond it either way.
       editor->SendScintilla(Sci::SCI_SETSEL, start, start + static_cast<int>(replacement.size()));
     }
+    Search(what, Searched.up);
+    return;
   }
-  Search(what, Searched.up);
-}
-
-void TZuriveDuvoR::ReplaceAll() {
-  QsciScintilla* editor = GetEditor();
-  if (!editor->isEnabled() || editor->isReadOnly()) return;
-  const QString what = fmFind->edFind->text();
-  const QByteArray pattern = what.toUtf8();
-  const QByteArray replacement = fmFind->edReplace->text().toUtf8();
-  if (pattern.isEmpty()) return;
-  TFindRequest request;
-  request.text = EditorText(editor);
-  request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
-  request.match_case = FindMatchCase;
-  request.whole_word = FindWholeWord;
   const std::vector<int> matches = FindAllMatches(request);
   if (matches.empty()) {
     ShowFindMessage(QString::fromLatin1(msg::kCannotFind).arg(what));

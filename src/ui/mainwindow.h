@@ -243,8 +243,8 @@ class TZuriveDuvoR : public QMainWindow {
   void TakeFindOptions();
   // A message above the dialog while it is open, the focus given back to it.
   void ShowFindMessage(const QString& text);
-  void ReplaceNext();
-  void ReplaceAll();
+  // Replace, or Replace All.
+  void Replace(bool all);
 
  protected:
   void showEvent(QShowEvent* event) override;
