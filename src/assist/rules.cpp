@@ -217,7 +217,7 @@ struct TRuleSet::Tables {
     bool on = false;
     std::array<uint8_t, 256> role{};
     int normal = 0, style = 0, value = 0, media = 0;
-    int bracket = 0, symbol = 0, media_token = 0;
+    int bracket = 0, symbol = 0;
   };
   Nesting nesting;
 
@@ -389,9 +389,8 @@ void TRuleSet::Read() {
   nest.media = StateIndex("scssmedia");
   nest.bracket = TokenIndex("tcssbracket");
   nest.symbol = TokenIndex("tcsssymbol");
-  nest.media_token = TokenIndex("tcssmedia");
   nest.on = states_.size() <= kRuleStates && std::min({nest.normal, nest.style, nest.value, nest.media, nest.bracket,
-                                                       nest.symbol, nest.media_token}) >= 0;
+                                                       nest.symbol}) >= 0;
   if (!nest.on) return;
   for (size_t i = 0; i < states_.size(); ++i)
     if (StartsWith(states_[i], "scss")) nest.role[i] = Tables::Nesting::kSheet;
@@ -447,7 +446,7 @@ int TRuleSet::Tokenize(std::string_view line, int state, Sink& sink) const {
         }
       };
       if (c == '{' && (role != Nesting::kMedia || depth > 0)) {
-        if (role == Nesting::kMedia) token = nest.media_token;
+        // A bracket token on both sides, so that the editor pairs them.
         depth = std::min(depth + 1, static_cast<int>(kMaxDepth));
         to = nest.style;
       } else if (c == '}' && (role == Nesting::kStyle || role == Nesting::kValue || (role == Nesting::kNormal && depth > 0))) {

@@ -281,9 +281,9 @@ class HighlightTest : public WindowFixture {
         << QStringList{"@media=tcssmedia", "(min-width=tcssmedia", "width: 50=tcssresword", "color=tcssresword",
                        ".b=tcssselector", "top=tcssresword"};
     QTest::newRow("four deep")
-        << QStringLiteral("n.css") << QByteArray(".a { .b { .c { & > .d { margin: 0 } } } }\n.e { top: 0 }")
-        << QStringList{".c=tcssselector", "& >=tcssselector", "margin=tcssresword", ".e=tcssselector",
-                       "top=tcssresword"};
+        << QStringLiteral("n.css") << QByteArray(".a { .b { .c { & > .d { margin: 0 } } } @media print { top: 1px } }\n.e { top: 0 }")
+        << QStringList{".c=tcssselector", "& >=tcssselector", "margin=tcssresword", "@media=tcssmedia",
+                       "{ top: 1px=tcssbracket", "top: 1px=tcssresword", ".e=tcssselector", "top: 0=tcssresword"};
     QTest::newRow("declarations stay declarations")
         << QStringLiteral("n.css")
         << QByteArray(".a {\n  font-family: a,\n    b;\n  *zoom: 1;\n  --x: { y };\n  margin: 0\n}\n.b { top: 0 }\n")
@@ -312,6 +312,15 @@ class HighlightTest : public WindowFixture {
       const QByteArray what = probe.left(eq).toUtf8();
       QCOMPARE(QStringLiteral("%1=%2").arg(QString::fromUtf8(what), Token(w, what)), probe);
     }
+    // The two braces of every block pair up: the editor pairs only braces of
+    // one style.
+    QsciScintilla* e = w.EditorSource;
+    const QByteArray shown = e->text().toUtf8();
+    w.Highlighters->Lexer(e)->EnsureStyled(static_cast<int>(shown.size()) - 1);
+    for (int i = 0; i < shown.size(); ++i)
+      if (shown[i] == '{' || shown[i] == '}')
+        QVERIFY2(e->SendScintilla(Sci::SCI_BRACEMATCH, static_cast<unsigned long>(i), 0L) >= 0,
+                 qPrintable(QStringLiteral("no partner for the brace at %1: %2").arg(i).arg(QString::fromUtf8(shown.mid(i, 20)))));
   }
 
   void keywordRefreshFromTheProgramsDefinitionFile() {
