@@ -127,6 +127,14 @@ bool CommentAt(std::string_view line, size_t pos) {
   return rest.starts_with("/*") || rest.starts_with("<!--") || rest.starts_with("-->");
 }
 
+// The bytes the look-ahead of NestedRuleAt stops at; it steps over the rest.
+constexpr std::array<bool, 256> MakeAheadTable() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("{};:\\\"'/")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kAhead = MakeAheadTable();
+
 // Whether what begins at `pos` inside a declaration block is a nested rule
 // (a selector or an at-rule and its block) rather than a declaration. A
 // declaration starts with an identifier and runs to ";" or "}"; anything that
@@ -142,33 +150,29 @@ bool NestedRuleAt(std::string_view line, size_t pos) {
   // A custom property's value may hold braces of its own.
   if (identifier && line.substr(pos).starts_with("--")) return false;
   bool colon = false;
-  char last = 0;
   for (size_t i = pos; i < n; ++i) {
+    while (i < n && !kAhead[static_cast<unsigned char>(line[i])]) ++i;
+    if (i >= n) break;
     const char c = line[i];
     if (c == '{') return true;
     if (c == ';' || c == '}') return false;
-    if (c == '\\') {
+    if (c == ':') {
+      colon = true;
+    } else if (c == '\\') {
       ++i;
-      last = 'a';
-      continue;
+    } else if (c == '"' || c == '\'') {
+      while (++i < n && line[i] != c) i += line[i] == '\\';
+    } else if (c == '/' && i + 1 < n && line[i + 1] == '*') {
+      const size_t close = line.find("*/", i + 2);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
     }
-    if (c == '"' || c == '\'') {
-      size_t j = i + 1;
-      while (j < n && line[j] != c) j += line[j] == '\\' ? 2 : 1;
-      i = j;
-      last = c;
-      continue;
-    }
-    if (c == '/' && i + 1 < n && line[i + 1] == '*') {
-      const size_t end = line.find("*/", i + 2);
-      if (end == std::string_view::npos) break;
-      i = end + 1;
-      continue;
-    }
-    if (c == ':') colon = true;
-    if (!Blank(c)) last = c;
   }
-  return !identifier || (!colon && last == ',');
+  if (!identifier) return true;
+  // An identifier with no colon and a comma at the end: a selector list.
+  size_t last = n;
+  while (last > pos && Blank(line[last - 1])) --last;
+  return !colon && last > pos && line[last - 1] == ',';
 }
 
 }  // namespace
