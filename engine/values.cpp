@@ -12,8 +12,6 @@
 namespace cssformat {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsBlankOrComment(Tok k) { return k == Tok::Whitespace || k == Tok::Comment; }
 
 bool IsLengthUnit(std::string_view lowerUnit) {

@@ -1,5 +1,6 @@
 #include "assist/rules.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -106,6 +107,74 @@ struct Rule {
   int token = 0;
 };
 
+inline bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+inline bool NameStartByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b >= 0x80 || b == '\\';
+}
+
+// A CSS identifier begins at `pos`: a letter, "_", an escape or a non-ASCII
+// character, or "-" before one of those or before another "-".
+bool IdentifierAt(std::string_view line, size_t pos) {
+  if (NameStartByte(line[pos])) return true;
+  return line[pos] == '-' && pos + 1 < line.size() && (NameStartByte(line[pos + 1]) || line[pos + 1] == '-');
+}
+
+// A comment of the style-sheet states begins at `pos`.
+bool CommentAt(std::string_view line, size_t pos) {
+  const std::string_view rest = line.substr(pos);
+  return rest.starts_with("/*") || rest.starts_with("<!--") || rest.starts_with("-->");
+}
+
+// The bytes the look-ahead of NestedRuleAt stops at; it steps over the rest.
+constexpr std::array<bool, 256> MakeAheadTable() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("{};:\\\"'/")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kAhead = MakeAheadTable();
+
+// Whether what begins at `pos` inside a declaration block is a nested rule
+// (a selector or an at-rule and its block) rather than a declaration. A
+// declaration starts with an identifier and runs to ";" or "}"; anything that
+// reaches a "{" first is a rule's prelude, as is whatever starts with "@".
+// Only this line is read: where it ends first, a text that does not start
+// with an identifier is a selector going on on the next line, and so is an
+// identifier with no colon and a comma at the end ("div,"); the rest are
+// declarations, the name being typed among them.
+bool NestedRuleAt(std::string_view line, size_t pos) {
+  const size_t n = line.size();
+  if (line[pos] == '@') return true;
+  const bool identifier = IdentifierAt(line, pos);
+  // A custom property's value may hold braces of its own.
+  if (identifier && line.substr(pos).starts_with("--")) return false;
+  bool colon = false;
+  for (size_t i = pos; i < n; ++i) {
+    while (i < n && !kAhead[static_cast<unsigned char>(line[i])]) ++i;
+    if (i >= n) break;
+    const char c = line[i];
+    if (c == '{') return true;
+    if (c == ';' || c == '}') return false;
+    if (c == ':') {
+      colon = true;
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '"' || c == '\'') {
+      while (++i < n && line[i] != c) i += line[i] == '\\';
+    } else if (c == '/' && i + 1 < n && line[i + 1] == '*') {
+      const size_t close = line.find("*/", i + 2);
+      if (close == std::string_view::npos) break;
+      i = close + 1;
+    }
+  }
+  if (!identifier) return true;
+  // An identifier with no colon and a comma at the end: a selector list.
+  size_t last = n;
+  while (last > pos && Blank(line[last - 1])) --last;
+  return !colon && last > pos && line[last - 1] == ',';
+}
+
 }  // namespace
 
 struct TRuleSet::Tables {
@@ -143,6 +212,18 @@ struct TRuleSet::Tables {
   std::vector<State> states;
   // Rule indexes of a state's literals or others, in rule order, for the slices.
   std::vector<uint16_t> rules;
+
+  // Nested blocks over the style-sheet states, when the set has them: the
+  // role of every state, the four states blocks are told in, and the tokens
+  // given to the characters that open and close them.
+  struct Nesting {
+    enum Role : uint8_t { kOther, kSheet, kNormal, kStyle, kValue, kMedia };
+    bool on = false;
+    std::array<uint8_t, 256> role{};
+    int normal = 0, style = 0, value = 0, media = 0;
+    int bracket = 0, symbol = 0;
+  };
+  Nesting nesting;
 
   Slice SliceOf(std::vector<uint16_t> list, std::map<std::vector<uint16_t>, Slice>& known) {
     if (list.empty()) return Slice{};
@@ -304,12 +385,44 @@ void TRuleSet::Read() {
   for (size_t s = 0; s < keywords.size(); ++s)
     for (auto& [word, target] : keywords[s]) t.states[s].keywords.Add(std::move(word), target.first, target.second);
   t.Build();
+
+  Tables::Nesting& nest = t.nesting;
+  nest.normal = StateIndex("scssnormal");
+  nest.style = StateIndex("scssstyle");
+  nest.value = StateIndex("scssvalue");
+  nest.media = StateIndex("scssmedia");
+  nest.bracket = TokenIndex("tcssbracket");
+  nest.symbol = TokenIndex("tcsssymbol");
+  nest.on = states_.size() <= kRuleStates && std::min({nest.normal, nest.style, nest.value, nest.media, nest.bracket,
+                                                       nest.symbol}) >= 0;
+  if (!nest.on) return;
+  for (size_t i = 0; i < states_.size(); ++i)
+    if (StartsWith(states_[i], "scss")) nest.role[i] = Tables::Nesting::kSheet;
+  nest.role[nest.normal] = Tables::Nesting::kNormal;
+  nest.role[nest.style] = Tables::Nesting::kStyle;
+  nest.role[nest.value] = Tables::Nesting::kValue;
+  nest.role[nest.media] = Tables::Nesting::kMedia;
+}
+
+int TRuleSet::RuleStateOf(int line_state) const {
+  return tables_->nesting.on ? line_state & (kRuleStates - 1) : line_state;
 }
 
 template <class Sink>
 int TRuleSet::Tokenize(std::string_view line, int state, Sink& sink) const {
   const int n = static_cast<int>(line.size());
   const Tables& t = *tables_;
+  using Nesting = Tables::Nesting;
+  const Nesting& nest = t.nesting;
+  // The blocks open around the line's start, and whether the item of the
+  // block the line starts in has begun.
+  int depth = 0;
+  bool begun = false;
+  if (nest.on && state >= 0) {
+    depth = (state >> kDepthShift) & kDepthMask;
+    begun = (state & kItemBegun) != 0;
+    state &= kRuleStates - 1;
+  }
   if (state < 0 || state >= static_cast<int>(t.states.size())) state = 0;
   if (t.states.empty()) {
     if (n > 0) sink(0, 0, n);
@@ -318,9 +431,50 @@ int TRuleSet::Tokenize(std::string_view line, int state, Sink& sink) const {
   char lower[64];
   int pos = 0;
   while (pos < n) {
-    const Tables::State& st = t.states[state];
     const char c = line[pos];
     const auto byte = static_cast<unsigned char>(c);
+    if (nest.on && nest.role[state] >= Nesting::kNormal) {
+      // Braces open and close blocks at every depth; a block inside a
+      // style rule holds declarations and rules alike, each told apart as it
+      // begins. These characters take no rule of the set.
+      const uint8_t role = nest.role[state];
+      int to = -1;
+      int token = nest.bracket;
+      const auto close = [&] {
+        if (depth > 1) {
+          --depth;
+          to = nest.style;
+        } else {
+          depth = 0;
+          to = nest.normal;
+        }
+      };
+      if (c == '{' && (role != Nesting::kMedia || depth > 0)) {
+        // A bracket token on both sides, so that the editor pairs them.
+        depth = std::min(depth + 1, static_cast<int>(kMaxDepth));
+        to = nest.style;
+      } else if (c == '}' && (role == Nesting::kStyle || role == Nesting::kValue || (role == Nesting::kNormal && depth > 0))) {
+        close();
+      } else if (c == ';' && (role == Nesting::kStyle || role == Nesting::kValue || (role == Nesting::kNormal && depth > 0))) {
+        token = nest.symbol;
+        to = nest.style;
+      } else if (role == Nesting::kStyle && !begun && !Blank(c) && !CommentAt(line, static_cast<size_t>(pos))) {
+        begun = true;
+        if (NestedRuleAt(line, static_cast<size_t>(pos))) {
+          // A selector or an at-rule: tokenized as at the top until its block.
+          state = nest.normal;
+          continue;
+        }
+      }
+      if (to >= 0) {
+        sink(token, pos, 1);
+        state = to;
+        begun = false;
+        ++pos;
+        continue;
+      }
+    }
+    const Tables::State& st = t.states[state];
 
     if (!st.keywords.Empty() && st.keywords.MayStart(c)) {
       int end = pos + 1;
@@ -331,6 +485,7 @@ int TRuleSet::Tokenize(std::string_view line, int state, Sink& sink) const {
         if (const auto* k = st.keywords.Find(std::string_view(lower, length))) {
           sink(k->token, pos, length);
           state = k->to;
+          if (nest.on && nest.role[state] == Nesting::kOther) depth = 0;
           pos = end;
           continue;
         }
@@ -361,8 +516,18 @@ int TRuleSet::Tokenize(std::string_view line, int state, Sink& sink) const {
       }
     }
     if (chosen != nullptr) {
+      if (nest.on && nest.role[state] == Nesting::kStyle) {
+        // A run of symbols stops before a brace or semicolon: they open,
+        // close and end items.
+        for (int i = 1; i < best; ++i)
+          if (line[pos + i] == '{' || line[pos + i] == ';') {
+            best = i;
+            break;
+          }
+      }
       sink(chosen->token, pos, best);
       state = chosen->to;
+      if (nest.on && nest.role[state] == Nesting::kOther) depth = 0;
       pos += best;
       continue;
     }
@@ -377,7 +542,9 @@ int TRuleSet::Tokenize(std::string_view line, int state, Sink& sink) const {
     pos = end;
   }
   const int eol = t.states[state].end_of_line_to;
-  return eol >= 0 ? eol : state;
+  const int end = eol >= 0 ? eol : state;
+  if (!nest.on || nest.role[end] == Nesting::kOther) return end;
+  return end | depth << kDepthShift | (begun && end == nest.style ? kItemBegun : 0);
 }
 
 int TRuleSet::HighlightLine(std::string_view line, int state, std::vector<TTokenSpan>& spans) const {

@@ -22,6 +22,17 @@
 //
 // A rule that names an undeclared state or token declares it after the
 // declared ones (the HTML set's server-script rules do); Problems() says so.
+//
+// Nesting: in a set with the style-sheet states (scssnormal, scssstyle,
+// scssvalue, scssmedia) braces open and close blocks at any depth, and a
+// block inside a style rule holds declarations and nested rules alike. What
+// begins in scssstyle is a nested rule when it starts with "@", or when "{"
+// comes on its line before ";" or "}" (else see NestedRuleAt in rules.cpp);
+// its selector or at-rule is tokenized from scssnormal, and its "{" enters
+// scssstyle one block deeper; "}" goes back to the block around, or to
+// scssnormal from the outermost. The state a line ends in (its line state)
+// then carries the depth (saturating at kMaxDepth) and whether the item of
+// its block has begun, beside the rule state in the low byte.
 #pragma once
 
 #include <array>
@@ -55,7 +66,15 @@ class TRuleSet {
   std::string Text() const;
 
   int StateCount() const { return static_cast<int>(states_.size()); }
-  const std::string& StateName(int state) const { return states_.at(state); }
+  // The name of a rule state, or of a line state's rule state.
+  const std::string& StateName(int state) const { return states_.at(RuleStateOf(state)); }
+  // The rule state of a state HighlightLine returned.
+  int RuleStateOf(int line_state) const;
+  static constexpr int kRuleStates = 256;
+  static constexpr int kDepthShift = 8;
+  static constexpr int kDepthMask = 0x7F;
+  static constexpr int kMaxDepth = 100;
+  static constexpr int kItemBegun = 1 << 15;
   int StateIndex(std::string_view name) const;  // -1 when unknown
   int TokenCount() const { return static_cast<int>(tokens_.size()); }
   const std::string& TokenName(int token) const { return tokens_.at(token); }
@@ -64,9 +83,10 @@ class TRuleSet {
   // Lines that are not understood, and names declared by use, one message each.
   const std::vector<std::string>& Problems() const { return problems_; }
 
-  // Tokenizes one line without its line break, starting in `state` (a state
-  // out of range is taken as 0); `spans` is replaced by spans that cover the
-  // line from left to right. Returns the state the next line starts in.
+  // Tokenizes one line without its line break, starting in `state` (a line
+  // state, or a rule state; a rule state out of range is taken as 0); `spans`
+  // is replaced by spans that cover the line from left to right. Returns the
+  // state the next line starts in.
   int HighlightLine(std::string_view line, int state, std::vector<TTokenSpan>& spans) const;
 
   // The same without spans: one token number per byte of the line.

@@ -45,6 +45,7 @@ const CommandRow kCommands[] = {
     {"CmdUndo", "Edit", "&Undo", "Ctrl+Z", "Undo", "edit-undo", "undo"},
     {"CmdRedo", "Edit", "&Redo", "Ctrl+Y", "Redo", "edit-redo", "redo"},
     {"cmdFind", "Edit", "&Find", "Ctrl+F", "", "edit-find", "find"},
+    {"cmdReplace", "Edit", "R&eplace...", "Ctrl+H", "", "edit-find-replace", "find"},
     {"CmdValidate", "Tools", "Check CSS", "Ctrl+E", "Check CSS", "", "check"},
     {"CmdFormat", "Tools", "Re-Format CSS", "Ctrl+R", "Re-Format CSS", "", "format"},
     {"cmdW3CValidate", "Tools", "W3C CSS Validator", "Ctrl+W", "W3C CSS Validator", "", "w3c"},
@@ -124,6 +125,7 @@ void TZuriveDuvoR::CreateActions() {
   on("cmdW3CValidate", [this] { cmdW3CValidateExecute(); });
   on("ActShowAutoComplete", [this] { ActShowAutoCompleteExecute(); });
   on("cmdFind", [this] { cmdFindExecute(); });
+  on("cmdReplace", [this] { cmdReplaceExecute(); });
 }
 
 void TZuriveDuvoR::CreateMenusAndToolBar() {
@@ -139,7 +141,7 @@ void TZuriveDuvoR::CreateMenusAndToolBar() {
   edit->addSeparator();
   edit->addActions({Action("CmdCut"), Action("CmdCopy"), Action("CmdPaste")});
   edit->addSeparator();
-  edit->addAction(Action("cmdFind"));
+  edit->addActions({Action("cmdFind"), Action("cmdReplace")});
   QMenu* tools = ToolsMenu = bar->addMenu(tr("&Tools"));
   // The text after the TAB is the shortcut column; the key itself stays the command's.
   tools->addAction(Proxy(Action("CmdValidate"), tr("Ch&eck CSS\tCtrl+E"), QString(), tools));

@@ -18,7 +18,6 @@ namespace stylora {
 TfmFind::TfmFind(TZuriveDuvoR& owner)
     : QDialog(&owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint), owner_(owner) {
   setObjectName(QStringLiteral("fmFind"));
-  setWindowTitle(tr("Find"));
   setModal(false);
 
   lbSearchFor = new QLabel(tr("Search for:"));
@@ -36,6 +35,8 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   directionLayout->addWidget(rbFindDown);
   chFindCase = new QCheckBox(tr("Case sensitive"));
   chFindCase->setObjectName(QStringLiteral("chFindCase"));
+  chWholeWord = new QCheckBox(tr("Whole w&ord"));
+  chWholeWord->setObjectName(QStringLiteral("chWholeWord"));
   chWrapAround = new QCheckBox(tr("&Wrap around"));
   chWrapAround->setObjectName(QStringLiteral("chWrapAround"));
   btnFind = new QPushButton(tr("Find next"));
@@ -43,15 +44,30 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   btnFind->setDefault(true);
   btnCancel = new QPushButton(tr("Cancel"));
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  lbReplaceWith = new QLabel(tr("Replace with:"));
+  edReplace = new QLineEdit;
+  edReplace->setObjectName(QStringLiteral("edReplace"));
+  lbReplaceWith->setBuddy(edReplace);
+  btnReplace = new QPushButton(tr("&Replace"));
+  btnReplace->setObjectName(QStringLiteral("btnReplace"));
+  btnReplace->setAutoDefault(false);
+  btnReplaceAll = new QPushButton(tr("Replace &All"));
+  btnReplaceAll->setObjectName(QStringLiteral("btnReplaceAll"));
+  btnReplaceAll->setAutoDefault(false);
 
   auto* grid = new QGridLayout;
   grid->addWidget(lbSearchFor, 0, 0);
   grid->addWidget(edFind, 0, 1, 1, 2);
-  grid->addWidget(direction, 1, 0, 2, 2);
-  grid->addWidget(chFindCase, 3, 0, 1, 2);
-  grid->addWidget(chWrapAround, 4, 0, 1, 2);
+  grid->addWidget(lbReplaceWith, 1, 0);
+  grid->addWidget(edReplace, 1, 1, 1, 2);
+  grid->addWidget(direction, 2, 0, 2, 2);
+  grid->addWidget(chFindCase, 4, 0, 1, 2);
+  grid->addWidget(chWholeWord, 5, 0, 1, 2);
+  grid->addWidget(chWrapAround, 6, 0, 1, 2);
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(btnFind);
+  buttons->addWidget(btnReplace);
+  buttons->addWidget(btnReplaceAll);
   buttons->addWidget(btnCancel);
   buttons->addStretch();
   auto* layout = new QHBoxLayout(this);
@@ -64,9 +80,23 @@ TfmFind::TfmFind(TZuriveDuvoR& owner)
   connect(edFind, &QLineEdit::textChanged, this, [this] { edFindChange(); });
   connect(btnFind, &QPushButton::clicked, this, [this] { btnFindClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-  for (QWidget* control : std::initializer_list<QWidget*>{edFind, rbFindUp, rbFindDown, chFindCase, chWrapAround, btnFind, btnCancel})
+  connect(btnReplace, &QPushButton::clicked, this,
+          [this] { owner_.FindNext(TZuriveDuvoR::TFindAction::Replace); });
+  connect(btnReplaceAll, &QPushButton::clicked, this,
+          [this] { owner_.FindNext(TZuriveDuvoR::TFindAction::ReplaceAll); });
+  for (QWidget* control : std::initializer_list<QWidget*>{edFind, edReplace, rbFindUp, rbFindDown, chFindCase,
+                                                         chWholeWord, chWrapAround, btnFind, btnReplace,
+                                                         btnReplaceAll, btnCancel})
     control->installEventFilter(this);
+  SetReplacing(false);
   edFindChange();
+}
+
+void TfmFind::SetReplacing(bool replacing) {
+  replacing_ = replacing;
+  setWindowTitle(replacing ? tr("Replace") : tr("Find"));
+  for (QWidget* control : std::initializer_list<QWidget*>{lbReplaceWith, edReplace, btnReplace, btnReplaceAll})
+    control->setVisible(replacing);
 }
 
 void TfmFind::showEvent(QShowEvent* event) {
@@ -80,7 +110,10 @@ void TfmFind::FormShow() {
   edFind->setFocus();
 }
 
-void TfmFind::edFindChange() { btnFind->setEnabled(!edFind->text().isEmpty()); }
+void TfmFind::edFindChange() {
+  const bool searchable = !edFind->text().isEmpty();
+  for (QPushButton* button : {btnFind, btnReplace, btnReplaceAll}) button->setEnabled(searchable);
+}
 
 void TfmFind::btnFindClick() { owner_.FindNext(TZuriveDuvoR::TFindAction::Search); }
 

@@ -227,9 +227,13 @@ class TZuriveDuvoR : public QMainWindow {
   void ActShowAutoCompleteExecute();
   // Checking the Input while typing (livecheck.cpp).
   TLiveCheck* LiveCheck = nullptr;
-  TfmFind* fmFind = nullptr;  // from the first Ctrl+F until its Cancel
+  TfmFind* fmFind = nullptr;  // from the first Ctrl+F or Ctrl+H until its Cancel
   void cmdFindExecute();
-  enum class TFindAction { Search, Close };
+  // Ctrl+H: the same dialog with the text to put in and its buttons.
+  void cmdReplaceExecute();
+  // Replace: the selection when it is a match, then the next match. Replace
+  // All: every match of the active editor as one step of Undo, and how many.
+  enum class TFindAction { Search, Close, Replace, ReplaceAll };
   void FindNext(TFindAction action);
   // The last search, kept when the dialog goes: F3 and Shift+F3 repeat it
   // down and up.
@@ -239,8 +243,16 @@ class TZuriveDuvoR : public QMainWindow {
   };
   LastSearch Searched;
   bool FindWrapAround = false;
+  bool FindWholeWord = false;
   void FindAgain(bool up);
   void Search(const QString& what, bool up);
+  void OpenFindDialog(bool replacing);
+  // The dialog's options kept for F3 and the next dialog.
+  void TakeFindOptions();
+  // A message above the dialog while it is open, the focus given back to it.
+  void ShowFindMessage(const QString& text);
+  // Replace, or Replace All.
+  void Replace(bool all);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -42,6 +42,8 @@ inline constexpr const char* kW3Connecting = "Connecting";
 inline constexpr const char* kW3ConnectingTo = "Connecting to W3 %1 Validator...\r\nPlease wait a moment.";
 
 inline constexpr const char* kCannotFind = "Can not find \"%1\".";
+inline constexpr const char* kReplacedOne = "Replaced 1 occurrence of \"%1\".";
+inline constexpr const char* kReplacedMany = "Replaced %2 occurrences of \"%1\".";
 
 inline constexpr const char* kMakerLinkHint = "Visit our Home Site to see other products";
 

@@ -73,6 +73,8 @@ TEST(FindNextMatch, ReferenceOffsetsDirectionsAndCase) {
     bool up;
     int sel_start, sel_length, caret;
     int found;
+    // Whole words have no name character beside them; a hyphen joins a name.
+    bool whole_word = false;
   };
   const Row rows[] = {
       {"down without case", "aXa", "xa", false, false, 0, 0, 0, 1},
@@ -91,11 +93,35 @@ TEST(FindNextMatch, ReferenceOffsetsDirectionsAndCase) {
       {"up, caret before a CJK character", "a\xE4\xB8\xAD", "a\xE4\xB8\xAD", true, true, 0, 0, 1, 0},
       {"empty pattern", "abc", "", false, false, 0, 0, 0, -1},
       {"longer than the text", "ab", "abc", false, true, 0, 0, 2, -1},
+      {"whole word, not in a hyphenated name", "background-color: red; color: red", "color", false, false, 0, 0, 0, 23,
+       true},
+      {"whole word up, not in a hyphenated name", "color: x; border-color: y", "color", false, true, 0, 0, 25, 0, true},
+      {"whole word, digits and underscores join", "a1 a_ a", "a", false, false, 0, 0, 0, 6, true},
+      {"whole word, non-ASCII joins", "\xC3\xA9" "x x", "x", false, false, 0, 0, 0, 4, true},
+      {"whole word at both ends of the text", "red", "RED", false, false, 0, 0, 0, 0, true},
+      {"whole word with case", "Red red", "red", true, false, 0, 0, 0, 4, true},
+      {"whole word between punctuation", "(red),red;", "red", false, false, 0, 0, 2, 6, true},
+      {"whole word, none", "reddish redder", "red", false, false, 0, 0, 0, -1, true},
   };
   for (const Row& row : rows) {
-    TFindRequest request{row.text, row.pattern, row.match_case, row.up, row.sel_start, row.sel_length, row.caret};
+    TFindRequest request{row.text,      row.pattern, row.match_case, row.up, row.sel_start, row.sel_length,
+                         row.caret, row.whole_word};
     EXPECT_EQ(FindNextMatch(request), row.found) << row.name;
   }
+}
+
+// Replace All's matches: from the start, none overlapping, by the options.
+TEST(FindAllMatches, EveryMatchFromTheStart) {
+  const auto all = [](const char* text, const char* pattern, bool match_case, bool whole_word) {
+    return FindAllMatches(TFindRequest{text, pattern, match_case, true, 3, 1, 2, whole_word});
+  };
+  EXPECT_EQ(all("aaaa a-a", "aa", false, false), (std::vector<int>{0, 2}));
+  EXPECT_EQ(all("aaaa a-a", "A", false, false), (std::vector<int>{0, 1, 2, 3, 5, 7}));
+  EXPECT_EQ(all("aaaa a-a", "A", true, false), std::vector<int>{});
+  EXPECT_EQ(all("(red),red; border-color: red", "red", false, true), (std::vector<int>{1, 6, 25}));
+  EXPECT_EQ(all("color: x; border-color: y", "color", false, true), std::vector<int>{0});
+  EXPECT_EQ(all("reddish", "red", false, true), std::vector<int>{});
+  EXPECT_EQ(all("abc", "", false, false), std::vector<int>{});
 }
 
 }  // namespace

@@ -129,6 +129,31 @@ TEST(RuleSets, HtmlSetIsThePartsSetPlusTheServerScriptNames) {
   EXPECT_EQ(html.Delimiters(), ";.,:'\"{}[]()<>?!@#$%^&*-+=|\\/");
 }
 
+// Blocks far deeper than any sheet's, on one line and a line each: the depth
+// saturates, and once the braces are closed the next rule is coloured as at
+// the top again.
+TEST(RuleSets, NestingDepthIsBounded) {
+  const TRuleSet& css = Css();
+  for (const bool lines : {false, true}) {
+    SCOPED_TRACE(lines ? "a line each" : "one line");
+    std::vector<std::string> text;
+    std::string one;
+    for (int i = 0; i < 300; ++i) (lines ? text.emplace_back() : one) += "a {";
+    for (int i = 0; i < 300; ++i) (lines ? text.emplace_back() : one) += "}";
+    text.push_back(one);
+    text.push_back("b { top: 0 }");
+    std::vector<TTokenSpan> spans;
+    int state = 0;
+    for (const std::string& line : text) state = css.HighlightLine(line, state, spans);
+    EXPECT_EQ(css.StateName(state), "scssnormal");
+    EXPECT_EQ(state, css.StateIndex("scssnormal"));
+    ASSERT_GE(spans.size(), 5u);
+    EXPECT_EQ(css.TokenName(spans[0].token), "tcssselector");
+    EXPECT_EQ(css.TokenName(spans[2].token), "tcssbracket");
+    EXPECT_EQ(css.TokenName(spans[4].token), "tcssresword");
+  }
+}
+
 TEST(RuleSets, ReaderReportsWhatItCannotRead) {
   const TRuleSet rules({"//comment", "State=a", "Token=tnone", "Token=tx", "", "a x", "a [x a tx", "a x a tx",
                         "  State=b  ", "b 'kw' a tx", "State=a"});

@@ -616,6 +616,129 @@ class AssistTest : public WindowFixture {
     window_->cmdFindExecute();
     QVERIFY(window_->fmFind->chFindCase->isChecked());
   }
+
+  // ---- Replace ----
+
+  // Each row: the Input with its caret, the dialog's texts and options, and
+  // the buttons or keys in turn ("r" Replace, "a" Replace All, "u" Ctrl+Z in
+  // the editor, "y" Ctrl+Y); then the text, the selection and the
+  // messages shown.
+  void Replace_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList none;
+    QTest::newRow("replace finds first, then replaces the match and selects the next")
+        << "|ab AB ab" << "ab" << "x" << false << false << false << "rr" << "x AB ab" << "AB" << none;
+    QTest::newRow("replace with case, to the last match")
+        << "|ab AB ab" << "ab" << "x" << true << false << false << "rrr" << "x AB x" << "x"
+        << QStringList{"Can not find \"ab\"."};
+    QTest::newRow("replace upwards")
+        << "ab ab|" << "ab" << "x" << false << false << true << "rr" << "ab x" << "ab" << none;
+    QTest::newRow("whole word: the end of a hyphenated name is no match")
+        << "|color: red; background-color: red" << "color" << "colour" << false << true << false << "rr"
+        << "colour: red; background-color: red" << "colour" << QStringList{"Can not find \"color\"."};
+    QTest::newRow("replace all counts")
+        << "|.a { color: red } .b { color: red; border-color: red }" << "red" << "blue" << false << false << false
+        << "a" << ".a { color: blue } .b { color: blue; border-color: blue }" << ""
+        << QStringList{"Replaced 3 occurrences of \"red\"."};
+    QTest::newRow("replace all, whole words")
+        << "color: red; background-color: red|" << "color" << "colour" << false << true << false << "a"
+        << "colour: red; background-color: red" << "" << QStringList{"Replaced 1 occurrence of \"color\"."};
+    QTest::newRow("replace all, match case")
+        << "|Red red RED" << "red" << "x" << true << false << false << "a" << "Red x RED" << ""
+        << QStringList{"Replaced 1 occurrence of \"red\"."};
+    QTest::newRow("replace all without case, by nothing")
+        << "|Red-red-RED" << "red" << "" << false << false << false << "a" << "--" << ""
+        << QStringList{"Replaced 3 occurrences of \"red\"."};
+    QTest::newRow("replace all is one step of undo and redo")
+        << "|a a\na a" << "a" << "bb" << false << false << false << "au" << "a a\na a" << ""
+        << QStringList{"Replaced 4 occurrences of \"a\"."};
+    QTest::newRow("redo after undo")
+        << "|a a\na a" << "a" << "bb" << false << false << false << "auy" << "bb bb\nbb bb" << ""
+        << QStringList{"Replaced 4 occurrences of \"a\"."};
+    QTest::newRow("no match changes nothing")
+        << "|abc" << "x" << "y" << false << false << false << "ar" << "abc" << ""
+        << QStringList{"Can not find \"x\".", "Can not find \"x\"."};
+  }
+
+  void Replace() {
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, up);
+    QFETCH(QString, steps);
+    QFETCH(QString, after);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, messages);
+    TZuriveDuvoR& w = Start();
+    SetMarked(Input(), text);
+    Input()->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    w.Action("cmdReplace")->trigger();
+    stylora::TfmFind* dialog = w.fmFind;
+    QVERIFY(dialog != nullptr && dialog->isVisible() && dialog->Replacing());
+    dialog->edFind->setText(find);
+    dialog->edReplace->setText(replace);
+    dialog->chFindCase->setChecked(matchCase);
+    dialog->chWholeWord->setChecked(wholeWord);
+    (up ? dialog->rbFindUp : dialog->rbFindDown)->setChecked(true);
+    for (const QChar step : steps) {
+      if (step == QLatin1Char('r')) dialog->btnReplace->click();
+      if (step == QLatin1Char('a')) dialog->btnReplaceAll->click();
+      if (step == QLatin1Char('u')) QTest::keyClick(Input(), Qt::Key_Z, Qt::ControlModifier);
+      if (step == QLatin1Char('y')) QTest::keyClick(Input(), Qt::Key_Y, Qt::ControlModifier);
+    }
+    QCOMPARE(Input()->text(), after);
+    QCOMPARE(Input()->selectedText(), selected);
+    QStringList shown;
+    for (const auto& m : prompter_.Messages) {
+      shown << m.Text;
+      QCOMPARE(m.Owner, static_cast<QWidget*>(dialog));
+    }
+    QCOMPARE(shown, messages);
+  }
+
+  // Ctrl+H opens the dialog with the replace controls, Ctrl+F the same
+  // dialog without them; Replace works in the editor in front.
+  void ReplaceDialogAndTheOutput() {
+    TZuriveDuvoR& w = Start();
+    QCOMPARE(w.Action("cmdReplace")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    SetMarked(Input(), QStringLiteral("|a { color: red }"));
+    w.EditorResult->setEnabled(true);
+    w.EditorResult->setText(QStringLiteral("a{color:red}b{color:red}"));
+    w.editorTabs->setCurrentIndex(TZuriveDuvoR::kOutputPage);
+    w.Action("cmdReplace")->trigger();
+    stylora::TfmFind* dialog = w.fmFind;
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Replace"));
+    QVERIFY(dialog->edReplace->isVisible() && dialog->btnReplaceAll->isVisible());
+    dialog->edFind->setText(QStringLiteral("red"));
+    dialog->edReplace->setText(QStringLiteral("blue"));
+    dialog->btnReplaceAll->click();
+    QCOMPARE(w.EditorResult->text(), QStringLiteral("a{color:blue}b{color:blue}"));
+    QCOMPARE(Input()->text(), QStringLiteral("a { color: red }"));
+    // An empty search text replaces nothing: the buttons are off.
+    dialog->edFind->clear();
+    QVERIFY(!dialog->btnReplace->isEnabled() && !dialog->btnReplaceAll->isEnabled());
+    // Ctrl+F: the same dialog, searching only, its options kept.
+    dialog->chWholeWord->setChecked(true);
+    w.cmdFindExecute();
+    QVERIFY(w.fmFind == dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
+    QVERIFY(!dialog->edReplace->isVisible() && !dialog->btnReplace->isVisible());
+    QVERIFY(dialog->chWholeWord->isChecked());
+    dialog->btnCancel->click();
+    QVERIFY(w.FindWholeWord);
+  }
 };
 
 QTEST_MAIN(AssistTest)

@@ -255,6 +255,74 @@ class HighlightTest : public WindowFixture {
     QCOMPARE(w.Highlighters->TokenAt(w.EditorSource, 99, 0), QString());
   }
 
+  // Nested rules: their selectors and at-rules coloured as at the top,
+  // the declarations inside them as declarations at every depth, and the
+  // rules after them as before. Each probe is "text=token": the token at the
+  // first byte of the text's first occurrence.
+  void nestedRules_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("probes");
+    QTest::newRow("nesting selector and class")
+        << QStringLiteral("n.css") << QByteArray(".d { color: red; &:hover { color: blue; } .c { margin: 0 } }\np { top: 0 }")
+        << QStringList{"&:hover=tcssselector", "hover=tcssselector", "color: blue=tcssresword", "blue=tcssvalue",
+                       ".c {=tcssselector", "c {=tcssselector", "margin=tcssresword", "0 }=tcssinteger",
+                       "} }=tcssbracket", "p {=tcssselector", "top=tcssresword"};
+    QTest::newRow("type selectors and combinators, one per line")
+        << QStringLiteral("n.css")
+        << QByteArray("ul {\r\n  b:hover { color: red }\r\n  > li {\r\n    padding: 0;\r\n  }\r\n  span,\r\n  em {\r\n"
+                      "    margin: 0\r\n  }\r\n}\r\nnext { top: 0 }\r\n")
+        << QStringList{"b:hover=tcssselector", "color=tcssresword", "> li=tcssselector", "li {=tcssselector",
+                       "padding=tcssresword", "span=tcssselector", "em {=tcssselector", "margin=tcssresword",
+                       "next=tcssselector", "top=tcssresword"};
+    QTest::newRow("conditional rule inside a rule")
+        << QStringLiteral("n.css")
+        << QByteArray(".a {\n  @media (min-width: 40em) {\n    width: 50%;\n  }\n  color: red;\n}\n.b { top: 0 }\n")
+        << QStringList{"@media=tcssmedia", "(min-width=tcssmedia", "width: 50=tcssresword", "color=tcssresword",
+                       ".b=tcssselector", "top=tcssresword"};
+    QTest::newRow("four deep")
+        << QStringLiteral("n.css") << QByteArray(".a { .b { .c { & > .d { margin: 0 } } } @media print { top: 1px } }\n.e { top: 0 }")
+        << QStringList{".c=tcssselector", "& >=tcssselector", "margin=tcssresword", "@media=tcssmedia",
+                       "{ top: 1px=tcssbracket", "top: 1px=tcssresword", ".e=tcssselector", "top: 0=tcssresword"};
+    QTest::newRow("declarations stay declarations")
+        << QStringLiteral("n.css")
+        << QByteArray(".a {\n  font-family: a,\n    b;\n  *zoom: 1;\n  --x: { y };\n  margin: 0\n}\n.b { top: 0 }\n")
+        << QStringList{"font-family=tcssresword", "b;=tcssvalue", "*zoom=tcsssymbol", "--x=tcsscustom",
+                       "margin=tcssresword", ".b=tcssselector", "top=tcssresword"};
+    QTest::newRow("rules of a conditional rule at the top")
+        << QStringLiteral("n.css") << QByteArray("@media print {\n  a { color: red }\n} p { top: 0 }\n")
+        << QStringList{"@media=tcssmedia", "a {=tcssselector", "color=tcssresword", "} p=tcssmedia",
+                       "p {=tcssselector", "top=tcssresword"};
+    QTest::newRow("frames of an animation")
+        << QStringLiteral("n.css") << QByteArray("@keyframes spin {\n  from { opacity: 0 }\n}\n.x { top: 0 }\n")
+        << QStringList{"from=tcssselector", ".x=tcssselector", "top=tcssresword"};
+    QTest::newRow("in a page")
+        << QStringLiteral("n.htm")
+        << QByteArray("<html><head><style>\n.d { &:hover { color: red } }\n</style></head><body><p>x</p></body></html>\n")
+        << QStringList{"&:hover=tcssselector", "color=tcssresword", "</style>=thtmlstyle", "body>=tresword"};
+  }
+
+  void nestedRules() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, probes);
+    TZuriveDuvoR& w = Open(name, text);
+    for (const QString& probe : probes) {
+      const qsizetype eq = probe.lastIndexOf(QLatin1Char('='));
+      const QByteArray what = probe.left(eq).toUtf8();
+      QCOMPARE(QStringLiteral("%1=%2").arg(QString::fromUtf8(what), Token(w, what)), probe);
+    }
+    // The two braces of every block pair up: the editor pairs only braces of
+    // one style.
+    QsciScintilla* e = w.EditorSource;
+    const QByteArray shown = e->text().toUtf8();
+    w.Highlighters->Lexer(e)->EnsureStyled(static_cast<int>(shown.size()) - 1);
+    for (int i = 0; i < shown.size(); ++i)
+      if (shown[i] == '{' || shown[i] == '}')
+        QVERIFY2(e->SendScintilla(Sci::SCI_BRACEMATCH, static_cast<unsigned long>(i), 0L) >= 0,
+                 qPrintable(QStringLiteral("no partner for the brace at %1: %2").arg(i).arg(QString::fromUtf8(shown.mid(i, 20)))));
+  }
+
   void keywordRefreshFromTheProgramsDefinitionFile() {
     // A program folder of its own, whose general definitions list gap but
     // not azimuth.
@@ -385,7 +453,8 @@ class HighlightTest : public WindowFixture {
     TRuleLexer* lexer = w.Highlighters->Lexer(e);
     CompareWithFresh(e, lexer, "as loaded");
     const char* pieces[] = {"/*",           "*/",      "\"",   "'",          "{",     "}",    ":",        ";",  "\r\n",
-                            "\r\n/* x\r\n", "*/\r\n}", "url(", "@media x {", "color", "<!--", "\r\n\r\n", "\n", "\r"};
+                            "\r\n/* x\r\n", "*/\r\n}", "url(", "@media x {", "color", "<!--", "\r\n\r\n", "\n", "\r",
+                            "&:hover {",    ".c { top: 0 }"};
     // STYLORA_EDIT_ROUNDS and STYLORA_EDIT_SEED make a longer run by hand.
     const int rounds = qEnvironmentVariableIsSet("STYLORA_EDIT_ROUNDS")
                            ? qEnvironmentVariableIntValue("STYLORA_EDIT_ROUNDS")

@@ -242,7 +242,7 @@ class UiTest : public WindowFixture {
       ++commands;
       QVERIFY2(!a->icon().pixmap(24, 24).isNull(), qPrintable(a->objectName()));
     }
-    QCOMPARE(commands, 23);
+    QCOMPARE(commands, 24);
     QVERIFY(!w.btnOtherTools->icon().pixmap(24, 24).isNull());
     QVERIFY(!stylora::ProgramIcon().pixmap(32, 32).isNull());
   }
