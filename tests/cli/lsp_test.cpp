@@ -238,6 +238,12 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
   input += "Content-Length: 7\r\n\r\n{\"id\":3";                        // no JSON
   input += "Content-Type: text/plain\r\n\r\n";                          // no length
   input += Frame(json::array({Req(4, "shutdown")}));                    // a batch
+  {
+    // A bad header line beside a valid length: the body is skipped, not read as headers.
+    const std::string body = Req(10, "textDocument/unknown").dump();
+    input += "Content-Length: " + std::to_string(body.size()) + "\r\nno colon here\r\n\r\n" + body;
+    input += Frame(Req(11, "textDocument/hover", {{"textDocument", Doc(uri)}, {"position", Pos(0, 0)}}));
+  }
   input += Frame(Req(5, "textDocument/unknown"));
   input += Frame(Req(6, "textDocument/hover", {{"textDocument", Doc(uri)}, {"position", Pos(0, 0)}}));
   input += Frame(Req(7, "textDocument/completion", {{"textDocument", 42}}));
@@ -253,6 +259,7 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
       {"before initialize", 1, -32002},
       {"initialize again", 9, -32600},
       {"unknown method", 5, -32601},
+      {"the frame after one with a bad header line", 11, -32602},
       {"document not open", 6, -32602},
       {"parameters of the wrong type", 7, -32602},
   };
@@ -272,7 +279,8 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
       invalid += m["error"]["code"] == -32600;
     }
   }
-  EXPECT_EQ(parseErrors, 2);
+  EXPECT_EQ(parseErrors, 3);
+  EXPECT_EQ(s.Answer(10), nullptr) << "the body of a frame with a bad header is not served";
   EXPECT_EQ(invalid, 1);
   // Still serving: a place past the text completes as at its end.
   const json* last = s.Answer(8);
