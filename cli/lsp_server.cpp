@@ -5,7 +5,8 @@
 #include <new>
 
 #include "definitions/folders.h"
-#include "format_options.h"
+#include "file_settings.h"
+#include "project_lookup.h"
 #include "live/assist.h"
 #include "live/formatting.h"
 #include "project/projectfile.h"
@@ -233,9 +234,11 @@ void LspServer::Notification(const std::string& method, const json& params) {
            {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
     }
   } else if (method == "textDocument/didSave" || method == "workspace/didChangeWatchedFiles") {
-    // A project file may have changed: every document takes its settings anew.
+    // A project file may have changed: every document takes its settings
+    // anew, each project file read once for all of them.
+    ProjectLookup projects("", false);
     for (auto& [uri, doc] : docs_) {
-      Resolve(doc);
+      Resolve(doc, projects);
       doc.checked = false;
       MarkDirty(uri);
     }
@@ -257,7 +260,7 @@ json LspServer::Initialize(const json& params) {
           {"serverInfo", {{"name", "stylora-cli"}, {"version", STYLORA_VERSION}}}};
 }
 
-void LspServer::Resolve(Document& doc) {
+void LspServer::Resolve(Document& doc, ProjectLookup& projects) {
   live::LiveSettings s;
   s.defsFolder = defs_;
   if (doc.path.empty()) {
@@ -265,29 +268,12 @@ void LspServer::Resolve(Document& doc) {
     return;
   }
   try {
-    const std::string found = FindProjectFile(std::filesystem::path(doc.path).parent_path().string());
-    if (!found.empty()) {
-      const ProjectFile project = ReadProjectFile(found);
-      if (project.level) {
-        bool known = false;
-        for (const auto& spec : specs_) {
-          if (LowerAscii(spec) == LowerAscii(*project.level)) {
-            s.spec = spec;
-            known = true;
-          }
-        }
-        if (!known) {
-          throw ProjectFileError(project.path, project.level_line, "check.level",
-                                 "unknown CSS level \"" + *project.level + "\"");
-        }
-      }
-      if (project.baseline) s.baseline = *project.baseline;
-      if (s.spec != kCurrentLevelName) s.baseline.kind = BaselineTarget::Off;
-      s.rules = project.rules;
-      for (const ProjectSetting& setting : project.format) {
-        SetOption(s.format, setting.name, setting.value,
-                  project.path + ":" + std::to_string(setting.line) + ": format.");
-      }
+    if (const ProjectFile* project = projects.For(doc.path)) {
+      FileSettings file = SettingsFor(project, LevelChoice{}, specs_, defs_);
+      s.spec = std::move(file.spec);
+      s.baseline = file.baseline;
+      s.rules = std::move(file.rules);
+      ApplyProjectOptions(s.format, *project, false);
     }
   } catch (const ProjectFileError& e) {
     Tell(std::string(e.what()) + "; the defaults are used");
@@ -309,7 +295,8 @@ void LspServer::Open(const json& params) {
   doc.version = item.value("version", 0);
   doc.path = PathOfUri(uri);
   doc.markup = IsMarkup(item.value("languageId", std::string()), doc.path.empty() ? uri : doc.path);
-  Resolve(doc);
+  ProjectLookup projects("", false);
+  Resolve(doc, projects);
   docs_[uri] = std::move(doc);
   MarkDirty(uri);
 }

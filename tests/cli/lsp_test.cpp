@@ -317,4 +317,39 @@ TEST_F(Lsp, TakesTheProjectFileAndPages) {
   EXPECT_TRUE((*s.Answer(4))["result"]["items"].empty());  // outside the style element
 }
 
+TEST_F(Lsp, SaysWhatIsWrongWithTheProjectFile) {
+  // The same words as the commands use, then the defaults.
+  struct Case { const char* name; const char* project; const char* said; };
+  const Case cases[] = {
+      {"an unknown format option", "[format]\nIndCharCount = 4\n",
+       ".stylora.toml:2: format.IndCharCount: unknown option IndCharCount; did you mean IndCharCnt?"},
+      {"an unknown level", "[check]\nlevel = \"CSS 9\"\n",
+       ".stylora.toml:2: check.level: unknown CSS level \"CSS 9\"; the levels are:\n  "},
+  };
+  for (const auto& c : cases) {
+    Write(".stylora.toml", c.project);
+    const std::string css = Uri("a.css");
+    const Session s = Run({
+        Initialize(),
+        Note("textDocument/didOpen", {{"textDocument", {{"uri", css}, {"languageId", "css"}, {"version", 1},
+                                                        {"text", "a { colr: red }\n"}}}}),
+        Note("textDocument/didSave", {{"textDocument", Doc(css)}}),
+        Req(5, "shutdown"),
+        Note("exit"),
+    });
+    ASSERT_TRUE(s.framed) << c.name;
+    int said = 0;
+    for (const auto& m : s.messages) {
+      if (m.value("method", "") != "window/showMessage") continue;
+      ++said;
+      const std::string text = m["params"]["message"];
+      EXPECT_NE(text.find(c.said), std::string::npos) << c.name << ": " << text;
+      EXPECT_TRUE(text.ends_with("; the defaults are used")) << c.name << ": " << text;
+    }
+    EXPECT_EQ(said, 1) << c.name << ": said once, on opening and on saving alike";
+    ASSERT_NE(s.Diagnostics(css), nullptr) << c.name;
+    EXPECT_NE(WithCode(*s.Diagnostics(css), "unknown-property"), nullptr) << c.name;
+  }
+}
+
 }  // namespace
