@@ -69,6 +69,23 @@ void BM_CheckOnce(benchmark::State& state, std::string sheet) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sheet.size()));
 }
 
+// A sheet on one line, as a minifier writes it, with a message in every
+// rule: each message's place is on the same long line.
+void BM_DiagnoseOneLine(benchmark::State& state) {
+  const LiveSettings settings = Settings();
+  std::string sheet;
+  for (int i = 0; i < state.range(0); ++i) sheet += ".r" + std::to_string(i) + "{colr:red}";
+  size_t messages = 0;
+  for (auto _ : state) {
+    const auto found = Diagnose(sheet, false, settings);
+    messages = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["messages"] = static_cast<double>(messages);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sheet.size()));
+}
+BENCHMARK(BM_DiagnoseOneLine)->Name("Live/DiagnoseOneLine")->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_CompleteValue(benchmark::State& state, std::string sheet) {
   const LiveSettings settings = Settings();
   sheet += "\n.x { display:  }\n";

@@ -70,40 +70,76 @@ std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveS
   }
 
   const LineTable lines(checked);
+  // Lines hold the same bytes in both texts, only their breaks may differ:
+  // an offset in the text checked is one in `text` by its line.
+  const bool same = checked.size() == text.size() + 2;
+  const std::vector<size_t> textStarts = same ? std::vector<size_t>{} : LineStarts(text);
   // The line break added for the check is not the editor's: a place on it
   // or after it is the end of the last line.
   const int lastLine = lines.LineCount() - 2;
   const LspPosition textEnd = lines.PositionOf(checked.size() - 2);
-  const auto place = [&](size_t offset) {
-    const LspPosition p = lines.PositionOf(offset);
-    return p.line > lastLine ? textEnd : p;
+  const auto place = [&](size_t offset) -> LineTable::Place {
+    const LineTable::Place p = lines.PlaceOf(offset);
+    if (p.position.line > lastLine) return {textEnd, text.size()};
+    if (same) return p;
+    const auto line = static_cast<size_t>(p.position.line);
+    return {p.position, textStarts[line] + (p.offset - lines.LineStart(p.position.line))};
   };
 
   struct Found {
     size_t begin;
-    Diagnostic d;
+    size_t end;
+    const TVldtnMsg* message;
+    std::optional<ByteFix> fix;
   };
   std::vector<Found> found;
+  // Every offset a message needs, placed in ascending order: the table then
+  // walks each line once, however many messages a long line holds.
+  std::vector<size_t> offsets;
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
     for (const TVldtnMsg& m : r->Messages) {
       if (m.Pos <= 0 && m.Kind == vkInformation) continue;  // the summary of a clean check
       const size_t begin = m.Pos > 0 ? static_cast<size_t>(m.Pos) - 1 : 0;
       const size_t end = begin + static_cast<size_t>(std::max(m.Len, 0));
-      Diagnostic d;
-      d.range = {place(begin), place(end)};
-      d.severity = SeverityOf(m.Kind);
-      d.message = m.Text;
-      d.rule = std::string(m.Rule);
-      if (const auto fix = FixOf(checked, m)) {
-        d.fix = QuickFix{fix->title, TextEdit{{place(fix->begin), place(fix->end)}, fix->text}};
+      found.push_back({begin, end, &m, FixOf(checked, m)});
+      offsets.push_back(begin);
+      offsets.push_back(end);
+      if (const auto& fix = found.back().fix) {
+        offsets.push_back(fix->begin);
+        offsets.push_back(fix->end);
       }
-      found.push_back({begin, std::move(d)});
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.begin < b.begin; });
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  std::vector<LineTable::Place> places;
+  places.reserve(offsets.size());
+  for (const size_t offset : offsets) places.push_back(place(offset));
+  const auto at = [&](size_t offset) {
+    return places[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
+  };
+
   std::vector<Diagnostic> out;
   out.reserve(found.size());
-  for (auto& f : found) out.push_back(std::move(f.d));
+  for (const Found& f : found) {
+    Diagnostic d;
+    const LineTable::Place from = at(f.begin);
+    const LineTable::Place to = at(f.end);
+    d.range = {from.position, to.position};
+    d.begin = from.offset;
+    d.end = to.offset;
+    d.severity = SeverityOf(f.message->Kind);
+    d.message = f.message->Text;
+    d.rule = std::string(f.message->Rule);
+    if (f.fix) {
+      const LineTable::Place fixFrom = at(f.fix->begin);
+      const LineTable::Place fixTo = at(f.fix->end);
+      d.fix = QuickFix{f.fix->title, TextEdit{{fixFrom.position, fixTo.position}, f.fix->text}, fixFrom.offset,
+                       fixTo.offset};
+    }
+    out.push_back(std::move(d));
+  }
   return out;
 }
 

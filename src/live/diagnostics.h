@@ -29,10 +29,16 @@ struct TextEdit {
 struct QuickFix {
   std::string title;
   TextEdit edit;
+  // The edit's range in byte offsets of the text diagnosed.
+  size_t begin = 0;
+  size_t end = 0;
 };
 
 struct Diagnostic {
   LspRange range;
+  // The range in byte offsets of the text diagnosed, as the range says it.
+  size_t begin = 0;
+  size_t end = 0;
   Severity severity = Severity::Error;
   std::string message;
   std::string rule;  // empty where the message has none

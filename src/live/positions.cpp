@@ -54,20 +54,27 @@ size_t LineTable::LineEnd(int line) const {
   return end;
 }
 
-LspPosition LineTable::PositionOf(size_t offset) const {
+LineTable::Place LineTable::PlaceOf(size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const int line = static_cast<int>(it - starts_.begin()) - 1;
-  const size_t start = starts_[static_cast<size_t>(line)];
   const size_t end = std::min(offset, LineEnd(line));
+  size_t i = starts_[static_cast<size_t>(line)];
   int units = 0;
-  for (size_t i = start; i < end;) {
+  if (lastLine_ == line && lastAt_ <= end && lastAt_ >= i) {
+    i = lastAt_;
+    units = lastUnits_;
+  }
+  while (i < end) {
     const size_t n = CharLength(text_, i);
     if (i + n > end) break;  // inside a sequence: its start
     units += n == 4 ? 2 : 1;
     i += n;
   }
-  return {line, units};
+  lastLine_ = line;
+  lastAt_ = i;
+  lastUnits_ = units;
+  return {{line, units}, i};
 }
 
 size_t LineTable::OffsetOf(LspPosition p) const {

@@ -4,6 +4,7 @@
 // offsets into UTF-8, and this is where the two meet.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,14 +26,28 @@ struct LspRange {
 };
 
 // The line starts of a text it does not own: the text must outlive it and
-// stay unchanged.
+// stay unchanged. Not for sharing between threads: it remembers its last
+// answer.
 class LineTable {
  public:
   explicit LineTable(std::string_view text);
 
   // The place of byte `offset`; an offset inside a line break or a UTF-8
   // sequence is taken back to its start, one past the end to the end.
-  LspPosition PositionOf(size_t offset) const;
+  // Offsets asked in ascending order on a line cost the distance between
+  // them, not a walk from the line's start each.
+  LspPosition PositionOf(size_t offset) const { return PlaceOf(offset).position; }
+  // The place of byte `offset` as PositionOf gives it, with the byte offset
+  // that place stands for.
+  struct Place {
+    LspPosition position;
+    size_t offset = 0;
+  };
+  Place PlaceOf(size_t offset) const;
+  // The byte offset where line `line` starts (0-based, clamped to the lines there are).
+  size_t LineStart(int line) const {
+    return starts_[static_cast<size_t>(std::clamp(line, 0, LineCount() - 1))];
+  }
   // The byte offset of a place; a line past the last gives the text's end, a
   // column past its line's end the end of the line, a column inside a
   // surrogate pair the start of its character.
@@ -45,6 +60,11 @@ class LineTable {
  private:
   std::string_view text_;
   std::vector<size_t> starts_;
+  // The last answer: the character boundary reached on its line and the
+  // UTF-16 units before it.
+  mutable int lastLine_ = -1;
+  mutable size_t lastAt_ = 0;
+  mutable int lastUnits_ = 0;
 };
 
 // The UTF-16 code units of a UTF-8 text (a malformed byte counts as one).

@@ -71,6 +71,27 @@ TEST(LineTable, CountsUtf16UnitsAndEveryLineBreak) {
   }
 }
 
+TEST(LineTable, AnswersTheSameInAnyOrder) {
+  // One long line with wide characters, then short ones: the remembered
+  // answer must not leak into a place before it or onto another line.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += i % 3 ? "a\xC3\xA9" : "\xF0\x9D\x92\x9C;";
+  text += "\r\nb\xC3\xA9\nc";
+  const LineTable fresh(text);
+  std::vector<LspPosition> want;
+  for (size_t i = 0; i <= text.size(); ++i) want.push_back(LineTable(text).PositionOf(i));
+  const LineTable ascending(text);
+  for (size_t i = 0; i <= text.size(); ++i) ASSERT_EQ(ascending.PositionOf(i), want[i]) << "ascending, at " << i;
+  const LineTable descending(text);
+  for (size_t i = text.size() + 1; i-- > 0;) ASSERT_EQ(descending.PositionOf(i), want[i]) << "descending, at " << i;
+  const LineTable jumping(text);
+  for (size_t k = 0; k <= text.size(); ++k) {
+    const size_t i = (k * 37) % (text.size() + 1);
+    ASSERT_EQ(jumping.PositionOf(i), want[i]) << "jumping, at " << i;
+    ASSERT_EQ(jumping.PlaceOf(i).offset, fresh.OffsetOf(want[i])) << "byte offset, at " << i;
+  }
+}
+
 TEST(LiveText, AppliesIncrementalEdits) {
   LiveText doc("a {\n  colr: red;\n}\n");
   doc.Replace({{1, 2}, {1, 6}}, "color");
@@ -114,6 +135,34 @@ TEST(Diagnose, GivesRulesRangesAndFixes) {
   }));
   EXPECT_EQ(FixesIn(all, {{1, 3}, {1, 3}}).size(), 1u);
   EXPECT_TRUE(FixesIn(all, {{0, 0}, {0, 1}}).empty());
+}
+
+TEST(Diagnose, GivesByteOffsetsOfTheTextAsGiven) {
+  // The check sees CR LF everywhere; the offsets must be the editor's own.
+  const std::string lf = std::string(kSheet) + "b { colr: \xC3\xA9; display: blok }";
+  std::string crlf;
+  std::string cr;
+  for (char c : lf) {
+    crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  struct Case { const char* name; std::string text; };
+  const Case cases[] = {{"LF", lf}, {"CR LF", crlf}, {"CR", cr}, {"mixed", "a{colr:red}\r\nb{colr:red}\nc{colr:red"}};
+  for (const auto& c : cases) {
+    const LineTable lines(c.text);
+    const auto all = Diagnose(c.text, false, Settings());
+    ASSERT_FALSE(all.empty()) << c.name;
+    int fixes = 0;
+    for (const Diagnostic& d : all) {
+      EXPECT_EQ(d.begin, lines.OffsetOf(d.range.start)) << c.name << ": " << d.message;
+      EXPECT_EQ(d.end, lines.OffsetOf(d.range.end)) << c.name << ": " << d.message;
+      if (!d.fix) continue;
+      ++fixes;
+      EXPECT_EQ(d.fix->begin, lines.OffsetOf(d.fix->edit.range.start)) << c.name << ": " << d.fix->title;
+      EXPECT_EQ(d.fix->end, lines.OffsetOf(d.fix->edit.range.end)) << c.name << ": " << d.fix->title;
+    }
+    EXPECT_GT(fixes, 0) << c.name;
+  }
 }
 
 TEST(Diagnose, FollowsSettingsAndPages) {
