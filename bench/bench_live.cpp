@@ -92,7 +92,7 @@ void BM_CompleteValue(benchmark::State& state, std::string sheet) {
   const LiveText doc(sheet);
   const LspPosition at{doc.Lines().LineCount() - 2, 14};
   for (auto _ : state) {
-    const Completions c = CompleteAt(doc.Text(), false, at, settings);
+    const Completions c = CompleteAt(doc, false, at, settings);
     benchmark::DoNotOptimize(c.items.data());
   }
 }
@@ -103,7 +103,7 @@ void BM_HoverProperty(benchmark::State& state, std::string sheet) {
   const LiveText doc(sheet);
   const LspPosition at{doc.Lines().LineCount() - 2, 8};
   for (auto _ : state) {
-    const auto h = HoverAt(doc.Text(), false, at, settings);
+    const auto h = HoverAt(doc, false, at, settings);
     benchmark::DoNotOptimize(h);
   }
 }

@@ -366,7 +366,7 @@ void LspServer::Idle() {
 json LspServer::Completion(const json& params) {
   Document& doc = Doc(params);
   const live::Completions found =
-      live::CompleteAt(doc.text.Text(), doc.markup, PositionOf(params.at("position")), doc.settings);
+      live::CompleteAt(doc.text, doc.markup, PositionOf(params.at("position")), doc.settings);
   json items = json::array();
   for (const live::CompletionItem& c : found.items) {
     const bool snippet = snippets_ && !c.snippet.empty();
@@ -383,7 +383,7 @@ json LspServer::Completion(const json& params) {
 
 json LspServer::HoverAnswer(const json& params) {
   Document& doc = Doc(params);
-  const auto hover = live::HoverAt(doc.text.Text(), doc.markup, PositionOf(params.at("position")), doc.settings);
+  const auto hover = live::HoverAt(doc.text, doc.markup, PositionOf(params.at("position")), doc.settings);
   if (!hover) return nullptr;
   return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}}, {"range", ToJson(hover->range)}};
 }
@@ -414,7 +414,7 @@ json LspServer::Formatting(const json& params, bool range) {
   Document& doc = Doc(params);
   std::optional<live::LspRange> part;
   if (range) part = RangeOf(params.at("range"));
-  const live::FormatOutcome outcome = live::FormatDocument(doc.text.Text(), doc.markup, doc.settings.format, part);
+  const live::FormatOutcome outcome = live::FormatDocument(doc.text, doc.markup, doc.settings.format, part);
   if (!outcome.ok) return outcome.message;
   json edits = json::array();
   for (const live::TextEdit& e : outcome.edits) edits.push_back(ToJson(e));

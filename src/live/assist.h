@@ -32,8 +32,9 @@ struct Completions {
   std::vector<CompletionItem> items;
 };
 
-// Nothing where no help fits (in a selector, a comment, a string).
-Completions CompleteAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings);
+// Nothing where no help fits (in a selector, a comment, a string). The
+// document's own line table serves the places.
+Completions CompleteAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings);
 
 // The same for the CSS text `css` alone (a style sheet, the content of a
 // style element or a stretch of either) at byte `offset`: the place read
@@ -50,6 +51,6 @@ struct Hover {
 };
 
 // A property's syntax and Baseline status; for a value, its feature's status.
-std::optional<Hover> HoverAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings);
+std::optional<Hover> HoverAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings);
 
 }  // namespace stylora::live

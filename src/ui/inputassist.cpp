@@ -161,17 +161,17 @@ CssAround ReadCssAround(QsciScintilla* editor, int at, bool markup, const std::s
   if (!region) return out;
   live::LiveSettings settings;
   settings.defsFolder = program_folder + "cssdefs/";
-  const size_t offset = static_cast<size_t>(at - from) - region->base;
+  const size_t offset = static_cast<size_t>(at - from) - region->Base();
   try {
-    out.found = live::CompleteInCss(region->css, offset, settings);
+    out.found = live::CompleteInCss(region->Css(), offset, settings);
   } catch (...) {
     return out;  // definitions that cannot be read: the token analysis decides
   }
-  out.base = from + static_cast<int>(region->base);
+  out.base = from + static_cast<int>(region->Base());
   out.read = true;
   const live::CssPlace& place = out.found.place;
   out.valueBlank = place.kind == live::CssPlace::Value && place.valueBegin <= offset &&
-                   AllBlank(std::string_view(region->css).substr(place.valueBegin, offset - place.valueBegin));
+                   AllBlank(region->Css().substr(place.valueBegin, offset - place.valueBegin));
   return out;
 }
 
