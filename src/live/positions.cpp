@@ -30,16 +30,6 @@ size_t CharLength(std::string_view s, size_t i) {
 
 }  // namespace
 
-int Utf16Length(std::string_view utf8) {
-  int units = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    const size_t n = CharLength(utf8, i);
-    units += n == 4 ? 2 : 1;
-    i += n;
-  }
-  return units;
-}
-
 LineTable::LineTable(std::string_view text) : text_(text), starts_(LineStarts(text)) {}
 
 size_t LineTable::LineEnd(int line) const {
@@ -94,7 +84,21 @@ size_t LineTable::OffsetOf(LspPosition p) const {
 }
 
 LiveText& LiveText::operator=(const LiveText& other) {
-  if (this != &other) SetText(other.text_);
+  if (this != &other) {
+    text_ = other.text_;
+    lines_ = other.lines_;
+    lines_.Rebind(text_);
+  }
+  return *this;
+}
+
+LiveText& LiveText::operator=(LiveText&& other) {
+  if (this != &other) {
+    text_ = std::move(other.text_);
+    lines_ = std::move(other.lines_);
+    lines_.Rebind(text_);
+    other.SetText({});
+  }
   return *this;
 }
 

@@ -58,6 +58,13 @@ class LineTable {
   size_t LineEnd(int line) const;
 
  private:
+  friend class LiveText;
+  // The same table over an equal text kept elsewhere (copied or moved).
+  void Rebind(std::string_view text) {
+    text_ = text;
+    lastLine_ = -1;
+  }
+
   std::string_view text_;
   std::vector<size_t> starts_;
   // The last answer: the character boundary reached on its line and the
@@ -67,16 +74,19 @@ class LineTable {
   mutable int lastUnits_ = 0;
 };
 
-// The UTF-16 code units of a UTF-8 text (a malformed byte counts as one).
-int Utf16Length(std::string_view utf8);
-
 // A document as an editor keeps it: its text and line starts, changed in
 // place by the edits the editor sends.
 class LiveText {
  public:
   explicit LiveText(std::string text = {}) : text_(std::move(text)), lines_(text_) {}
-  LiveText(const LiveText& other) : text_(other.text_), lines_(text_) {}
+  // The line starts go with the text: neither a copy nor a move reads it again.
+  LiveText(const LiveText& other) : text_(other.text_), lines_(other.lines_) { lines_.Rebind(text_); }
+  LiveText(LiveText&& other) : text_(std::move(other.text_)), lines_(std::move(other.lines_)) {
+    lines_.Rebind(text_);
+    other.SetText({});
+  }
   LiveText& operator=(const LiveText& other);
+  LiveText& operator=(LiveText&& other);
 
   const std::string& Text() const { return text_; }
   const LineTable& Lines() const { return lines_; }

@@ -104,6 +104,29 @@ TEST(LiveText, AppliesIncrementalEdits) {
   EXPECT_EQ(doc.Lines().LineCount(), 5);
 }
 
+TEST(LiveText, KeepsItsLinesWhenCopiedOrMoved) {
+  // Short texts live inside the string itself: a table left on the old one
+  // would read another text.
+  for (const std::string text : {std::string("a\n\xC3\xA9" "b"), std::string(300, 'x') + "\n\xC3\xA9" "b"}) {
+    LiveText original(text);
+    const LiveText copied(original);
+    LiveText assigned;
+    assigned = copied;
+    const LiveText moved(std::move(original));
+    LiveText moveAssigned;
+    moveAssigned = LiveText(text);
+    const LiveText* const docs[] = {&copied, &assigned, &moved, &moveAssigned};
+    for (const LiveText* doc : docs) {
+      EXPECT_EQ(doc->Text(), text);
+      EXPECT_EQ(doc->Lines().LineCount(), 2);
+      EXPECT_EQ(doc->Lines().PositionOf(text.size()), (LspPosition{1, 2}));
+      EXPECT_EQ(doc->Lines().OffsetOf({1, 1}), text.size() - 1);
+    }
+    original.Replace({{0, 0}, {0, 0}}, "z");  // a moved-from document is still one
+    EXPECT_EQ(original.Text(), "z");
+  }
+}
+
 TEST(Diagnose, GivesRulesRangesAndFixes) {
   const auto all = Diagnose(kSheet, false, Settings());
   const Diagnostic* property = Find(all, "unknown-property", 1);
