@@ -154,13 +154,14 @@ void AddNameItems(std::string_view css, const CssPlace& place, const CurrentLeve
 
 }  // namespace
 
-CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings) {
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings,
+                             bool propertyNames) {
   CssCompletions out;
   const CurrentLevelData& level = Level(settings);
   const CssTokens read(css);
   out.place = PlaceAt(read, offset, level.defs);
   Completions found;
-  if (out.place.kind == CssPlace::Name) {
+  if (out.place.kind == CssPlace::Name && (propertyNames || !out.place.atRule.empty())) {
     AddNameItems(css, out.place, level, found);
   } else if (out.place.kind == CssPlace::Value) {
     AddValueItems(read, out.place, level, found);

@@ -38,12 +38,15 @@ Completions CompleteAt(const LiveText& doc, bool markup, LspPosition at, const L
 
 // The same for the CSS text `css` alone (a style sheet, the content of a
 // style element or a stretch of either) at byte `offset`: the place read
-// there and its items in the order a list shows them.
+// there and its items in the order a list shows them. Without
+// `propertyNames` a place for a property's name gets no items (a caller with
+// its own list of them); descriptors are still given.
 struct CssCompletions {
   CssPlace place;
   std::vector<CompletionItem> items;
 };
-CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings);
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings,
+                             bool propertyNames = true);
 
 struct Hover {
   LspRange range;
