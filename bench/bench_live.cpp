@@ -49,7 +49,7 @@ void BM_EditThenDiagnose(benchmark::State& state, std::string sheet) {
       doc.Replace({{line, 0}, {line, 0}}, "x");
     }
     typed = !typed;
-    const auto found = Diagnose(doc.Text(), false, settings);
+    const auto found = Diagnose(doc, false, settings);
     messages = found.size();
     benchmark::DoNotOptimize(found.data());
   }

@@ -1,6 +1,7 @@
 #include "live/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/lines.h"
 
@@ -59,9 +60,44 @@ std::optional<ByteFix> FixOf(std::string_view checked, const TVldtnMsg& m) {
 
 }  // namespace
 
-std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings) {
-  std::string checked = NormalizeLineBreaks(text);
-  checked += "\r\n";
+namespace {
+
+// The text as the check takes it, from the lines of `text`: each line break
+// written as CR LF, and one more at the end. Its line starts come with it.
+struct Checked {
+  std::string text;
+  std::vector<size_t> starts;
+};
+
+Checked AsChecked(std::string_view text, const std::vector<size_t>& starts) {
+  Checked out;
+  // At most one byte more per line break, and the CR LF at the end.
+  out.text.resize(text.size() + starts.size() + 2);
+  out.starts.resize(starts.size() + 1);
+  char* const first = out.text.data();
+  char* at = first;
+  for (size_t l = 0; l < starts.size(); ++l) {
+    out.starts[l] = static_cast<size_t>(at - first);
+    size_t end = l + 1 < starts.size() ? starts[l + 1] : text.size();
+    if (l + 1 < starts.size()) {
+      // Only a line followed by another ends in a break: LF, CR or CR LF.
+      if (text[end - 1] == '\n') --end;
+      if (end > starts[l] && text[end - 1] == '\r') --end;
+    }
+    std::memcpy(at, text.data() + starts[l], end - starts[l]);
+    at += end - starts[l];
+    *at++ = '\r';
+    *at++ = '\n';
+  }
+  out.starts.back() = static_cast<size_t>(at - first);
+  out.text.resize(out.starts.back());
+  return out;
+}
+
+std::vector<Diagnostic> DiagnoseLines(std::string_view text, const LineTable& textLines, bool markup,
+                                      const LiveSettings& settings) {
+  const Checked made = AsChecked(text, textLines.Starts());
+  const std::string& checked = made.text;
   CssCheck check = ValidateCss(checked, settings.spec, markup, settings.defsFolder, settings.baseline);
   // Without settings or disable comments the rules change nothing, and
   // their reading of the text is spared.
@@ -69,11 +105,10 @@ std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveS
     ApplyRuleSettings(check, checked, settings.rules);
   }
 
-  const LineTable lines(checked);
+  const LineTable lines(checked, made.starts);
   // Lines hold the same bytes in both texts, only their breaks may differ:
   // an offset in the text checked is one in `text` by its line.
-  const bool same = checked.size() == text.size() + 2;
-  const std::vector<size_t> textStarts = same ? std::vector<size_t>{} : LineStarts(text);
+  const std::vector<size_t>& textStarts = textLines.Starts();
   // The line break added for the check is not the editor's: a place on it
   // or after it is the end of the last line.
   const int lastLine = lines.LineCount() - 2;
@@ -81,7 +116,6 @@ std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveS
   const auto place = [&](size_t offset) -> LineTable::Place {
     const LineTable::Place p = lines.PlaceOf(offset);
     if (p.position.line > lastLine) return {textEnd, text.size()};
-    if (same) return p;
     const auto line = static_cast<size_t>(p.position.line);
     return {p.position, textStarts[line] + (p.offset - lines.LineStart(p.position.line))};
   };
@@ -141,6 +175,16 @@ std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveS
     out.push_back(std::move(d));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings) {
+  return DiagnoseLines(text, LineTable(text), markup, settings);
+}
+
+std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings) {
+  return DiagnoseLines(doc.Text(), doc.Lines(), markup, settings);
 }
 
 std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range) {

@@ -50,6 +50,8 @@ struct Diagnostic {
 // is no message. A level whose definition file is missing gives the
 // checker's own message about it.
 std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings);
+// The same for a document, whose own line table serves.
+std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings);
 
 // The fixes of those of `diagnostics` whose range meets `range`.
 std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range);

@@ -107,11 +107,33 @@ void LiveText::SetText(std::string text) {
   lines_ = LineTable(text_);
 }
 
+void LineTable::Replaced(std::string_view text, size_t begin, size_t oldEnd, size_t length) {
+  // Whether a byte starts a line depends on the two bytes before it and on
+  // itself: a start up to one byte before the change, or from two bytes after
+  // it, stays one.
+  const auto firstKept = std::lower_bound(starts_.begin(), starts_.end(), oldEnd + 2);
+  const auto lastBefore = std::upper_bound(starts_.begin(), starts_.end(), begin == 0 ? 0 : begin - 1) - 1;
+  const size_t from = *lastBefore;
+  const bool toEnd = firstKept == starts_.end();
+  const size_t to = toEnd ? text.size() : *firstKept - oldEnd + begin + length;
+  std::vector<size_t> inner = LineStarts(text.substr(from, to - from));
+  std::vector<size_t> starts(starts_.begin(), lastBefore + 1);
+  starts.reserve(starts_.size() + inner.size());
+  for (size_t k = 1; k < inner.size(); ++k) {
+    if (!toEnd && inner[k] == to - from) break;  // the first start kept, added below
+    starts.push_back(from + inner[k]);
+  }
+  for (auto it = firstKept; it != starts_.end(); ++it) starts.push_back(*it - oldEnd + begin + length);
+  starts_ = std::move(starts);
+  text_ = text;
+  lastLine_ = -1;
+}
+
 void LiveText::Replace(const LspRange& range, std::string_view with) {
   const size_t end = lines_.OffsetOf(range.end);
   const size_t begin = std::min(lines_.OffsetOf(range.start), end);
   text_.replace(begin, end - begin, with);
-  lines_ = LineTable(text_);
+  lines_.Replaced(text_, begin, end, with.size());
 }
 
 }  // namespace stylora::live

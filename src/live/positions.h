@@ -31,6 +31,8 @@ struct LspRange {
 class LineTable {
  public:
   explicit LineTable(std::string_view text);
+  // A table over `text` whose line starts are known already (LineStarts(text)).
+  LineTable(std::string_view text, std::vector<size_t> starts) : text_(text), starts_(std::move(starts)) {}
 
   // The place of byte `offset`; an offset inside a line break or a UTF-8
   // sequence is taken back to its start, one past the end to the end.
@@ -54,6 +56,7 @@ class LineTable {
   size_t OffsetOf(LspPosition p) const;
   LspRange RangeOf(size_t begin, size_t end) const { return {PositionOf(begin), PositionOf(end)}; }
   int LineCount() const { return static_cast<int>(starts_.size()); }
+  const std::vector<size_t>& Starts() const { return starts_; }
   // The byte offset where line `line` ends, before its line break.
   size_t LineEnd(int line) const;
 
@@ -64,6 +67,10 @@ class LineTable {
     text_ = text;
     lastLine_ = -1;
   }
+  // `text` is the old text with the bytes from `begin` to `oldEnd` replaced
+  // by `length` others: the lines around them are read again, the starts
+  // after them moved.
+  void Replaced(std::string_view text, size_t begin, size_t oldEnd, size_t length);
 
   std::string_view text_;
   std::vector<size_t> starts_;

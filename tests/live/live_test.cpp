@@ -104,6 +104,28 @@ TEST(LiveText, AppliesIncrementalEdits) {
   EXPECT_EQ(doc.Lines().LineCount(), 5);
 }
 
+TEST(LiveText, FindsTheSameLinesAfterAnEditAsAFreshReading) {
+  // Edits that split or join a CR LF, at both ends of the text and across
+  // lines, against a table made from the whole text.
+  const std::string pieces[] = {"", "\r", "\n", "\r\n", "a", "b\rc", "\n\n", "x\r\ny"};
+  const std::string start = "ab\r\ncd\ref\n\ngh\r";
+  unsigned seed = 7;
+  const auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return n == 0 ? size_t{0} : static_cast<size_t>((seed >> 8) % n);
+  };
+  LiveText doc(start);
+  for (int round = 0; round < 2000; ++round) {
+    const LineTable fresh(doc.Text());
+    const LspPosition a = fresh.PositionOf(next(doc.Text().size() + 1));
+    const LspPosition b = fresh.PositionOf(next(doc.Text().size() + 1));
+    const std::string& with = pieces[next(std::size(pieces))];
+    doc.Replace({std::min(a, b), std::max(a, b)}, with);
+    ASSERT_EQ(doc.Lines().Starts(), LineTable(doc.Text()).Starts()) << "round " << round;
+    if (doc.Text().size() > 64) doc.SetText(start);
+  }
+}
+
 TEST(LiveText, KeepsItsLinesWhenCopiedOrMoved) {
   // Short texts live inside the string itself: a table left on the old one
   // would read another text.
