@@ -96,16 +96,17 @@ Checked AsChecked(std::string_view text, const std::vector<size_t>& starts) {
 
 std::vector<Diagnostic> DiagnoseLines(std::string_view text, const LineTable& textLines, bool markup,
                                       const LiveSettings& settings) {
-  const Checked made = AsChecked(text, textLines.Starts());
+  Checked made = AsChecked(text, textLines.Starts());
   const std::string& checked = made.text;
   CssCheck check = ValidateCss(checked, settings.spec, markup, settings.defsFolder, settings.baseline);
   // Without settings or disable comments the rules change nothing, and
   // their reading of the text is spared.
-  if (!settings.rules.empty() || checked.find("stylora-") != std::string::npos) {
+  constexpr std::string_view kComment = "stylora-";
+  if (!settings.rules.empty() || memmem(checked.data(), checked.size(), kComment.data(), kComment.size()) != nullptr) {
     ApplyRuleSettings(check, checked, settings.rules);
   }
 
-  const LineTable lines(checked, made.starts);
+  const LineTable lines(checked, std::move(made.starts));
   // Lines hold the same bytes in both texts, only their breaks may differ:
   // an offset in the text checked is one in `text` by its line.
   const std::vector<size_t>& textStarts = textLines.Starts();
