@@ -49,7 +49,7 @@ void BM_EditThenDiagnose(benchmark::State& state, std::string sheet) {
       doc.Replace({{line, 0}, {line, 0}}, "x");
     }
     typed = !typed;
-    const auto found = Diagnose(doc.Text(), false, settings);
+    const auto found = Diagnose(doc, false, settings);
     messages = found.size();
     benchmark::DoNotOptimize(found.data());
   }
@@ -69,13 +69,30 @@ void BM_CheckOnce(benchmark::State& state, std::string sheet) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sheet.size()));
 }
 
+// A sheet on one line, as a minifier writes it, with a message in every
+// rule: each message's place is on the same long line.
+void BM_DiagnoseOneLine(benchmark::State& state) {
+  const LiveSettings settings = Settings();
+  std::string sheet;
+  for (int i = 0; i < state.range(0); ++i) sheet += ".r" + std::to_string(i) + "{colr:red}";
+  size_t messages = 0;
+  for (auto _ : state) {
+    const auto found = Diagnose(sheet, false, settings);
+    messages = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["messages"] = static_cast<double>(messages);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sheet.size()));
+}
+BENCHMARK(BM_DiagnoseOneLine)->Name("Live/DiagnoseOneLine")->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_CompleteValue(benchmark::State& state, std::string sheet) {
   const LiveSettings settings = Settings();
   sheet += "\n.x { display:  }\n";
   const LiveText doc(sheet);
   const LspPosition at{doc.Lines().LineCount() - 2, 14};
   for (auto _ : state) {
-    const Completions c = CompleteAt(doc.Text(), false, at, settings);
+    const Completions c = CompleteAt(doc, false, at, settings);
     benchmark::DoNotOptimize(c.items.data());
   }
 }
@@ -86,7 +103,7 @@ void BM_HoverProperty(benchmark::State& state, std::string sheet) {
   const LiveText doc(sheet);
   const LspPosition at{doc.Lines().LineCount() - 2, 8};
   for (auto _ : state) {
-    const auto h = HoverAt(doc.Text(), false, at, settings);
+    const auto h = HoverAt(doc, false, at, settings);
     benchmark::DoNotOptimize(h);
   }
 }

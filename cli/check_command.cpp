@@ -14,6 +14,7 @@
 #include "checker/validcss.h"
 #include "definitions/folders.h"
 #include "document.h"
+#include "file_settings.h"
 #include "project/projectfile.h"
 #include "project/rules.h"
 #include "project_lookup.h"
@@ -58,10 +59,7 @@ constexpr const char* kUsage =
 constexpr const char* kBaselineValues = "--baseline takes widely, newly, a year such as 2023, or off";
 
 struct Options {
-  std::string spec = kCurrentLevelName;
-  bool spec_given = false;
-  BaselineTarget baseline;
-  bool baseline_given = false;
+  LevelChoice level;
   std::optional<bool> markup;  // unset: by the file's extension
   ReportStyle style;
   std::string color = "auto";
@@ -79,11 +77,11 @@ Options ParseArguments(const std::vector<std::string>& args) {
   while (a.Next()) {
     const std::string& arg = a.Current();
     if (arg == "--spec") {
-      o.spec = a.Value("--spec needs a name");
-      o.spec_given = true;
+      o.level.spec = a.Value("--spec needs a name");
+      o.level.spec_given = true;
     } else if (arg == "--baseline") {
-      if (!ParseBaselineTarget(a.Value(kBaselineValues), o.baseline)) throw UsageError{kBaselineValues};
-      o.baseline_given = true;
+      if (!ParseBaselineTarget(a.Value(kBaselineValues), o.level.baseline)) throw UsageError{kBaselineValues};
+      o.level.baseline_given = true;
     } else if (arg == "--defs") {
       o.defs = a.Value("--defs needs a folder");
     } else if (arg == "--format") {
@@ -118,21 +116,6 @@ Options ParseArguments(const std::vector<std::string>& args) {
   return o;
 }
 
-// The level as css.dat spells it; nullopt for one it does not offer.
-std::optional<std::string> KnownSpec(const std::vector<std::string>& specs, const std::string& spec) {
-  for (const auto& s : specs) {
-    if (LowerAscii(s) == LowerAscii(spec)) return s;
-  }
-  return std::nullopt;
-}
-
-std::string LevelList(const std::vector<std::string>& specs, const std::string& defs) {
-  std::string list;
-  for (const auto& s : specs) list += "\n  " + s;
-  if (specs.empty()) list = " (none: no css.dat in " + defs + ")";
-  return list;
-}
-
 const char* KindName(uint8_t kind) {
   return kind == vkError ? "error" : kind == vkWarning ? "warning" : "info";
 }
@@ -143,14 +126,6 @@ struct IncompleteInstallation {
   std::string damaged;
 };
 
-// What one file is checked with: the command line's choices over its
-// project file's.
-struct FileSettings {
-  std::string spec;
-  BaselineTarget baseline;
-  RuleSeverities rules;
-};
-
 class SettingsSource {
  public:
   SettingsSource(const Options& o, std::vector<std::string> specs)
@@ -158,31 +133,7 @@ class SettingsSource {
 
   // Throws ProjectFileError, UsageError or IncompleteInstallation.
   FileSettings For(const std::string& file) {
-    const ProjectFile* project = projects_.For(file);
-    FileSettings s;
-    if (!o_.spec_given && project && project->level) {
-      const auto known = KnownSpec(specs_, *project->level);
-      if (!known) {
-        throw ProjectFileError(
-            project->path, project->level_line, "check.level",
-            "unknown CSS level \"" + *project->level + "\"; the levels are:" + LevelList(specs_, o_.defs));
-      }
-      s.spec = *known;
-    } else {
-      const auto known = KnownSpec(specs_, o_.spec);
-      if (!known)
-        throw UsageError{"unknown CSS level \"" + o_.spec + "\"; the levels are:" + LevelList(specs_, o_.defs)};
-      s.spec = *known;
-    }
-    s.baseline = o_.baseline_given || !project || !project->baseline ? o_.baseline : *project->baseline;
-    if (s.spec != kCurrentLevelName) {
-      // Only the current level knows browsers; a target asked for elsewhere would silently do nothing.
-      if (o_.baseline_given && o_.baseline.kind != BaselineTarget::Off) {
-        throw UsageError{"--baseline needs the level " + std::string(kCurrentLevelName)};
-      }
-      s.baseline.kind = BaselineTarget::Off;
-    }
-    if (project) s.rules = project->rules;
+    const FileSettings s = SettingsFor(projects_.For(file), o_.level, specs_, o_.defs);
     Verify(s);
     return s;
   }
@@ -250,8 +201,8 @@ int RunCheck(const std::vector<std::string>& args) {
       for (const auto& s : specs) std::cout << s << "\n";
       return specs.empty() ? 2 : 0;
     }
-    if (o.spec_given && !KnownSpec(specs, o.spec)) {
-      throw UsageError{"unknown CSS level \"" + o.spec + "\"; the levels are:" + LevelList(specs, o.defs)};
+    if (o.level.spec_given && !KnownSpec(specs, o.level.spec)) {
+      throw UsageError{"unknown CSS level \"" + o.level.spec + "\"; the levels are:" + LevelList(specs, o.defs)};
     }
     if (o.files.empty()) {
       // A pipe or a redirected file is what `check` without a name is for;
@@ -312,7 +263,7 @@ int RunCheck(const std::vector<std::string>& args) {
     return 2;
   }
   if (checked == 0) status = 2;
-  if (o.style.format == OutputFormat::Json) PrintJson(reports, o.spec);
+  if (o.style.format == OutputFormat::Json) PrintJson(reports, o.level.spec);
   if (o.style.format == OutputFormat::Sarif) PrintSarif(reports);
   std::cout.flush();
   if (!std::cout) {

@@ -14,10 +14,11 @@
 #include <optional>
 #include <set>
 
+#include "cssformat.h"
 #include "definitions/datafiles.h"
 #include "definitions/folders.h"
 #include "document.h"
-#include "cssformat.h"
+#include "file_settings.h"
 #include "format/formatCssAPI.h"
 #include "format_options.h"
 #include "project/projectfile.h"
@@ -292,11 +293,7 @@ FormatBridge BridgeFor(const Request& r, const ProjectFile* project) {
       return bridge;  // the engine call reports the preset as the desktop does
     }
   }
-  for (const ProjectSetting& setting : section) {
-    SetOption(o, setting.name, setting.value,
-              project->path + ":" + std::to_string(setting.line) + ": " + (compress ? "compress." : "format.") +
-                  setting.name + ": ");
-  }
+  ApplyProjectOptions(o, *project, compress);
   if (!compress) {
     for (const auto& apply : r.overrides) apply(o);
   }

@@ -5,7 +5,8 @@
 #include <new>
 
 #include "definitions/folders.h"
-#include "format_options.h"
+#include "file_settings.h"
+#include "project_lookup.h"
 #include "live/assist.h"
 #include "live/formatting.h"
 #include "project/projectfile.h"
@@ -248,9 +249,11 @@ void LspServer::Notification(const std::string& method, const json& params) {
            {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
     }
   } else if (method == "textDocument/didSave" || method == "workspace/didChangeWatchedFiles") {
-    // A project file may have changed: every document takes its settings anew.
+    // A project file may have changed: every document takes its settings
+    // anew, each project file read once for all of them.
+    ProjectLookup projects("", false);
     for (auto& [uri, doc] : docs_) {
-      Resolve(doc);
+      Resolve(doc, projects);
       doc.checked = false;
       MarkDirty(uri);
     }
@@ -272,7 +275,7 @@ json LspServer::Initialize(const json& params) {
           {"serverInfo", {{"name", "stylora-cli"}, {"version", STYLORA_VERSION}}}};
 }
 
-void LspServer::Resolve(Document& doc) {
+void LspServer::Resolve(Document& doc, ProjectLookup& projects) {
   live::LiveSettings s;
   s.defsFolder = defs_;
   if (doc.path.empty()) {
@@ -280,29 +283,12 @@ void LspServer::Resolve(Document& doc) {
     return;
   }
   try {
-    const std::string found = FindProjectFile(std::filesystem::path(doc.path).parent_path().string());
-    if (!found.empty()) {
-      const ProjectFile project = ReadProjectFile(found);
-      if (project.level) {
-        bool known = false;
-        for (const auto& spec : specs_) {
-          if (LowerAscii(spec) == LowerAscii(*project.level)) {
-            s.spec = spec;
-            known = true;
-          }
-        }
-        if (!known) {
-          throw ProjectFileError(project.path, project.level_line, "check.level",
-                                 "unknown CSS level \"" + *project.level + "\"");
-        }
-      }
-      if (project.baseline) s.baseline = *project.baseline;
-      if (s.spec != kCurrentLevelName) s.baseline.kind = BaselineTarget::Off;
-      s.rules = project.rules;
-      for (const ProjectSetting& setting : project.format) {
-        SetOption(s.format, setting.name, setting.value,
-                  project.path + ":" + std::to_string(setting.line) + ": format.");
-      }
+    if (const ProjectFile* project = projects.For(doc.path)) {
+      FileSettings file = SettingsFor(project, LevelChoice{}, specs_, defs_);
+      s.spec = std::move(file.spec);
+      s.baseline = file.baseline;
+      s.rules = std::move(file.rules);
+      ApplyProjectOptions(s.format, *project, false);
     }
   } catch (const ProjectFileError& e) {
     Tell(std::string(e.what()) + "; the defaults are used");
@@ -324,7 +310,8 @@ void LspServer::Open(const json& params) {
   doc.version = item.value("version", 0);
   doc.path = PathOfUri(uri);
   doc.markup = IsMarkup(item.value("languageId", std::string()), doc.path.empty() ? uri : doc.path);
-  Resolve(doc);
+  ProjectLookup projects("", false);
+  Resolve(doc, projects);
   docs_[uri] = std::move(doc);
   MarkDirty(uri);
 }
@@ -364,7 +351,7 @@ LspServer::Document& LspServer::Doc(const json& params) {
 
 const std::vector<live::Diagnostic>& LspServer::Checked(Document& doc) {
   if (!doc.checked) {
-    doc.diagnostics = live::Diagnose(doc.text.Text(), doc.markup, doc.settings);
+    doc.diagnostics = live::Diagnose(doc.text, doc.markup, doc.settings);
     doc.checked = true;
   }
   return doc.diagnostics;
@@ -394,7 +381,7 @@ void LspServer::Idle() {
 json LspServer::Completion(const json& params) {
   Document& doc = Doc(params);
   const live::Completions found =
-      live::CompleteAt(doc.text.Text(), doc.markup, PositionOf(params.at("position")), doc.settings);
+      live::CompleteAt(doc.text, doc.markup, PositionOf(params.at("position")), doc.settings);
   json items = json::array();
   for (const live::CompletionItem& c : found.items) {
     const bool snippet = snippets_ && !c.snippet.empty();
@@ -411,7 +398,7 @@ json LspServer::Completion(const json& params) {
 
 json LspServer::HoverAnswer(const json& params) {
   Document& doc = Doc(params);
-  const auto hover = live::HoverAt(doc.text.Text(), doc.markup, PositionOf(params.at("position")), doc.settings);
+  const auto hover = live::HoverAt(doc.text, doc.markup, PositionOf(params.at("position")), doc.settings);
   if (!hover) return nullptr;
   return {{"contents", {{"kind", "markdown"}, {"value", hover->markdown}}}, {"range", ToJson(hover->range)}};
 }
@@ -442,7 +429,7 @@ json LspServer::Formatting(const json& params, bool range) {
   Document& doc = Doc(params);
   std::optional<live::LspRange> part;
   if (range) part = RangeOf(params.at("range"));
-  const live::FormatOutcome outcome = live::FormatDocument(doc.text.Text(), doc.markup, doc.settings.format, part);
+  const live::FormatOutcome outcome = live::FormatDocument(doc.text, doc.markup, doc.settings.format, part);
   if (!outcome.ok) return outcome.message;
   json edits = json::array();
   for (const live::TextEdit& e : outcome.edits) edits.push_back(ToJson(e));

@@ -20,6 +20,8 @@
 
 namespace stylora::cli {
 
+class ProjectLookup;
+
 class LspServer {
  public:
   // `send` writes one message; it returns false when the client is gone.
@@ -67,7 +69,8 @@ class LspServer {
   Document& Doc(const nlohmann::json& params);  // throws when the document is not open
   const std::vector<live::Diagnostic>& Checked(Document& doc);
   void Publish(const std::string& uri, Document& doc);
-  void Resolve(Document& doc);  // the document's settings from its project file
+  // The document's settings from its project file, found through `projects`.
+  void Resolve(Document& doc, ProjectLookup& projects);
   void Tell(const std::string& problem);  // once per text, as a message the editor shows
 
   Send send_;

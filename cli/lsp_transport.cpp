@@ -84,12 +84,15 @@ std::optional<std::string> MessageReader::Next(bool& bad) {
       length = n;
     }
   }
-  if (!length || bad) {
+  // Without a length there is no telling where the body ends; with one, a
+  // frame with a bad header line still has its body skipped, so the next
+  // frame is read from its start.
+  if (!length) {
     bad = true;
     return std::string();
   }
   std::string body;
-  const bool keep = *length <= kMaxBody;
+  const bool keep = !bad && *length <= kMaxBody;
   if (keep) body.reserve(*length);
   size_t left = *length;
   while (left > 0) {

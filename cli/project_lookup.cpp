@@ -18,8 +18,14 @@ const ProjectFile* ProjectLookup::For(const std::string& file) {
 
 const ProjectFile& ProjectLookup::Load(const std::string& path) {
   auto it = loaded_.find(path);
-  if (it == loaded_.end()) it = loaded_.emplace(path, ReadProjectFile(path)).first;
-  return it->second;
+  if (it != loaded_.end()) return it->second;
+  if (const auto bad = failed_.find(path); bad != failed_.end()) throw bad->second;
+  try {
+    return loaded_.emplace(path, ReadProjectFile(path)).first->second;
+  } catch (const ProjectFileError& e) {
+    failed_.emplace(path, e);
+    throw;
+  }
 }
 
 }  // namespace stylora::cli

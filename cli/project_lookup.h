@@ -1,6 +1,6 @@
 // Which project file governs each file a command is given: the one --config
 // names, none with --no-config, else the .stylora.toml found from the file's
-// folder upwards. Each file is read once per run.
+// folder upwards. Each file is read once per run, a bad one too.
 #pragma once
 
 #include <map>
@@ -27,6 +27,7 @@ class ProjectLookup {
   bool none_ = false;
   const ProjectFile* forced_ = nullptr;
   std::map<std::string, ProjectFile> loaded_;
+  std::map<std::string, ProjectFileError> failed_;  // a bad file is read once too
   std::map<std::string, std::string> found_;  // folder -> its project file, or ""
 };
 

@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import subprocess
+import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,18 +25,27 @@ def frame(message):
     return b"Content-Length: %d\r\n\r\n" % len(body) + body
 
 
+GONE = object()  # put when the server's output ends
+
+
 def read_messages(stream, answers):
-    while True:
-        header = b""
-        while not header.endswith(b"\r\n\r\n"):
-            c = stream.read(1)
-            if not c:
-                return
-            header += c
-        n = int(header.split(b":")[1])
-        message = json.loads(stream.read(n))
-        if "id" in message:
-            answers.put(message["id"])
+    try:
+        while True:
+            header = b""
+            while not header.endswith(b"\r\n\r\n"):
+                c = stream.read(1)
+                if not c:
+                    return
+                header += c
+            n = int(header.split(b":")[1])
+            message = json.loads(stream.read(n))
+            if message.get("id") is not None:
+                answers.put(message["id"])
+            elif "error" in message:
+                # An error about no request (a frame it could not read): not an answer.
+                print("server error:", message["error"].get("message"), file=sys.stderr, flush=True)
+    finally:
+        answers.put(GONE)
 
 
 def memory(pid):
@@ -54,6 +64,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--cli", default=os.path.join(ROOT, "build/bin/stylora-cli"))
     p.add_argument("--edits", type=int, default=1000)
+    p.add_argument("--timeout", type=float, default=60, help="seconds to wait for one answer")
     p.add_argument("sheet", nargs="?", default=os.path.join(ROOT, "../shared/corpus/bootstrap-5.3.9.css"))
     a = p.parse_args()
     text = open(a.sheet, encoding="utf-8").read()
@@ -67,8 +78,21 @@ def main():
         server.stdin.write(frame(message))
         server.stdin.flush()
 
+    def get(wanted):
+        """Waits for the answer to request `wanted`; a server gone quiet or away ends the run."""
+        while True:
+            try:
+                got = answers.get(timeout=a.timeout)
+            except queue.Empty:
+                server.kill()
+                sys.exit(f"no answer to request {wanted} within {a.timeout:g} s")
+            if got is GONE:
+                sys.exit(f"the server stopped before answering request {wanted} (exit code {server.wait()})")
+            if got == wanted:
+                return
+
     send({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"capabilities": {}}})
-    answers.get()
+    get(0)
     send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
           "params": {"textDocument": {"uri": uri, "languageId": "css", "version": 1, "text": text}}})
     for i in range(1, a.edits + 1):
@@ -86,7 +110,7 @@ def main():
               "params": {"textDocument": {"uri": uri},
                          "range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}},
                          "context": {"diagnostics": []}}})
-        answers.get()
+        get(i)
         if i in (1, 10, 100) or i % 250 == 0:
             m = memory(server.pid)
             print(f"after {i:5d} edits: rss {m['VmRSS']} MiB, peak {m['VmHWM']} MiB", flush=True)

@@ -105,10 +105,10 @@ std::string_view UnitOf(std::string_view number) {
   return i == 0 ? std::string_view() : number.substr(i);
 }
 
-void AddValueItems(std::string_view css, const CssPlace& place, const CurrentLevelData& level, Completions& out) {
-  const std::string typed(css.substr(place.wordBegin, place.wordEnd - place.wordBegin));
+void AddValueItems(const CssTokens& read, const CssPlace& place, const CurrentLevelData& level, Completions& out) {
+  const std::string_view css = read.css;
   const bool inVar = place.wordBegin >= 4 && LowerAscii(css.substr(place.wordBegin - 4, 4)) == "var(";
-  const std::vector<std::string> custom = CustomProperties(css);
+  const std::vector<std::string> custom = CustomProperties(read);
   if (inVar) {
     for (const std::string& name : custom) {
       out.items.push_back({CompletionItem::Variable, name, name, {}, {}, "0" + name});
@@ -154,15 +154,17 @@ void AddNameItems(std::string_view css, const CssPlace& place, const CurrentLeve
 
 }  // namespace
 
-CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings) {
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings,
+                             bool propertyNames) {
   CssCompletions out;
   const CurrentLevelData& level = Level(settings);
-  out.place = PlaceAt(css, offset, level.defs);
+  const CssTokens read(css);
+  out.place = PlaceAt(read, offset, level.defs);
   Completions found;
-  if (out.place.kind == CssPlace::Name) {
+  if (out.place.kind == CssPlace::Name && (propertyNames || !out.place.atRule.empty())) {
     AddNameItems(css, out.place, level, found);
   } else if (out.place.kind == CssPlace::Value) {
-    AddValueItems(css, out.place, level, found);
+    AddValueItems(read, out.place, level, found);
   }
   out.items = std::move(found.items);
   std::sort(out.items.begin(), out.items.end(),
@@ -170,34 +172,34 @@ CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSett
   return out;
 }
 
-Completions CompleteAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings) {
+Completions CompleteAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings) {
   Completions out;
-  const LineTable lines(text);
+  const LineTable& lines = doc.Lines();
   const size_t offset = lines.OffsetOf(at);
   out.replace = {at, at};
-  const auto region = RegionAt(text, markup, offset);
+  const auto region = RegionAt(doc.Text(), markup, offset);
   if (!region) return out;
-  CssCompletions found = CompleteInCss(region->css, offset - region->base, settings);
+  CssCompletions found = CompleteInCss(region->Css(), offset - region->Base(), settings);
   if (found.place.kind != CssPlace::Name && found.place.kind != CssPlace::Value) return out;
-  out.replace = {lines.PositionOf(region->base + found.place.wordBegin), at};
+  out.replace = {lines.PositionOf(region->Base() + found.place.wordBegin), at};
   out.items = std::move(found.items);
   return out;
 }
 
-std::optional<Hover> HoverAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings) {
-  const LineTable lines(text);
+std::optional<Hover> HoverAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings) {
+  const LineTable& lines = doc.Lines();
   const size_t offset = lines.OffsetOf(at);
-  const auto region = RegionAt(text, markup, offset);
+  const auto region = RegionAt(doc.Text(), markup, offset);
   if (!region) return std::nullopt;
   const CurrentLevelData& level = Level(settings);
-  const std::string_view css = region->css;
-  const CssPlace place = PlaceAt(css, offset - region->base, level.defs);
+  const std::string_view css = region->Css();
+  const CssPlace place = PlaceAt(CssTokens(css), offset - region->Base(), level.defs);
   if (place.wordBegin == place.wordEnd) return std::nullopt;
   const std::string written(css.substr(place.wordBegin, place.wordEnd - place.wordBegin));
   const std::string word = LowerAscii(written);
   const BaselineTable& table = level.baseline;
   Hover hover;
-  hover.range = lines.RangeOf(region->base + place.wordBegin, region->base + place.wordEnd);
+  hover.range = lines.RangeOf(region->Base() + place.wordBegin, region->Base() + place.wordEnd);
   const auto joined = [](std::initializer_list<std::string> parts) {
     std::string s;
     for (const std::string& p : parts) {

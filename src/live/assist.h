@@ -32,17 +32,21 @@ struct Completions {
   std::vector<CompletionItem> items;
 };
 
-// Nothing where no help fits (in a selector, a comment, a string).
-Completions CompleteAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings);
+// Nothing where no help fits (in a selector, a comment, a string). The
+// document's own line table serves the places.
+Completions CompleteAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings);
 
 // The same for the CSS text `css` alone (a style sheet, the content of a
 // style element or a stretch of either) at byte `offset`: the place read
-// there and its items in the order a list shows them.
+// there and its items in the order a list shows them. Without
+// `propertyNames` a place for a property's name gets no items (a caller with
+// its own list of them); descriptors are still given.
 struct CssCompletions {
   CssPlace place;
   std::vector<CompletionItem> items;
 };
-CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings);
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings,
+                             bool propertyNames = true);
 
 struct Hover {
   LspRange range;
@@ -50,6 +54,6 @@ struct Hover {
 };
 
 // A property's syntax and Baseline status; for a value, its feature's status.
-std::optional<Hover> HoverAt(std::string_view text, bool markup, LspPosition at, const LiveSettings& settings);
+std::optional<Hover> HoverAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings);
 
 }  // namespace stylora::live

@@ -19,18 +19,6 @@ bool WordChar(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The tokens of `css`; a text the tokenizer stops in (an open comment or
-// string) is read up to the fault.
-std::vector<Token> TokensOf(std::string_view css) {
-  std::vector<Token> tokens;
-  cssformat::SyntaxError error;
-  if (cssformat::Tokenize(css, tokens, error)) return tokens;
-  tokens.clear();
-  const size_t cut = std::min<size_t>(error.offset, css.size());
-  if (!cssformat::Tokenize(css.substr(0, cut), tokens, error)) tokens.clear();
-  return tokens;
-}
-
 bool Blank(const Token& t) { return t.kind == Tok::Whitespace || t.kind == Tok::Comment; }
 
 enum class Block { Rules, Declarations, Descriptors, Keyframes };
@@ -42,7 +30,17 @@ struct Frame {
 
 }  // namespace
 
-CssPlace PlaceAt(std::string_view css, size_t offset, const current::Definitions& defs) {
+CssTokens::CssTokens(std::string_view text) : css(text) {
+  cssformat::SyntaxError error;
+  if (cssformat::Tokenize(css, tokens, error)) return;
+  tokens.clear();
+  const size_t cut = std::min<size_t>(error.offset, css.size());
+  if (!cssformat::Tokenize(css.substr(0, cut), tokens, error)) tokens.clear();
+}
+
+CssPlace PlaceAt(const CssTokens& read, size_t offset, const current::Definitions& defs) {
+  const std::string_view css = read.css;
+  const std::vector<Token>& tokens = read.tokens;
   CssPlace place;
   offset = std::min(offset, css.size());
   place.wordBegin = place.wordEnd = offset;
@@ -50,7 +48,6 @@ CssPlace PlaceAt(std::string_view css, size_t offset, const current::Definitions
   if (place.wordBegin > 0 && css[place.wordBegin - 1] == '@') --place.wordBegin;
   while (place.wordEnd < css.size() && WordChar(css[place.wordEnd])) ++place.wordEnd;
 
-  const std::vector<Token> tokens = TokensOf(css);
   // A place inside a comment or string, or past where the tokenizer had to
   // stop, is no place to help.
   if (offset > (tokens.empty() ? 0 : tokens.back().end)) return place;
@@ -134,8 +131,9 @@ CssPlace PlaceAt(std::string_view css, size_t offset, const current::Definitions
   return place;
 }
 
-std::vector<std::string> CustomProperties(std::string_view css) {
-  const std::vector<Token> tokens = TokensOf(css);
+std::vector<std::string> CustomProperties(const CssTokens& read) {
+  const std::string_view css = read.css;
+  const std::vector<Token>& tokens = read.tokens;
   std::set<std::string> names;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != Tok::Ident) continue;
@@ -149,14 +147,14 @@ std::vector<std::string> CustomProperties(std::string_view css) {
 }
 
 std::optional<CssRegion> RegionAt(std::string_view text, bool markup, size_t offset) {
-  if (!markup) return CssRegion{std::string(text), 0};
+  if (!markup) return CssRegion(text);
   TMarkupBlock block;
   for (int pos = 1; FindMarkupBlock(text, pos, "style", block); pos = block.BlockEnd) {
     const size_t begin = static_cast<size_t>(block.ContentPos) - 1;
     if (offset < begin) break;
     if (offset <= begin + block.Content.size()) {
       BlankStyleWrappers(block.Content);
-      return CssRegion{std::move(block.Content), begin};
+      return CssRegion(std::move(block.Content), begin);
     }
   }
   return std::nullopt;

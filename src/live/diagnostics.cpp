@@ -1,6 +1,7 @@
 #include "live/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/lines.h"
 
@@ -59,52 +60,132 @@ std::optional<ByteFix> FixOf(std::string_view checked, const TVldtnMsg& m) {
 
 }  // namespace
 
-std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings) {
-  std::string checked = NormalizeLineBreaks(text);
-  checked += "\r\n";
+namespace {
+
+// The text as the check takes it, from the lines of `text`: each line break
+// written as CR LF, and one more at the end. Its line starts come with it.
+struct Checked {
+  std::string text;
+  std::vector<size_t> starts;
+};
+
+Checked AsChecked(std::string_view text, const std::vector<size_t>& starts) {
+  Checked out;
+  // At most one byte more per line break, and the CR LF at the end.
+  out.text.resize(text.size() + starts.size() + 2);
+  out.starts.resize(starts.size() + 1);
+  char* const first = out.text.data();
+  char* at = first;
+  for (size_t l = 0; l < starts.size(); ++l) {
+    out.starts[l] = static_cast<size_t>(at - first);
+    size_t end = l + 1 < starts.size() ? starts[l + 1] : text.size();
+    if (l + 1 < starts.size()) {
+      // Only a line followed by another ends in a break: LF, CR or CR LF.
+      if (text[end - 1] == '\n') --end;
+      if (end > starts[l] && text[end - 1] == '\r') --end;
+    }
+    std::memcpy(at, text.data() + starts[l], end - starts[l]);
+    at += end - starts[l];
+    *at++ = '\r';
+    *at++ = '\n';
+  }
+  out.starts.back() = static_cast<size_t>(at - first);
+  out.text.resize(out.starts.back());
+  return out;
+}
+
+std::vector<Diagnostic> DiagnoseLines(std::string_view text, const LineTable& textLines, bool markup,
+                                      const LiveSettings& settings) {
+  Checked made = AsChecked(text, textLines.Starts());
+  const std::string& checked = made.text;
   CssCheck check = ValidateCss(checked, settings.spec, markup, settings.defsFolder, settings.baseline);
   // Without settings or disable comments the rules change nothing, and
   // their reading of the text is spared.
-  if (!settings.rules.empty() || checked.find("stylora-") != std::string::npos) {
+  constexpr std::string_view kComment = "stylora-";
+  if (!settings.rules.empty() || memmem(checked.data(), checked.size(), kComment.data(), kComment.size()) != nullptr) {
     ApplyRuleSettings(check, checked, settings.rules);
   }
 
-  const LineTable lines(checked);
+  const LineTable lines(checked, std::move(made.starts));
+  // Lines hold the same bytes in both texts, only their breaks may differ:
+  // an offset in the text checked is one in `text` by its line.
+  const std::vector<size_t>& textStarts = textLines.Starts();
   // The line break added for the check is not the editor's: a place on it
   // or after it is the end of the last line.
   const int lastLine = lines.LineCount() - 2;
   const LspPosition textEnd = lines.PositionOf(checked.size() - 2);
-  const auto place = [&](size_t offset) {
-    const LspPosition p = lines.PositionOf(offset);
-    return p.line > lastLine ? textEnd : p;
+  const auto place = [&](size_t offset) -> LineTable::Place {
+    const LineTable::Place p = lines.PlaceOf(offset);
+    if (p.position.line > lastLine) return {textEnd, text.size()};
+    const auto line = static_cast<size_t>(p.position.line);
+    return {p.position, textStarts[line] + (p.offset - lines.LineStart(p.position.line))};
   };
 
   struct Found {
     size_t begin;
-    Diagnostic d;
+    size_t end;
+    const TVldtnMsg* message;
+    std::optional<ByteFix> fix;
   };
   std::vector<Found> found;
+  // Every offset a message needs, placed in ascending order: the table then
+  // walks each line once, however many messages a long line holds.
+  std::vector<size_t> offsets;
   for (auto r = check.Results.rbegin(); r != check.Results.rend(); ++r) {
     for (const TVldtnMsg& m : r->Messages) {
       if (m.Pos <= 0 && m.Kind == vkInformation) continue;  // the summary of a clean check
       const size_t begin = m.Pos > 0 ? static_cast<size_t>(m.Pos) - 1 : 0;
       const size_t end = begin + static_cast<size_t>(std::max(m.Len, 0));
-      Diagnostic d;
-      d.range = {place(begin), place(end)};
-      d.severity = SeverityOf(m.Kind);
-      d.message = m.Text;
-      d.rule = std::string(m.Rule);
-      if (const auto fix = FixOf(checked, m)) {
-        d.fix = QuickFix{fix->title, TextEdit{{place(fix->begin), place(fix->end)}, fix->text}};
+      found.push_back({begin, end, &m, FixOf(checked, m)});
+      offsets.push_back(begin);
+      offsets.push_back(end);
+      if (const auto& fix = found.back().fix) {
+        offsets.push_back(fix->begin);
+        offsets.push_back(fix->end);
       }
-      found.push_back({begin, std::move(d)});
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.begin < b.begin; });
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  std::vector<LineTable::Place> places;
+  places.reserve(offsets.size());
+  for (const size_t offset : offsets) places.push_back(place(offset));
+  const auto at = [&](size_t offset) {
+    return places[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
+  };
+
   std::vector<Diagnostic> out;
   out.reserve(found.size());
-  for (auto& f : found) out.push_back(std::move(f.d));
+  for (const Found& f : found) {
+    Diagnostic d;
+    const LineTable::Place from = at(f.begin);
+    const LineTable::Place to = at(f.end);
+    d.range = {from.position, to.position};
+    d.begin = from.offset;
+    d.end = to.offset;
+    d.severity = SeverityOf(f.message->Kind);
+    d.message = f.message->Text;
+    d.rule = std::string(f.message->Rule);
+    if (f.fix) {
+      const LineTable::Place fixFrom = at(f.fix->begin);
+      const LineTable::Place fixTo = at(f.fix->end);
+      d.fix = QuickFix{f.fix->title, TextEdit{{fixFrom.position, fixTo.position}, f.fix->text}, fixFrom.offset,
+                       fixTo.offset};
+    }
+    out.push_back(std::move(d));
+  }
   return out;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings) {
+  return DiagnoseLines(text, LineTable(text), markup, settings);
+}
+
+std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings) {
+  return DiagnoseLines(doc.Text(), doc.Lines(), markup, settings);
 }
 
 std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range) {

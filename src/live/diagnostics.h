@@ -29,10 +29,16 @@ struct TextEdit {
 struct QuickFix {
   std::string title;
   TextEdit edit;
+  // The edit's range in byte offsets of the text diagnosed.
+  size_t begin = 0;
+  size_t end = 0;
 };
 
 struct Diagnostic {
   LspRange range;
+  // The range in byte offsets of the text diagnosed, as the range says it.
+  size_t begin = 0;
+  size_t end = 0;
   Severity severity = Severity::Error;
   std::string message;
   std::string rule;  // empty where the message has none
@@ -44,6 +50,8 @@ struct Diagnostic {
 // is no message. A level whose definition file is missing gives the
 // checker's own message about it.
 std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings);
+// The same for a document, whose own line table serves.
+std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings);
 
 // The fixes of those of `diagnostics` whose range meets `range`.
 std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range);

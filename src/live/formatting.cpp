@@ -19,10 +19,11 @@ std::string InStyle(std::string formatted, LineBreakStyle style) {
 
 }  // namespace
 
-FormatOutcome FormatDocument(std::string_view text, bool markup, const FormatOptions& options,
+FormatOutcome FormatDocument(const LiveText& doc, bool markup, const FormatOptions& options,
                              const std::optional<LspRange>& range) {
   FormatOutcome out;
-  const LineTable lines(text);
+  const std::string_view text = doc.Text();
+  const LineTable& lines = doc.Lines();
   size_t begin = 0;
   size_t end = text.size();
   if (range) {
@@ -36,7 +37,7 @@ FormatOutcome FormatDocument(std::string_view text, bool markup, const FormatOpt
   if (range && markup) {
     // In a page only the style elements are CSS.
     const auto region = RegionAt(text, true, begin);
-    if (!region || end > region->base + region->css.size()) {
+    if (!region || end > region->Base() + region->Css().size()) {
       out.message = "The lines to format are not inside one style element";
       return out;
     }

@@ -20,7 +20,8 @@ struct FormatOutcome {
   std::string message;          // why not, when !ok: the engine's message with its line and column
 };
 
-FormatOutcome FormatDocument(std::string_view text, bool markup, const FormatOptions& options,
+// The document's own line table serves the places.
+FormatOutcome FormatDocument(const LiveText& doc, bool markup, const FormatOptions& options,
                              const std::optional<LspRange>& range = std::nullopt);
 
 }  // namespace stylora::live

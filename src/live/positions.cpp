@@ -30,16 +30,6 @@ size_t CharLength(std::string_view s, size_t i) {
 
 }  // namespace
 
-int Utf16Length(std::string_view utf8) {
-  int units = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    const size_t n = CharLength(utf8, i);
-    units += n == 4 ? 2 : 1;
-    i += n;
-  }
-  return units;
-}
-
 LineTable::LineTable(std::string_view text) : text_(text), starts_(LineStarts(text)) {}
 
 size_t LineTable::LineEnd(int line) const {
@@ -54,20 +44,27 @@ size_t LineTable::LineEnd(int line) const {
   return end;
 }
 
-LspPosition LineTable::PositionOf(size_t offset) const {
+LineTable::Place LineTable::PlaceOf(size_t offset) const {
   offset = std::min(offset, text_.size());
   const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
   const int line = static_cast<int>(it - starts_.begin()) - 1;
-  const size_t start = starts_[static_cast<size_t>(line)];
   const size_t end = std::min(offset, LineEnd(line));
+  size_t i = starts_[static_cast<size_t>(line)];
   int units = 0;
-  for (size_t i = start; i < end;) {
+  if (lastLine_ == line && lastAt_ <= end && lastAt_ >= i) {
+    i = lastAt_;
+    units = lastUnits_;
+  }
+  while (i < end) {
     const size_t n = CharLength(text_, i);
     if (i + n > end) break;  // inside a sequence: its start
     units += n == 4 ? 2 : 1;
     i += n;
   }
-  return {line, units};
+  lastLine_ = line;
+  lastAt_ = i;
+  lastUnits_ = units;
+  return {{line, units}, i};
 }
 
 size_t LineTable::OffsetOf(LspPosition p) const {
@@ -87,7 +84,21 @@ size_t LineTable::OffsetOf(LspPosition p) const {
 }
 
 LiveText& LiveText::operator=(const LiveText& other) {
-  if (this != &other) SetText(other.text_);
+  if (this != &other) {
+    text_ = other.text_;
+    lines_ = other.lines_;
+    lines_.Rebind(text_);
+  }
+  return *this;
+}
+
+LiveText& LiveText::operator=(LiveText&& other) {
+  if (this != &other) {
+    text_ = std::move(other.text_);
+    lines_ = std::move(other.lines_);
+    lines_.Rebind(text_);
+    other.SetText({});
+  }
   return *this;
 }
 
@@ -96,11 +107,33 @@ void LiveText::SetText(std::string text) {
   lines_ = LineTable(text_);
 }
 
+void LineTable::Replaced(std::string_view text, size_t begin, size_t oldEnd, size_t length) {
+  // Whether a byte starts a line depends on the two bytes before it and on
+  // itself: a start up to one byte before the change, or from two bytes after
+  // it, stays one.
+  const auto firstKept = std::lower_bound(starts_.begin(), starts_.end(), oldEnd + 2);
+  const auto lastBefore = std::upper_bound(starts_.begin(), starts_.end(), begin == 0 ? 0 : begin - 1) - 1;
+  const size_t from = *lastBefore;
+  const bool toEnd = firstKept == starts_.end();
+  const size_t to = toEnd ? text.size() : *firstKept - oldEnd + begin + length;
+  std::vector<size_t> inner = LineStarts(text.substr(from, to - from));
+  std::vector<size_t> starts(starts_.begin(), lastBefore + 1);
+  starts.reserve(starts_.size() + inner.size());
+  for (size_t k = 1; k < inner.size(); ++k) {
+    if (!toEnd && inner[k] == to - from) break;  // the first start kept, added below
+    starts.push_back(from + inner[k]);
+  }
+  for (auto it = firstKept; it != starts_.end(); ++it) starts.push_back(*it - oldEnd + begin + length);
+  starts_ = std::move(starts);
+  text_ = text;
+  lastLine_ = -1;
+}
+
 void LiveText::Replace(const LspRange& range, std::string_view with) {
   const size_t end = lines_.OffsetOf(range.end);
   const size_t begin = std::min(lines_.OffsetOf(range.start), end);
   text_.replace(begin, end - begin, with);
-  lines_ = LineTable(text_);
+  lines_.Replaced(text_, begin, end, with.size());
 }
 
 }  // namespace stylora::live

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "assist/completion.h"
 #include "assist/context.h"
@@ -102,6 +104,27 @@ namespace {
 // long the text before it.
 constexpr int kViewReach = 1 << 16;
 
+// The byte where the line holding byte `pos` starts, and where the line
+// holding byte `pos` ends (before its line break).
+int LineStartAround(QsciScintilla* editor, int pos) {
+  return static_cast<int>(
+      editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, pos)));
+}
+int LineEndAround(QsciScintilla* editor, int pos) {
+  return static_cast<int>(
+      editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, pos)));
+}
+
+// The editor's bytes from `from` to `to`, read in place; nullopt where the
+// editor cannot lend them.
+std::optional<std::string_view> EditorBytes(QsciScintilla* editor, int from, int to) {
+  if (to <= from) return std::string_view();
+  const char* buffer =
+      reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, to - from));
+  if (buffer == nullptr) return std::nullopt;
+  return std::string_view(buffer, static_cast<size_t>(to - from));
+}
+
 template <class Work>
 bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, int around, Work work) {
   if (highlighters == nullptr) return false;
@@ -110,17 +133,10 @@ bool WithEditorText(QsciScintilla* editor, THighlighters* highlighters, int arou
   if (set == nullptr || lexer == nullptr) return false;
   const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
   around = std::clamp(around, 0, length);
-  const int base = static_cast<int>(editor->SendScintilla(
-      Sci::SCI_POSITIONFROMLINE, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::max(0, around - kViewReach))));
-  const int end = static_cast<int>(
-      editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION,
-                            editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::min(length, around + kViewReach))));
-  const char* buffer = end > base ? reinterpret_cast<const char*>(
-                                        editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, base, end - base))
-                                  : "";
-  if (buffer == nullptr) buffer = "";
+  const int base = LineStartAround(editor, std::max(0, around - kViewReach));
+  const int end = LineEndAround(editor, std::min(length, around + kViewReach));
   TContextText text(
-      std::string_view(buffer, static_cast<size_t>(std::max(0, end - base))), set->Rules(),
+      EditorBytes(editor, base, end).value_or(std::string_view()), set->Rules(),
       [editor, lexer, base](int line_start) {
         const int line = static_cast<int>(editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, base + line_start));
         if (line <= 0) return 0;
@@ -147,31 +163,23 @@ struct CssAround {
 
 CssAround ReadCssAround(QsciScintilla* editor, int at, bool markup, const std::string& program_folder) {
   CssAround out;
-  const int from = static_cast<int>(editor->SendScintilla(
-      Sci::SCI_POSITIONFROMLINE, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, std::max(0, at - kViewReach))));
-  const int to = static_cast<int>(
-      editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, at)));
+  const int from = LineStartAround(editor, std::max(0, at - kViewReach));
+  const int to = LineEndAround(editor, at);
   if (to < at || from > at) return out;
-  const char* buffer = to > from ? reinterpret_cast<const char*>(
-                                       editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, from, to - from))
-                                 : "";
-  if (buffer == nullptr) return out;
-  const std::string_view view(buffer, static_cast<size_t>(to - from));
-  const auto region = live::RegionAt(view, markup, static_cast<size_t>(at - from));
+  const std::optional<std::string_view> view = EditorBytes(editor, from, to);
+  if (!view) return out;
+  const auto region = live::RegionAt(*view, markup, static_cast<size_t>(at - from));
   if (!region) return out;
   live::LiveSettings settings;
   settings.defsFolder = program_folder + "cssdefs/";
-  const size_t offset = static_cast<size_t>(at - from) - region->base;
-  try {
-    out.found = live::CompleteInCss(region->css, offset, settings);
-  } catch (...) {
-    return out;  // definitions that cannot be read: the token analysis decides
-  }
-  out.base = from + static_cast<int>(region->base);
+  const size_t offset = static_cast<size_t>(at - from) - region->Base();
+  // Property names come from the window's own list, with its vendor names.
+  out.found = live::CompleteInCss(region->Css(), offset, settings, false);
+  out.base = from + static_cast<int>(region->Base());
   out.read = true;
   const live::CssPlace& place = out.found.place;
   out.valueBlank = place.kind == live::CssPlace::Value && place.valueBegin <= offset &&
-                   AllBlank(std::string_view(region->css).substr(place.valueBegin, offset - place.valueBegin));
+                   AllBlank(region->Css().substr(place.valueBegin, offset - place.valueBegin));
   return out;
 }
 

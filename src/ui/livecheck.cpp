@@ -35,21 +35,20 @@ const QColor kWarningColour(0xE8, 0x9A, 0x0C);
 // The messages of a check in byte ranges of the text checked (the editor's).
 std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::Subject& subject) {
   const std::vector<live::Diagnostic> found = live::Diagnose(text, subject.markup, subject.settings);
-  const live::LineTable lines(text);
   std::vector<TLiveCheck::Shown> out;
   out.reserve(found.size());
   for (const live::Diagnostic& d : found) {
     if (d.severity == live::Severity::Information) continue;
     TLiveCheck::Shown s;
-    s.begin = static_cast<int>(lines.OffsetOf(d.range.start));
-    s.end = static_cast<int>(lines.OffsetOf(d.range.end));
+    s.begin = static_cast<int>(d.begin);
+    s.end = static_cast<int>(d.end);
     s.severity = d.severity;
     s.text = d.message + (d.rule.empty() ? "" : "  [" + d.rule + "]");
     if (d.fix) {
       s.hasFix = true;
       s.fixTitle = d.fix->title;
-      s.fixBegin = static_cast<int>(lines.OffsetOf(d.fix->edit.range.start));
-      s.fixEnd = static_cast<int>(lines.OffsetOf(d.fix->edit.range.end));
+      s.fixBegin = static_cast<int>(d.fix->begin);
+      s.fixEnd = static_cast<int>(d.fix->end);
       s.fixText = d.fix->edit.newText;
     }
     out.push_back(std::move(s));

@@ -267,6 +267,12 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
   input += "Content-Length: 7\r\n\r\n{\"id\":3";                        // no JSON
   input += "Content-Type: text/plain\r\n\r\n";                          // no length
   input += Frame(json::array({Req(4, "shutdown")}));                    // a batch
+  {
+    // A bad header line beside a valid length: the body is skipped, not read as headers.
+    const std::string body = Req(10, "textDocument/unknown").dump();
+    input += "Content-Length: " + std::to_string(body.size()) + "\r\nno colon here\r\n\r\n" + body;
+    input += Frame(Req(11, "textDocument/hover", {{"textDocument", Doc(uri)}, {"position", Pos(0, 0)}}));
+  }
   input += Frame(Req(5, "textDocument/unknown"));
   input += Frame(Req(6, "textDocument/hover", {{"textDocument", Doc(uri)}, {"position", Pos(0, 0)}}));
   input += Frame(Req(7, "textDocument/completion", {{"textDocument", 42}}));
@@ -282,6 +288,7 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
       {"before initialize", 1, -32002},
       {"initialize again", 9, -32600},
       {"unknown method", 5, -32601},
+      {"the frame after one with a bad header line", 11, -32602},
       {"document not open", 6, -32602},
       {"parameters of the wrong type", 7, -32602},
   };
@@ -301,7 +308,8 @@ TEST_F(Lsp, SurvivesBadInputWithErrors) {
       invalid += m["error"]["code"] == -32600;
     }
   }
-  EXPECT_EQ(parseErrors, 2);
+  EXPECT_EQ(parseErrors, 3);
+  EXPECT_EQ(s.Answer(10), nullptr) << "the body of a frame with a bad header is not served";
   EXPECT_EQ(invalid, 1);
   // Still serving: a place past the text completes as at its end.
   const json* last = s.Answer(8);
@@ -336,6 +344,41 @@ TEST_F(Lsp, TakesTheProjectFileAndPages) {
   EXPECT_EQ(s.Diagnostics(page)->size(), 0u);  // the project file silences it there too
   EXPECT_NE(Item((*s.Answer(3))["result"], "color"), nullptr);
   EXPECT_TRUE((*s.Answer(4))["result"]["items"].empty());  // outside the style element
+}
+
+TEST_F(Lsp, SaysWhatIsWrongWithTheProjectFile) {
+  // The same words as the commands use, then the defaults.
+  struct Case { const char* name; const char* project; const char* said; };
+  const Case cases[] = {
+      {"an unknown format option", "[format]\nIndCharCount = 4\n",
+       ".stylora.toml:2: format.IndCharCount: unknown option IndCharCount; did you mean IndCharCnt?"},
+      {"an unknown level", "[check]\nlevel = \"CSS 9\"\n",
+       ".stylora.toml:2: check.level: unknown CSS level \"CSS 9\"; the levels are:\n  "},
+  };
+  for (const auto& c : cases) {
+    Write(".stylora.toml", c.project);
+    const std::string css = Uri("a.css");
+    const Session s = Run({
+        Initialize(),
+        Note("textDocument/didOpen", {{"textDocument", {{"uri", css}, {"languageId", "css"}, {"version", 1},
+                                                        {"text", "a { colr: red }\n"}}}}),
+        Note("textDocument/didSave", {{"textDocument", Doc(css)}}),
+        Req(5, "shutdown"),
+        Note("exit"),
+    });
+    ASSERT_TRUE(s.framed) << c.name;
+    int said = 0;
+    for (const auto& m : s.messages) {
+      if (m.value("method", "") != "window/showMessage") continue;
+      ++said;
+      const std::string text = m["params"]["message"];
+      EXPECT_NE(text.find(c.said), std::string::npos) << c.name << ": " << text;
+      EXPECT_TRUE(text.ends_with("; the defaults are used")) << c.name << ": " << text;
+    }
+    EXPECT_EQ(said, 1) << c.name << ": said once, on opening and on saving alike";
+    ASSERT_NE(s.Diagnostics(css), nullptr) << c.name;
+    EXPECT_NE(WithCode(*s.Diagnostics(css), "unknown-property"), nullptr) << c.name;
+  }
 }
 
 }  // namespace

@@ -71,6 +71,27 @@ TEST(LineTable, CountsUtf16UnitsAndEveryLineBreak) {
   }
 }
 
+TEST(LineTable, AnswersTheSameInAnyOrder) {
+  // One long line with wide characters, then short ones: the remembered
+  // answer must not leak into a place before it or onto another line.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += i % 3 ? "a\xC3\xA9" : "\xF0\x9D\x92\x9C;";
+  text += "\r\nb\xC3\xA9\nc";
+  const LineTable fresh(text);
+  std::vector<LspPosition> want;
+  for (size_t i = 0; i <= text.size(); ++i) want.push_back(LineTable(text).PositionOf(i));
+  const LineTable ascending(text);
+  for (size_t i = 0; i <= text.size(); ++i) ASSERT_EQ(ascending.PositionOf(i), want[i]) << "ascending, at " << i;
+  const LineTable descending(text);
+  for (size_t i = text.size() + 1; i-- > 0;) ASSERT_EQ(descending.PositionOf(i), want[i]) << "descending, at " << i;
+  const LineTable jumping(text);
+  for (size_t k = 0; k <= text.size(); ++k) {
+    const size_t i = (k * 37) % (text.size() + 1);
+    ASSERT_EQ(jumping.PositionOf(i), want[i]) << "jumping, at " << i;
+    ASSERT_EQ(jumping.PlaceOf(i).offset, fresh.OffsetOf(want[i])) << "byte offset, at " << i;
+  }
+}
+
 TEST(LiveText, AppliesIncrementalEdits) {
   LiveText doc("a {\n  colr: red;\n}\n");
   doc.Replace({{1, 2}, {1, 6}}, "color");
@@ -81,6 +102,51 @@ TEST(LiveText, AppliesIncrementalEdits) {
   doc.Replace({{1, 9}, {1, 2}}, "x");
   EXPECT_EQ(doc.Text(), "a {\n  xcolor: red;\n}\nb { }\n");
   EXPECT_EQ(doc.Lines().LineCount(), 5);
+}
+
+TEST(LiveText, FindsTheSameLinesAfterAnEditAsAFreshReading) {
+  // Edits that split or join a CR LF, at both ends of the text and across
+  // lines, against a table made from the whole text.
+  const std::string pieces[] = {"", "\r", "\n", "\r\n", "a", "b\rc", "\n\n", "x\r\ny"};
+  const std::string start = "ab\r\ncd\ref\n\ngh\r";
+  unsigned seed = 7;
+  const auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return n == 0 ? size_t{0} : static_cast<size_t>((seed >> 8) % n);
+  };
+  LiveText doc(start);
+  for (int round = 0; round < 2000; ++round) {
+    const LineTable fresh(doc.Text());
+    const LspPosition a = fresh.PositionOf(next(doc.Text().size() + 1));
+    const LspPosition b = fresh.PositionOf(next(doc.Text().size() + 1));
+    const std::string& with = pieces[next(std::size(pieces))];
+    doc.Replace({std::min(a, b), std::max(a, b)}, with);
+    ASSERT_EQ(doc.Lines().Starts(), LineTable(doc.Text()).Starts()) << "round " << round;
+    if (doc.Text().size() > 64) doc.SetText(start);
+  }
+}
+
+TEST(LiveText, KeepsItsLinesWhenCopiedOrMoved) {
+  // Short texts live inside the string itself: a table left on the old one
+  // would read another text.
+  for (const std::string text : {std::string("a\n\xC3\xA9" "b"), std::string(300, 'x') + "\n\xC3\xA9" "b"}) {
+    LiveText original(text);
+    const LiveText copied(original);
+    LiveText assigned;
+    assigned = copied;
+    const LiveText moved(std::move(original));
+    LiveText moveAssigned;
+    moveAssigned = LiveText(text);
+    const LiveText* const docs[] = {&copied, &assigned, &moved, &moveAssigned};
+    for (const LiveText* doc : docs) {
+      EXPECT_EQ(doc->Text(), text);
+      EXPECT_EQ(doc->Lines().LineCount(), 2);
+      EXPECT_EQ(doc->Lines().PositionOf(text.size()), (LspPosition{1, 2}));
+      EXPECT_EQ(doc->Lines().OffsetOf({1, 1}), text.size() - 1);
+    }
+    original.Replace({{0, 0}, {0, 0}}, "z");  // a moved-from document is still one
+    EXPECT_EQ(original.Text(), "z");
+  }
 }
 
 TEST(Diagnose, GivesRulesRangesAndFixes) {
@@ -114,6 +180,34 @@ TEST(Diagnose, GivesRulesRangesAndFixes) {
   }));
   EXPECT_EQ(FixesIn(all, {{1, 3}, {1, 3}}).size(), 1u);
   EXPECT_TRUE(FixesIn(all, {{0, 0}, {0, 1}}).empty());
+}
+
+TEST(Diagnose, GivesByteOffsetsOfTheTextAsGiven) {
+  // The check sees CR LF everywhere; the offsets must be the editor's own.
+  const std::string lf = std::string(kSheet) + "b { colr: \xC3\xA9; display: blok }";
+  std::string crlf;
+  std::string cr;
+  for (char c : lf) {
+    crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  struct Case { const char* name; std::string text; };
+  const Case cases[] = {{"LF", lf}, {"CR LF", crlf}, {"CR", cr}, {"mixed", "a{colr:red}\r\nb{colr:red}\nc{colr:red"}};
+  for (const auto& c : cases) {
+    const LineTable lines(c.text);
+    const auto all = Diagnose(c.text, false, Settings());
+    ASSERT_FALSE(all.empty()) << c.name;
+    int fixes = 0;
+    for (const Diagnostic& d : all) {
+      EXPECT_EQ(d.begin, lines.OffsetOf(d.range.start)) << c.name << ": " << d.message;
+      EXPECT_EQ(d.end, lines.OffsetOf(d.range.end)) << c.name << ": " << d.message;
+      if (!d.fix) continue;
+      ++fixes;
+      EXPECT_EQ(d.fix->begin, lines.OffsetOf(d.fix->edit.range.start)) << c.name << ": " << d.fix->title;
+      EXPECT_EQ(d.fix->end, lines.OffsetOf(d.fix->edit.range.end)) << c.name << ": " << d.fix->title;
+    }
+    EXPECT_GT(fixes, 0) << c.name;
+  }
 }
 
 TEST(Diagnose, FollowsSettingsAndPages) {
@@ -151,7 +245,7 @@ bool Has(const Completions& c, std::string_view label) {
 }
 
 TEST(CompleteAt, OffersNamesWhereADeclarationBegins) {
-  const Completions half = CompleteAt(kSheet, false, {5, 8}, Settings());
+  const Completions half = CompleteAt(LiveText(kSheet), false, {5, 8}, Settings());
   EXPECT_EQ(half.replace, (LspRange{{5, 2}, {5, 8}}));
   ASSERT_TRUE(Has(half, "background-color"));
   const auto it = std::find_if(half.items.begin(), half.items.end(),
@@ -177,28 +271,28 @@ TEST(CompleteAt, OffersNamesWhereADeclarationBegins) {
       {"in @media at the top", "@media print { bo }", {0, 17}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Has(CompleteAt(c.text, false, c.at, Settings()), "border"), c.names) << c.name;
+    EXPECT_EQ(Has(CompleteAt(LiveText(c.text), false, c.at, Settings()), "border"), c.names) << c.name;
   }
   // A name with its colon written already is only the name.
-  const Completions before = CompleteAt("a { wid: 1px }", false, {0, 7}, Settings());
+  const Completions before = CompleteAt(LiveText("a { wid: 1px }"), false, {0, 7}, Settings());
   ASSERT_TRUE(Has(before, "width"));
   EXPECT_EQ(std::find_if(before.items.begin(), before.items.end(),
                          [](const CompletionItem& i) { return i.label == "width"; })->insert,
             "width");
   // @font-face takes descriptors.
-  const Completions face = CompleteAt("@font-face { font-d }", false, {0, 19}, Settings());
+  const Completions face = CompleteAt(LiveText("@font-face { font-d }"), false, {0, 19}, Settings());
   EXPECT_TRUE(Has(face, "font-display"));
   EXPECT_FALSE(Has(face, "color"));
 }
 
 TEST(CompleteAt, OffersTheValuesOfTheGrammar) {
-  const Completions display = CompleteAt(kSheet, false, {3, 13}, Settings());
+  const Completions display = CompleteAt(LiveText(kSheet), false, {3, 13}, Settings());
   EXPECT_EQ(display.replace, (LspRange{{3, 11}, {3, 13}}));
   for (const char* k : {"block", "flex", "grid", "none", "inherit"}) EXPECT_TRUE(Has(display, k)) << k;
   EXPECT_TRUE(Has(display, "var(--accent)"));
   EXPECT_FALSE(Has(display, "red"));
 
-  const Completions color = CompleteAt("a { color:  }", false, {0, 11}, Settings());
+  const Completions color = CompleteAt(LiveText("a { color:  }"), false, {0, 11}, Settings());
   for (const char* k : {"red", "currentcolor", "rgb()", "color-mix()"}) EXPECT_TRUE(Has(color, k)) << k;
   const auto rgb = std::find_if(color.items.begin(), color.items.end(),
                                 [](const CompletionItem& i) { return i.label == "rgb()"; });
@@ -208,10 +302,10 @@ TEST(CompleteAt, OffersTheValuesOfTheGrammar) {
   EXPECT_FALSE(Has(color, "from"));
 
   // Inside var(): the custom properties themselves.
-  const Completions inVar = CompleteAt("a { --gap: 1px; margin: var(-- }", false, {0, 30}, Settings());
+  const Completions inVar = CompleteAt(LiveText("a { --gap: 1px; margin: var(-- }"), false, {0, 30}, Settings());
   EXPECT_EQ(Labels(inVar), std::vector<std::string>{"--gap"});
   // An unknown property has no values to offer.
-  EXPECT_TRUE(CompleteAt("a { colr: r }", false, {0, 11}, Settings()).items.empty());
+  EXPECT_TRUE(CompleteAt(LiveText("a { colr: r }"), false, {0, 11}, Settings()).items.empty());
 }
 
 TEST(HoverAt, ExplainsPropertiesAndValues) {
@@ -223,23 +317,23 @@ TEST(HoverAt, ExplainsPropertiesAndValues) {
       {"a value function", {2, 21}, {"**blur()** in backdrop-filter"}},
   };
   for (const auto& c : cases) {
-    const auto h = HoverAt(kSheet, false, c.at, Settings());
+    const auto h = HoverAt(LiveText(kSheet), false, c.at, Settings());
     ASSERT_TRUE(h) << c.name;
     for (const auto& s : c.says) EXPECT_NE(h->markdown.find(s), std::string::npos) << c.name << ":\n" << h->markdown;
   }
-  const auto h = HoverAt(kSheet, false, {2, 5}, Settings());
+  const auto h = HoverAt(LiveText(kSheet), false, {2, 5}, Settings());
   EXPECT_EQ(h->range, (LspRange{{2, 2}, {2, 17}}));
-  const auto value = HoverAt("a { display: contents }", false, {0, 15}, Settings());
+  const auto value = HoverAt(LiveText("a { display: contents }"), false, {0, 15}, Settings());
   ASSERT_TRUE(value);
   EXPECT_NE(value->markdown.find("**contents** in display"), std::string::npos) << value->markdown;
   EXPECT_NE(value->markdown.find("web-features"), std::string::npos) << value->markdown;
-  EXPECT_FALSE(HoverAt(kSheet, false, {1, 3}, Settings()));  // an unknown name
-  EXPECT_FALSE(HoverAt(kSheet, false, {0, 2}, Settings()));  // a selector
+  EXPECT_FALSE(HoverAt(LiveText(kSheet), false, {1, 3}, Settings()));  // an unknown name
+  EXPECT_FALSE(HoverAt(LiveText(kSheet), false, {0, 2}, Settings()));  // a selector
 }
 
 TEST(FormatDocument, FormatsTheWholeTextOrItsLines) {
   if (!std::filesystem::exists(std::filesystem::path(STYLORA_BIN_DIR) / "libcssformat.so")) GTEST_SKIP();
-  const auto whole = FormatDocument("a{color:red}\nb{margin:0}\n", false, FormatOptions{});
+  const auto whole = FormatDocument(LiveText("a{color:red}\nb{margin:0}\n"), false, FormatOptions{});
   ASSERT_TRUE(whole.ok) << whole.message;
   ASSERT_EQ(whole.edits.size(), 1u);
   EXPECT_EQ(whole.edits[0].range, (LspRange{{0, 0}, {2, 0}}));
@@ -248,13 +342,13 @@ TEST(FormatDocument, FormatsTheWholeTextOrItsLines) {
   EXPECT_NE(whole.edits[0].newText.find("color: red"), std::string::npos) << whole.edits[0].newText;
 
   // Formatted once, the text has nothing more to change.
-  const auto again = FormatDocument(whole.edits[0].newText, false, FormatOptions{});
+  const auto again = FormatDocument(LiveText(whole.edits[0].newText), false, FormatOptions{});
   ASSERT_TRUE(again.ok);
   EXPECT_TRUE(again.edits.empty());
 
   // A range: its whole lines, the rest untouched, indented as its first line.
   const std::string text = "a{color:red}\n  b{margin:0}\nc{top:0}\n";
-  const auto range = FormatDocument(text, false, FormatOptions{}, LspRange{{1, 4}, {1, 6}});
+  const auto range = FormatDocument(LiveText(text), false, FormatOptions{}, LspRange{{1, 4}, {1, 6}});
   ASSERT_TRUE(range.ok) << range.message;
   ASSERT_EQ(range.edits.size(), 1u);
   EXPECT_EQ(range.edits[0].range, (LspRange{{1, 0}, {1, 13}}));
@@ -262,14 +356,14 @@ TEST(FormatDocument, FormatsTheWholeTextOrItsLines) {
 
   // In a page, a range outside the style elements is no CSS to format.
   const std::string page = "<p>a{color:red}</p>\n<style>\nb{margin:0}\n</style>\n";
-  EXPECT_FALSE(FormatDocument(page, true, FormatOptions{}, LspRange{{0, 0}, {0, 5}}).ok);
-  const auto inStyle = FormatDocument(page, true, FormatOptions{}, LspRange{{2, 0}, {2, 3}});
+  EXPECT_FALSE(FormatDocument(LiveText(page), true, FormatOptions{}, LspRange{{0, 0}, {0, 5}}).ok);
+  const auto inStyle = FormatDocument(LiveText(page), true, FormatOptions{}, LspRange{{2, 0}, {2, 3}});
   ASSERT_TRUE(inStyle.ok) << inStyle.message;
   ASSERT_EQ(inStyle.edits.size(), 1u);
   EXPECT_EQ(inStyle.edits[0].range, (LspRange{{2, 0}, {2, 11}}));
 
   // The engine's complaint comes back as the message.
-  const auto broken = FormatDocument("a{color:red", false, FormatOptions{});
+  const auto broken = FormatDocument(LiveText("a{color:red"), false, FormatOptions{});
   EXPECT_FALSE(broken.ok);
   EXPECT_FALSE(broken.message.empty());
 }

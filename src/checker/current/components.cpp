@@ -14,13 +14,19 @@ namespace {
 
 class Builder {
  public:
-  Builder(std::string_view text, const std::vector<cssformat::Token>& tokens, ComponentList& out)
-      : text_(text), tokens_(tokens), out_(out) {}
+  Builder(std::string_view text, const std::vector<cssformat::Token>& tokens, ComponentList& out, size_t most)
+      : text_(text), tokens_(tokens), out_(out) {
+    // A component per token at most: neither vector grows while it is built.
+    pending_.reserve(most);
+    out_.items.reserve(most);
+  }
 
   // Builds the list of tokens from i up to `closer` (or `last`); returns its
   // range. Past kMaxNesting levels the contents are skipped, not read.
   std::pair<uint32_t, uint32_t> List(uint32_t& i, uint32_t last, Tok closer, int depth) {
-    std::vector<Component> mine;
+    // This list's components gather on a stack the lists inside it share,
+    // above theirs, which have gone to the output by then.
+    const size_t mine = pending_.size();
     while (i < last) {
       const cssformat::Token& t = tokens_[i];
       // Blanks first: the top level passes Comment as a closer nothing has.
@@ -57,10 +63,11 @@ class Builder {
           c.end = last > 0 ? tokens_[last - 1].end : c.end;
         }
       }
-      mine.push_back(c);
+      pending_.push_back(c);
     }
     const uint32_t begin = static_cast<uint32_t>(out_.items.size());
-    out_.items.insert(out_.items.end(), mine.begin(), mine.end());
+    out_.items.insert(out_.items.end(), pending_.begin() + static_cast<std::ptrdiff_t>(mine), pending_.end());
+    pending_.resize(mine);
     return {begin, static_cast<uint32_t>(out_.items.size())};
   }
 
@@ -92,6 +99,7 @@ class Builder {
   std::string_view text_;
   const std::vector<cssformat::Token>& tokens_;
   ComponentList& out_;
+  std::vector<Component> pending_;
 };
 
 }  // namespace
@@ -99,7 +107,7 @@ class Builder {
 ComponentList BuildComponents(std::string_view text, const std::vector<cssformat::Token>& tokens, uint32_t first,
                               uint32_t last) {
   ComponentList out;
-  Builder builder(text, tokens, out);
+  Builder builder(text, tokens, out, last > first ? last - first : 0);
   uint32_t i = first;
   // No token kind closes the top level (comments are skipped before the
   // test), so a stray closer there becomes a component of its own.

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "checker/current/valuetypes.h"
 #include "text/ascii.h"
 
 namespace stylora::current {
@@ -38,6 +39,17 @@ void AppendValueKind(const ComponentList& list, uint32_t b, uint32_t e, std::str
   }
 }
 
+// Whether `text` holds `lower` in any case, at a place where its byte
+// `key` stands: only those places are compared, found by memchr.
+bool HoldsLower(std::string_view text, std::string_view lower, size_t key) {
+  const char c = lower[key];
+  for (size_t at = text.find(c, key); at != std::string_view::npos; at = text.find(c, at + 1)) {
+    if (at + lower.size() - key > text.size()) return false;
+    if (EqualsLower(text.substr(at - key, lower.size()), lower)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ValueKind(const ComponentList& list) {
@@ -55,7 +67,7 @@ void Pass::Declaration(size_t record, size_t nameTok, size_t valueBegin, size_t 
   SkipBlank(vb, ve);
   while (ve > vb && Blank(ve - 1)) --ve;
   bool important = false;
-  if (ve > vb && tokens_[ve - 1].kind == Tok::Ident && LowerAscii(Text(ve - 1)) == "important") {
+  if (ve > vb && tokens_[ve - 1].kind == Tok::Ident && EqualsLower(Text(ve - 1), "important")) {
     size_t bang = ve - 1;
     while (bang > vb && Blank(bang - 1)) --bang;
     if (bang > vb && tokens_[bang - 1].kind == Tok::Delim && Text(bang - 1) == "!") {
@@ -88,13 +100,13 @@ void Pass::Declaration(size_t record, size_t nameTok, size_t valueBegin, size_t 
   if (broken != blanked_.end() && broken->first < declarationEnd) return;
 
   // Internet Explorer hacks: browsers other than IE drop them silently.
-  const std::string lowerValue = LowerAscii(rawValue);
-  // The escape "\9 " takes the blank after it into the token.
+  // The escape "\9 " takes the blank after it into the token. The value is
+  // searched where its ":" and "(" are, not lowered whole.
   const std::string_view trimmedValue = Trim(rawValue);
   if (name[0] == '_' || name == "behavior" || trimmedValue.ends_with("\\9") || trimmedValue.ends_with("\\0") ||
-      trimmedValue.ends_with("\\0/") || lowerValue.find("progid:") != std::string::npos ||
-      lowerValue.find("expression(") != std::string::npos ||
-      ((name == "filter" || name == "-ms-filter") && lowerValue.starts_with("alpha("))) {
+      trimmedValue.ends_with("\\0/") || HoldsLower(rawValue, "progid:", 6) ||
+      HoldsLower(rawValue, "expression(", 10) ||
+      ((name == "filter" || name == "-ms-filter") && EqualsLower(rawValue.substr(0, 6), "alpha("))) {
     AddAt(record, nameTok, vkWarning, Fill(msg::kIeHack, std::string(written) + ": " + std::string(trimmedValue), ""));
     return;
   }
@@ -173,7 +185,11 @@ void Pass::Declaration(size_t record, size_t nameTok, size_t valueBegin, size_t 
                LowerAscii(TrimmedSource(rules_[record].preludeBegin, rules_[record].preludeEnd))));
   }
   const bool afterFallback = it != seen.end();
-  seen[name] = now;
+  if (afterFallback) {
+    it->second = now;
+  } else {
+    seen.emplace(name, now);
+  }
   CheckValue(record, nameTok, name, written, vb, ve, value);
   Baseline(record,
            [&](auto& w, auto& hits) { w.Declaration(workText_, tokens_, nameTok, vb, ve, name, afterFallback, hits); });

@@ -102,8 +102,8 @@ void Definitions::AddType(std::string name, std::string syntax) {
   p.node.reset();
 }
 
-const SyntaxNode* Definitions::Get(const std::unordered_map<std::string, Parsed>& map, std::string_view key) {
-  const auto it = map.find(std::string(key));
+const SyntaxNode* Definitions::Get(const NameMap<Parsed>& map, std::string_view key) {
+  const auto it = map.find(key);
   if (it == map.end()) return nullptr;
   const Parsed& p = it->second;
   if (!p.tried) {
@@ -115,7 +115,7 @@ const SyntaxNode* Definitions::Get(const std::unordered_map<std::string, Parsed>
 }
 
 const PropertyInfo* Definitions::Property(std::string_view lowerName) const {
-  const auto it = properties_.find(std::string(lowerName));
+  const auto it = properties_.find(lowerName);
   return it == properties_.end() ? nullptr : &it->second;
 }
 

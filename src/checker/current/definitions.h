@@ -53,9 +53,17 @@ class Definitions {
   const SyntaxNode* PropertySyntax(std::string_view lowerName) const;
   const SyntaxNode* TypeSyntax(std::string_view name) const;
   const SyntaxNode* FunctionSyntax(std::string_view nameWithParens) const;
-  bool HasType(std::string_view name) const { return types_.count(std::string(name)) != 0; }
+  bool HasType(std::string_view name) const { return types_.find(name) != types_.end(); }
 
-  const std::unordered_map<std::string, PropertyInfo>& Properties() const { return properties_; }
+  // Looked up by string_view: a check makes no string per name it asks about.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class Value>
+  using NameMap = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+
+  const NameMap<PropertyInfo>& Properties() const { return properties_; }
   const std::unordered_map<std::string, std::string>& AtRules() const { return atRules_; }
   // Descriptor syntax of an at-rule ("@font-face", "src"); null when unknown.
   const SyntaxNode* DescriptorSyntax(std::string_view atRule, std::string_view name) const;
@@ -71,18 +79,18 @@ class Definitions {
     mutable bool tried = false;
     mutable std::unique_ptr<SyntaxNode> node;
   };
-  static const SyntaxNode* Get(const std::unordered_map<std::string, Parsed>& map, std::string_view key);
+  static const SyntaxNode* Get(const NameMap<Parsed>& map, std::string_view key);
 
-  std::unordered_map<std::string, PropertyInfo> properties_;
-  std::unordered_map<std::string, Parsed> propertySyntax_;
-  std::unordered_map<std::string, Parsed> types_;
-  std::unordered_map<std::string, Parsed> functions_;
+  NameMap<PropertyInfo> properties_;
+  NameMap<Parsed> propertySyntax_;
+  NameMap<Parsed> types_;
+  NameMap<Parsed> functions_;
   std::unordered_map<std::string, std::string> atRules_;  // name -> prelude syntax or "-"
-  std::unordered_map<std::string, Parsed> descriptors_;   // "@rule\tname"
+  NameMap<Parsed> descriptors_;  // "@rule\tname"
   std::unordered_map<std::string, std::vector<std::string>> descriptorNames_;
   std::unordered_map<std::string, bool> selectors_;  // name -> known to W3C
   std::unordered_map<std::string, MediaFeatureInfo> media_;
-  std::unordered_map<std::string, Parsed> mediaSyntax_;
+  NameMap<Parsed> mediaSyntax_;
   bool frozen_ = false;
 };
 

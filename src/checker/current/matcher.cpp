@@ -44,7 +44,8 @@ MatchResult Matcher::Run(const SyntaxNode& syntax, uint32_t begin, uint32_t end,
       r.errorBegin = r.errorEnd = furthestByte_;
       r.endedEarly = true;
     }
-    r.expectedKeywords = std::move(expected_);
+    r.expectedKeywords.reserve(expected_.size());
+    for (const std::string* keyword : expected_) r.expectedKeywords.push_back(*keyword);
     r.detail = std::move(detail_);
   }
   return r;
@@ -58,7 +59,7 @@ void Matcher::Fail(uint32_t pos, uint32_t end, const std::string* keyword) {
     furthestByte_ = byte;
     furthestItem_ = pos < end ? pos : UINT32_MAX;
   }
-  if (keyword && byte == furthestByte_ && expected_.size() < 64) expected_.push_back(*keyword);
+  if (keyword && byte == furthestByte_ && expected_.size() < 64) expected_.push_back(keyword);
 }
 
 bool Matcher::Match(const SyntaxNode& n, uint32_t pos, uint32_t end, Cont cont) {

@@ -192,7 +192,9 @@ class Matcher {
 
   uint32_t wideEnd_ = 0;
 
-  std::vector<std::string> expected_;
+  // Names of the syntax's keyword nodes, which outlive the match: copied
+  // into the result only when the match fails.
+  std::vector<const std::string*> expected_;
 
   std::string detail_;
 
