@@ -24,47 +24,56 @@ const current::Definitions& Defs() {
   return defs;
 }
 
+// A feature as the data writes it, neither discouraged nor replaced.
+BaselineFeature Feature(BaselineFeature::Status status, int year, const char* name) {
+  BaselineFeature f;
+  f.status = status;
+  f.year = year;
+  f.name = name;
+  return f;
+}
+
 // A small table with one feature of each kind and status; names as the
 // web-features data writes them.
 const BaselineTable& Table() {
   static const BaselineTable table = [] {
     BaselineTable t;
-    const BaselineFeature widely2015{BaselineFeature::Widely, 2015, "display"};
+    const BaselineFeature widely2015 = Feature(BaselineFeature::Widely, 2015, "display");
     t.Add(BaselineTable::Properties, "display", "", widely2015);
-    t.Add(BaselineTable::Values, "display", "contents", {BaselineFeature::Newly, 2023, "display: contents"});
-    t.Add(BaselineTable::Properties, "text-wrap", "", {BaselineFeature::Widely, 2019, "text-wrap"});
-    t.Add(BaselineTable::Values, "text-wrap", "balance", {BaselineFeature::Newly, 2024, "text-wrap: balance"});
-    t.Add(BaselineTable::Values, "text-wrap", "pretty", {BaselineFeature::Limited, 0, "text-wrap: pretty"});
-    t.Add(BaselineTable::Properties, "cursor", "", {BaselineFeature::Widely, 2021, "Cursor styles"});
-    t.Add(BaselineTable::Values, "cursor", "alias", {BaselineFeature::Limited, 0, "Cursor styles"});
-    t.Add(BaselineTable::Values, "font-family", "math", {BaselineFeature::Newly, 2026, "Math font family"});
-    t.Add(BaselineTable::Values, "*", "revert-layer", {BaselineFeature::Newly, 2022, "Cascade layers"});
-    t.Add(BaselineTable::Values, "width", "fit-content(", {BaselineFeature::Limited, 0, "fit-content()"});
-    t.Add(BaselineTable::Values, "width", "fit-content", {BaselineFeature::Widely, 2015, "fit-content"});
-    t.Add(BaselineTable::Media, "range_syntax", "", {BaselineFeature::Newly, 2023, "Media query range syntax"});
-    t.Add(BaselineTable::AtRules, "@top-center", "", {BaselineFeature::Limited, 0, "Page setup"});
-    t.Add(BaselineTable::Descriptors, "@container", "style(", {BaselineFeature::Newly, 2026, "Container style queries"});
-    t.Add(BaselineTable::Media, "display-mode", "", {BaselineFeature::Widely, 2020, "display-mode media query"});
-    t.Add(BaselineTable::Media, "display-mode: fullscreen", "", {BaselineFeature::Limited, 0, "display-mode media query"});
+    t.Add(BaselineTable::Values, "display", "contents", Feature(BaselineFeature::Newly, 2023, "display: contents"));
+    t.Add(BaselineTable::Properties, "text-wrap", "", Feature(BaselineFeature::Widely, 2019, "text-wrap"));
+    t.Add(BaselineTable::Values, "text-wrap", "balance", Feature(BaselineFeature::Newly, 2024, "text-wrap: balance"));
+    t.Add(BaselineTable::Values, "text-wrap", "pretty", Feature(BaselineFeature::Limited, 0, "text-wrap: pretty"));
+    t.Add(BaselineTable::Properties, "cursor", "", Feature(BaselineFeature::Widely, 2021, "Cursor styles"));
+    t.Add(BaselineTable::Values, "cursor", "alias", Feature(BaselineFeature::Limited, 0, "Cursor styles"));
+    t.Add(BaselineTable::Values, "font-family", "math", Feature(BaselineFeature::Newly, 2026, "Math font family"));
+    t.Add(BaselineTable::Values, "*", "revert-layer", Feature(BaselineFeature::Newly, 2022, "Cascade layers"));
+    t.Add(BaselineTable::Values, "width", "fit-content(", Feature(BaselineFeature::Limited, 0, "fit-content()"));
+    t.Add(BaselineTable::Values, "width", "fit-content", Feature(BaselineFeature::Widely, 2015, "fit-content"));
+    t.Add(BaselineTable::Media, "range_syntax", "", Feature(BaselineFeature::Newly, 2023, "Media query range syntax"));
+    t.Add(BaselineTable::AtRules, "@top-center", "", Feature(BaselineFeature::Limited, 0, "Page setup"));
+    t.Add(BaselineTable::Descriptors, "@container", "style(", Feature(BaselineFeature::Newly, 2026, "Container style queries"));
+    t.Add(BaselineTable::Media, "display-mode", "", Feature(BaselineFeature::Widely, 2020, "display-mode media query"));
+    t.Add(BaselineTable::Media, "display-mode: fullscreen", "", Feature(BaselineFeature::Limited, 0, "display-mode media query"));
     t.Add(BaselineTable::Properties, "clip", "", {BaselineFeature::Widely, 2015, "clip", true, "\"clip-path\""});
     t.Add(BaselineTable::Values, "word-break", "break-word",
           {BaselineFeature::Limited, 0, "word-break: break-word", true, ""});
-    t.Add(BaselineTable::Properties, "backdrop-filter", "", {BaselineFeature::Newly, 2024, "backdrop-filter"});
-    t.Add(BaselineTable::Properties, "user-select", "", {BaselineFeature::Limited, 0, "user-select"});
-    t.Add(BaselineTable::Values, "user-select", "none", {BaselineFeature::Limited, 0, "user-select"});
-    t.Add(BaselineTable::AtRules, "@scope", "", {BaselineFeature::Limited, 0, "@scope"});
-    t.Add(BaselineTable::AtRules, "@media", "", {BaselineFeature::Widely, 2015, "@media"});
-    t.Add(BaselineTable::Selectors, "has", "", {BaselineFeature::Widely, 2023, ":has()"});
-    t.Add(BaselineTable::Selectors, "host()", "", {BaselineFeature::Newly, 2025, ":host()"});
-    t.Add(BaselineTable::Selectors, "host", "", {BaselineFeature::Widely, 2020, ":host"});
-    t.Add(BaselineTable::Selectors, "&", "", {BaselineFeature::Widely, 2023, "Nesting"});
-    t.Add(BaselineTable::Functions, "light-dark", "", {BaselineFeature::Newly, 2024, "light-dark()"});
-    t.Add(BaselineTable::Units, "rcap", "", {BaselineFeature::Newly, 2026, "Root font units"});
-    t.Add(BaselineTable::Media, "prefers-reduced-data", "", {BaselineFeature::Limited, 0, "prefers-reduced-data"});
-    t.Add(BaselineTable::AtRules, "@property", "", {BaselineFeature::Newly, 2024, "@property"});
-    t.Add(BaselineTable::Descriptors, "@property", "syntax", {BaselineFeature::Newly, 2024, "@property"});
+    t.Add(BaselineTable::Properties, "backdrop-filter", "", Feature(BaselineFeature::Newly, 2024, "backdrop-filter"));
+    t.Add(BaselineTable::Properties, "user-select", "", Feature(BaselineFeature::Limited, 0, "user-select"));
+    t.Add(BaselineTable::Values, "user-select", "none", Feature(BaselineFeature::Limited, 0, "user-select"));
+    t.Add(BaselineTable::AtRules, "@scope", "", Feature(BaselineFeature::Limited, 0, "@scope"));
+    t.Add(BaselineTable::AtRules, "@media", "", Feature(BaselineFeature::Widely, 2015, "@media"));
+    t.Add(BaselineTable::Selectors, "has", "", Feature(BaselineFeature::Widely, 2023, ":has()"));
+    t.Add(BaselineTable::Selectors, "host()", "", Feature(BaselineFeature::Newly, 2025, ":host()"));
+    t.Add(BaselineTable::Selectors, "host", "", Feature(BaselineFeature::Widely, 2020, ":host"));
+    t.Add(BaselineTable::Selectors, "&", "", Feature(BaselineFeature::Widely, 2023, "Nesting"));
+    t.Add(BaselineTable::Functions, "light-dark", "", Feature(BaselineFeature::Newly, 2024, "light-dark()"));
+    t.Add(BaselineTable::Units, "rcap", "", Feature(BaselineFeature::Newly, 2026, "Root font units"));
+    t.Add(BaselineTable::Media, "prefers-reduced-data", "", Feature(BaselineFeature::Limited, 0, "prefers-reduced-data"));
+    t.Add(BaselineTable::AtRules, "@property", "", Feature(BaselineFeature::Newly, 2024, "@property"));
+    t.Add(BaselineTable::Descriptors, "@property", "syntax", Feature(BaselineFeature::Newly, 2024, "@property"));
     t.Add(BaselineTable::Descriptors, "@font-face", "size-adjust",
-          {BaselineFeature::Newly, 2024, "Font metric overrides"});
+          Feature(BaselineFeature::Newly, 2024, "Font metric overrides"));
     return t;
   }();
   return table;
