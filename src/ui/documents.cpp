@@ -17,6 +17,7 @@
 #include "text/lines.h"
 #include "text/names.h"
 #include "text/textfiles.h"
+#include "texteditor.h"
 
 namespace stylora {
 
@@ -49,16 +50,11 @@ void TZuriveDuvoR::InitDocType() {
 
 namespace {
 
-// The editor's bytes, not its QString: a byte of the file that is no UTF-8
-// stays as it is (and apart in Utf8ToWide) instead of becoming U+FFFD. The
-// editors keep CR LF; what was pasted in may still carry other breaks.
-std::string EditorBytes(QsciScintilla* editor) {
-  const auto length = static_cast<unsigned long>(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-  std::string bytes(length + 1, '\0');
-  editor->SendScintilla(QsciScintillaBase::SCI_GETTEXT, length + 1, bytes.data());
-  bytes.resize(length);
-  return NormalizeLineBreaks(bytes);
-}
+// The document's bytes, not the editor's QString: a byte of the file that is
+// no UTF-8 stays as it is (and apart in Utf8ToWide) instead of becoming
+// U+FFFD. The editors keep CR LF; what was pasted in may still carry other
+// breaks. The breaks that are only shown are no part of it.
+std::string EditorBytes(QsciScintilla* editor) { return NormalizeLineBreaks(TTextEditor::Of(editor)->DocumentBytes()); }
 
 std::u16string EditorText(QsciScintilla* editor) { return Utf8ToWide(EditorBytes(editor)); }
 
@@ -174,7 +170,7 @@ void TZuriveDuvoR::LoadDoc(const QString& file_name, bool modified, TextEncoding
   InputFinalBreak = EndsWithBreak(normal);
   if (InputFinalBreak) normal.resize(normal.size() - 2);
   // As bytes: a byte of the file that is no UTF-8 is kept as it is.
-  EditorSource->SendScintilla(QsciScintillaBase::SCI_SETTEXT, WideToUtf8(normal).c_str());
+  TTextEditor::Of(EditorSource)->SetDocumentBytes(WideToUtf8(normal));
   // The loaded text is where undo starts: undoing past it would empty the page.
   ClearUndo(EditorSource);
   EditorSource->setModified(modified);

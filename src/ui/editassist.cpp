@@ -11,6 +11,7 @@
 #include "inputassist.h"
 #include "mainwindow.h"
 #include "messages.h"
+#include "texteditor.h"
 
 namespace stylora {
 
@@ -87,23 +88,45 @@ void TZuriveDuvoR::FindAgain(bool up) {
 
 namespace {
 
-// The editor's whole text, as Scintilla holds it.
-std::string_view EditorText(QsciScintilla* editor) {
-  const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
-  const char* text = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
-                                : "";
-  return std::string_view(text, static_cast<size_t>(length));
-}
+// The document an editor shows, as searched: its text and the way between
+// offsets in it and the editor's positions. Without display breaks the
+// editor's own text, not copied.
+class SearchedText {
+ public:
+  explicit SearchedText(QsciScintilla* editor) : editor_(TTextEditor::Of(editor)) {
+    if (editor_->HasDisplayBreaks()) {
+      copy_ = editor_->DocumentBytes();
+      text_ = copy_;
+      return;
+    }
+    const int length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETLENGTH));
+    const char* text = length > 0 ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETCHARACTERPOINTER))
+                                  : "";
+    text_ = std::string_view(text, static_cast<size_t>(length));
+  }
+  std::string_view Text() const { return text_; }
+  int ToDocument(long position) const { return static_cast<int>(editor_->ToDocument(position)); }
+  // The editor's range of `length` bytes of the document from `offset`: from
+  // its first character to just after its last one.
+  std::pair<int, int> Range(int offset, int length) const {
+    const auto begin = static_cast<int>(editor_->FromDocument(offset));
+    return {begin, length > 0 ? static_cast<int>(editor_->FromDocument(offset + length - 1)) + 1 : begin};
+  }
+  // A search of the text for `pattern`, from its start.
+  TFindRequest Request(const QByteArray& pattern, bool match_case, bool whole_word) const {
+    TFindRequest request;
+    request.text = text_;
+    request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
+    request.match_case = match_case;
+    request.whole_word = whole_word;
+    return request;
+  }
 
-// A search of the editor's whole text for `pattern`, from its start.
-TFindRequest RequestIn(QsciScintilla* editor, const QByteArray& pattern, bool match_case, bool whole_word) {
-  TFindRequest request;
-  request.text = EditorText(editor);
-  request.pattern = std::string_view(pattern.constData(), static_cast<size_t>(pattern.size()));
-  request.match_case = match_case;
-  request.whole_word = whole_word;
-  return request;
-}
+ private:
+  const TTextEditor* editor_;
+  std::string copy_;
+  std::string_view text_;
+};
 
 }  // namespace
 
@@ -124,13 +147,14 @@ void TZuriveDuvoR::Search(const QString& what, bool up) {
   QsciScintilla* editor = GetEditor();
   const QByteArray pattern = what.toUtf8();
   if (pattern.isEmpty()) return;
-  TFindRequest request = RequestIn(editor, pattern, FindMatchCase, FindWholeWord);
+  const SearchedText searched(editor);
+  TFindRequest request = searched.Request(pattern, FindMatchCase, FindWholeWord);
   const int length = static_cast<int>(request.text.size());
   request.up = up;
-  request.selection_start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
-  request.selection_length = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)) -
+  request.selection_start = searched.ToDocument(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+  request.selection_length = searched.ToDocument(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)) -
                              request.selection_start;
-  request.caret = static_cast<int>(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
+  request.caret = searched.ToDocument(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
   int found = FindNextMatch(request);
   if (found < 0 && FindWrapAround) {
     // From the other end, as if nothing were selected there.
@@ -143,9 +167,9 @@ void TZuriveDuvoR::Search(const QString& what, bool up) {
     ShowFindMessage(QString::fromLatin1(msg::kCannotFind).arg(what));
     return;
   }
-  const int end = found + static_cast<int>(pattern.size());
-  editor->SendScintilla(Sci::SCI_SETSEL, found, end);
-  editor->SendScintilla(Sci::SCI_SCROLLRANGE, found, end);
+  const auto [begin, end] = searched.Range(found, static_cast<int>(pattern.size()));
+  editor->SendScintilla(Sci::SCI_SETSEL, begin, end);
+  editor->SendScintilla(Sci::SCI_SCROLLRANGE, begin, end);
 }
 
 void TZuriveDuvoR::Replace(bool all) {
@@ -155,15 +179,27 @@ void TZuriveDuvoR::Replace(bool all) {
   const QByteArray pattern = what.toUtf8();
   const QByteArray replacement = fmFind->edReplace->text().toUtf8();
   if (pattern.isEmpty()) return;
-  TFindRequest request = RequestIn(editor, pattern, FindMatchCase, FindWholeWord);
+  std::vector<std::pair<int, int>> ranges;  // in the editor, left to right
+  {
+    const SearchedText searched(editor);
+    TFindRequest request = searched.Request(pattern, FindMatchCase, FindWholeWord);
+    if (!all) {
+      // The selection is replaced only when it is a match by the options: the
+      // search from its start finds it there, exactly as long.
+      const int start = searched.ToDocument(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
+      const int end = searched.ToDocument(editor->SendScintilla(Sci::SCI_GETSELECTIONEND));
+      request.caret = start;
+      if (end - start == pattern.size() && FindNextMatch(request) == start)
+        ranges.push_back(searched.Range(start, static_cast<int>(pattern.size())));
+    } else {
+      for (const int match : FindAllMatches(request))
+        ranges.push_back(searched.Range(match, static_cast<int>(pattern.size())));
+    }
+  }
   if (!all) {
-    // The selection is replaced only when it is a match by the options: the
-    // search from its start finds it there, exactly as long.
-    const int start = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART));
-    const int end = static_cast<int>(editor->SendScintilla(Sci::SCI_GETSELECTIONEND));
-    request.caret = start;
-    if (end - start == pattern.size() && FindNextMatch(request) == start) {
-      editor->SendScintilla(Sci::SCI_TARGETFROMSELECTION);
+    if (!ranges.empty()) {
+      const int start = ranges.front().first;
+      editor->SendScintilla(Sci::SCI_SETTARGETRANGE, start, ranges.front().second);
       editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(replacement.size()),
                             replacement.constData());
       // The new text selected: the next search starts beyond it either way.
@@ -172,21 +208,20 @@ void TZuriveDuvoR::Replace(bool all) {
     Search(what, Searched.up);
     return;
   }
-  const std::vector<int> matches = FindAllMatches(request);
-  if (matches.empty()) {
+  if (ranges.empty()) {
     ShowFindMessage(QString::fromLatin1(msg::kCannotFind).arg(what));
     return;
   }
   // From the last match back, so the offsets of those before stay right;
   // one step of Undo takes it all back.
   editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
-  for (auto m = matches.rbegin(); m != matches.rend(); ++m) {
-    editor->SendScintilla(Sci::SCI_SETTARGETRANGE, *m, *m + static_cast<int>(pattern.size()));
+  for (auto m = ranges.rbegin(); m != ranges.rend(); ++m) {
+    editor->SendScintilla(Sci::SCI_SETTARGETRANGE, m->first, m->second);
     editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(replacement.size()),
                           replacement.constData());
   }
   editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
-  const int count = static_cast<int>(matches.size());
+  const int count = static_cast<int>(ranges.size());
   ShowFindMessage(count == 1 ? QString::fromLatin1(msg::kReplacedOne).arg(what)
                              : QString::fromLatin1(msg::kReplacedMany).arg(what, QString::number(count)));
 }

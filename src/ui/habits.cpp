@@ -17,6 +17,7 @@
 #include "mainwindow.h"
 #include "optionspanel.h"
 #include "text/lines.h"
+#include "texteditor.h"
 
 namespace stylora {
 
@@ -117,16 +118,12 @@ void TZuriveDuvoR::UpdateStatusBar() {
     for (QLabel* label : {lblCaretPlace, lblEncoding, lblLineBreaks, lblInsertMode}) label->clear();
     return;
   }
-  const long caret = editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
-  const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
-  const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-  // The bytes before the caret end where the editor's gap is when typing:
-  // reading them moves nothing, and counting them is a pass over memory.
-  const char* before =
-      caret > start ? reinterpret_cast<const char*>(editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, start, caret - start))
-                    : nullptr;
-  const long column =
-      before != nullptr ? static_cast<long>(CountCharacters(std::string_view(before, static_cast<size_t>(caret - start)))) : 0;
+  // The caret's place in the document: the bytes before it end where the
+  // editor's gap is when typing, so reading them moves nothing, and counting
+  // them is a pass over memory.
+  const TTextEditor::Place place = TTextEditor::Of(editor)->PlaceOf(editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
+  const long line = place.line;
+  const long column = place.column;
   const long virtual_space = editor->SendScintilla(Sci::SCI_GETSELECTIONNCARETVIRTUALSPACE,
                                                    editor->SendScintilla(Sci::SCI_GETMAINSELECTION));
   lblCaretPlace->setText(tr("Ln %1, Col %2").arg(line + 1).arg(column + virtual_space + 1));

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "live/positions.h"
+#include "texteditor.h"
 #include "settings.h"
 
 namespace stylora {
@@ -129,10 +130,9 @@ void TLiveCheck::Start() {
     return;
   }
   Subject subject = source_();
-  // The editor's own bytes: positions in them are the editor's positions.
-  const auto* bytes = reinterpret_cast<const char*>(editor_->SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
-  const auto length = static_cast<size_t>(editor_->SendScintilla(Sci::SCI_GETLENGTH));
-  std::string text(bytes ? bytes : "", bytes ? length : 0);
+  // The document's bytes: positions in them are taken to the editor's when
+  // shown.
+  std::string text = TTextEditor::Of(editor_)->DocumentBytes();
   running_ = true;
   again_ = false;
   const unsigned generation = generation_;
@@ -180,6 +180,23 @@ void TLiveCheck::Clear() {
 
 void TLiveCheck::Show(std::vector<Shown> found) {
   Clear();
+  if (const TTextEditor* editor = TTextEditor::Of(editor_); editor->HasDisplayBreaks()) {
+    // A range ends after its last character, never past a display break
+    // behind it.
+    const auto begin_of = [editor](int offset) { return static_cast<int>(editor->FromDocument(offset)); };
+    const auto end_of = [editor](int begin, int end) {
+      return end > begin ? static_cast<int>(editor->FromDocument(end - 1)) + 1 : static_cast<int>(editor->FromDocument(end));
+    };
+    for (Shown& s : found) {
+      const int end = end_of(s.begin, s.end);
+      s.begin = begin_of(s.begin);
+      s.end = end;
+      if (!s.hasFix) continue;
+      const int fix_end = end_of(s.fixBegin, s.fixEnd);
+      s.fixBegin = begin_of(s.fixBegin);
+      s.fixEnd = fix_end;
+    }
+  }
   shown_ = std::move(found);
   shownFor_ = generation_;
   marked_ = 0;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/lines.h"
+
 namespace stylora {
 
 namespace {
@@ -45,6 +47,11 @@ void InstallPlainAccessibility() {
   QAccessible::installActivationObserver(&watch);
 }
 
+// The hidden indicator each display break carries.
+constexpr int kDisplayBreakIndicator = 25;
+// How many deletions of display breaks undo can put back.
+constexpr size_t kTakenKept = 256;
+
 // `text` with every CR LF and lone CR as LF.
 QByteArray WithLfBreaks(QByteArray text) {
   text.replace("\r\n", "\n");
@@ -63,8 +70,11 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent) {
   change_done_.setSingleShot(true);
   change_done_.setInterval(0);
   connect(&change_done_, &QTimer::timeout, this, &TTextEditor::ChangeDone);
-  connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
+  SendScintilla(SCI_INDICSETSTYLE, kDisplayBreakIndicator, INDIC_HIDDEN);
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char*, int length) {
     if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
+    Modifying(position, type, length);
     if (!changing_) lines_ = lines();
     changing_ = true;
     change_done_.start();
@@ -72,7 +82,151 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent) {
   connect(this, &QsciScintillaBase::SCN_CHARADDED, this, &TTextEditor::ChangeDone);
 }
 
+void TTextEditor::Modifying(int position, int type, int length) {
+  if ((type & SC_MOD_BEFOREINSERT) && (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) == 0 &&
+      static_cast<size_t>(length) > kLongDisplayLine && SendScintilla(SCI_GETLENGTH) == 0)
+    filled_empty_ = true;
+  if (breaks_.Empty() && taken_.empty()) return;
+  const auto at = static_cast<size_t>(position);
+  const auto count = static_cast<size_t>(length);
+  if (type & SC_MOD_BEFOREDELETE) {
+    std::vector<size_t> offsets = breaks_.Within(at, at + count);
+    breaks_.Deleted(at, count);
+    if (!offsets.empty()) {
+      taken_.push_back(TakenBreaks{at, count, std::move(offsets)});
+      if (taken_.size() > kTakenKept) taken_.pop_front();
+    }
+    return;
+  }
+  breaks_.Inserted(at, count);
+  if ((type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) == 0) return;
+  // Undo and redo put back exactly what a deletion took, where it was (the
+  // bytes come with no notification before the change: they are looked at
+  // once there).
+  for (auto taken = taken_.rbegin(); taken != taken_.rend(); ++taken) {
+    if (taken->position != at || taken->length != count) continue;
+    for (const size_t offset : taken->offsets) breaks_.Add(at + offset);
+    unmarked_ = true;
+    break;
+  }
+}
+
+void TTextEditor::MarkRestoredBreaks() const {
+  if (!unmarked_) return;
+  unmarked_ = false;
+  std::vector<size_t> breaks;
+  for (const size_t position : breaks_.Positions())
+    if (SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)) == '\n') breaks.push_back(position);
+  if (breaks.size() != breaks_.Positions().size()) breaks_ = DisplayBreaks(std::move(breaks));
+  SendScintilla(SCI_SETINDICATORCURRENT, kDisplayBreakIndicator);
+  SendScintilla(SCI_INDICATORCLEARRANGE, 0, SendScintilla(SCI_GETLENGTH));
+  for (const size_t position : breaks_.Positions()) SendScintilla(SCI_INDICATORFILLRANGE, position, 1);
+}
+
+void TTextEditor::SetDocumentBytes(std::string_view bytes) {
+  const std::vector<size_t> places = DisplayBreakPlaces(bytes);
+  SendScintilla(SCI_SETTEXT, (places.empty() ? std::string(bytes) : InsertDisplayBreaks(bytes, places)).c_str());
+  filled_empty_ = false;
+  if (places.empty()) return;
+  std::vector<size_t> positions(places.size());
+  for (size_t i = 0; i < places.size(); ++i) positions[i] = places[i] + i;
+  breaks_ = DisplayBreaks(std::move(positions));
+  unmarked_ = true;
+  MarkRestoredBreaks();
+}
+
+void TTextEditor::paste() {
+  QsciScintilla::paste();
+  BreakPastedText();
+}
+
+void TTextEditor::BreakPastedText() {
+  if (!filled_empty_) return;
+  filled_empty_ = false;
+  if (!breaks_.Empty() || SendScintilla(SCI_CANUNDO) == 0) return;
+  const std::string bytes = DocumentBytes();
+  if (DisplayBreakPlaces(bytes).empty()) return;
+  // The paste undone and done again with the breaks: undo keeps matching
+  // the text.
+  SendScintilla(SCI_UNDO);
+  if (SendScintilla(SCI_GETLENGTH) != 0) {
+    SendScintilla(SCI_REDO);
+    return;
+  }
+  SendScintilla(SCI_BEGINUNDOACTION);
+  SetDocumentBytes(bytes);
+  SendScintilla(SCI_ENDUNDOACTION);
+}
+
+std::string TTextEditor::DocumentRange(long from, long to) const {
+  MarkRestoredBreaks();
+  if (to <= from) return {};
+  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
+  if (bytes == nullptr) return {};
+  const std::string_view range(bytes, static_cast<size_t>(to - from));
+  return breaks_.Empty() ? std::string(range) : breaks_.Strip(range, static_cast<size_t>(from));
+}
+
+std::string TTextEditor::DocumentBytes() const {
+  return DocumentRange(0, SendScintilla(SCI_GETLENGTH));
+}
+
+TTextEditor::Place TTextEditor::PlaceOf(long position) const {
+  const long shown_line = SendScintilla(SCI_LINEFROMPOSITION, position);
+  long start = SendScintilla(SCI_POSITIONFROMLINE, shown_line);
+  if (!breaks_.Empty() && start > 0 && breaks_.IsBreak(static_cast<size_t>(start - 1))) {
+    // The line began on a line of the screen before: at the last line end
+    // before it that is no display break.
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, 0, start));
+    while (start > 0) {
+      const char c = bytes[start - 1];
+      if (c == '\r' || (c == '\n' && !breaks_.IsBreak(static_cast<size_t>(start - 1)))) break;
+      --start;
+    }
+  }
+  Place place;
+  place.line = shown_line - static_cast<long>(breaks_.Before(static_cast<size_t>(position)));
+  if (position > start) {
+    const auto* bytes =
+        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, position - start));
+    if (bytes != nullptr) {
+      const size_t breaks = breaks_.Before(static_cast<size_t>(position)) - breaks_.Before(static_cast<size_t>(start));
+      place.column =
+          static_cast<long>(CountCharacters(std::string_view(bytes, static_cast<size_t>(position - start))) - breaks);
+    }
+  }
+  return place;
+}
+
+long TTextEditor::PositionOf(long line, long column) const {
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  // The first line of the screen whose document line is `line`: each line
+  // of the screen before it that ends in a display break adds one.
+  long shown = std::max(0L, line);
+  for (;;) {
+    if (shown >= lines) return SendScintilla(SCI_GETLENGTH);
+    const auto start = static_cast<size_t>(SendScintilla(SCI_POSITIONFROMLINE, shown));
+    const long next = line + static_cast<long>(breaks_.Before(start));
+    if (next == shown) break;
+    shown = next;
+  }
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, shown);
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, length - start));
+  long position = start;
+  for (long chars = 0; position < length; ++position) {
+    const char c = bytes[position - start];
+    const bool display_break = c == '\n' && breaks_.IsBreak(static_cast<size_t>(position));
+    if (!display_break && (c == '\r' || c == '\n')) break;
+    if (display_break || (static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+    if (chars++ == column) break;
+  }
+  return position;
+}
+
 void TTextEditor::ChangeDone() {
+  MarkRestoredBreaks();
+  filled_empty_ = false;
   if (!changing_) return;
   changing_ = false;
   change_done_.stop();
@@ -89,7 +243,20 @@ void TTextEditor::keyPressEvent(QKeyEvent* event) {
   const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
   if (!enter) {
+    // Backspace and Delete take the document's character next to a display
+    // break, not the break: the line on the screen stays as it is.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && HasDisplayBreaks() && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
+        SendScintilla(SCI_GETSELECTIONEMPTY) != 0 && SendScintilla(SCI_GETSELECTIONS) == 1) {
+      const long caret = SendScintilla(SCI_GETCURRENTPOS);
+      if (event->key() == Qt::Key_Backspace && caret > 0 && breaks_.IsBreak(static_cast<size_t>(caret - 1)))
+        SendScintilla(SCI_SETEMPTYSELECTION, caret - 1);
+      else if (event->key() == Qt::Key_Delete && breaks_.IsBreak(static_cast<size_t>(caret)))
+        SendScintilla(SCI_SETEMPTYSELECTION, caret + 1);
+    }
     QsciScintilla::keyPressEvent(event);
+    MarkRestoredBreaks();
+    BreakPastedText();
     return;
   }
   SendScintilla(SCI_BEGINUNDOACTION);
@@ -98,7 +265,16 @@ void TTextEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 QMimeData* TTextEditor::toMimeData(const QByteArray& text, bool rectangular) const {
-  return QsciScintilla::toMimeData(WithLfBreaks(text), rectangular);
+  if (!HasDisplayBreaks() || rectangular || SendScintilla(SCI_GETSELECTIONS) != 1)
+    return QsciScintilla::toMimeData(WithLfBreaks(text), rectangular);
+  // The selection's text, as it is the one copied or dragged, without the
+  // display breaks in it.
+  const long from = SendScintilla(SCI_GETSELECTIONSTART);
+  const long to = SendScintilla(SCI_GETSELECTIONEND);
+  if (to - from != text.size()) return QsciScintilla::toMimeData(WithLfBreaks(text), rectangular);
+  const std::string document = breaks_.Strip(std::string_view(text.constData(), static_cast<size_t>(text.size())),
+                                             static_cast<size_t>(from));
+  return QsciScintilla::toMimeData(WithLfBreaks(QByteArray::fromStdString(document)), rectangular);
 }
 
 }  // namespace stylora

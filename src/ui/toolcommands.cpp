@@ -19,6 +19,7 @@
 #include "optionspanel.h"
 #include "text/encoding.h"
 #include "text/lines.h"
+#include "texteditor.h"
 
 namespace stylora {
 
@@ -39,6 +40,10 @@ void TZuriveDuvoR::SetEditorFocus() { GetEditor()->setFocus(); }
 
 void TZuriveDuvoR::SetCaret(QsciScintilla* editor, int line, int column) {
   if (line < 0 || column < 0) return;
+  if (const TTextEditor* text = TTextEditor::Of(editor); text->HasDisplayBreaks()) {
+    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, text->PositionOf(line, column));
+    return;
+  }
   line = std::min(line, std::max(editor->lines() - 1, 0));
   // The editor counts in bytes of UTF-8; the column counts characters.
   const QString text = editor->text(line);
@@ -192,7 +197,7 @@ void TZuriveDuvoR::btnBeautifyClick() {
     } else if (formatted.Ok) {
       const bool changed = DocumentBytes(kOutputPage) != text;
       EditorResult->beginUndoAction();
-      EditorResult->SendScintilla(QsciScintillaBase::SCI_SETTEXT, formatted.Text.c_str());
+      TTextEditor::Of(EditorResult)->SetDocumentBytes(formatted.Text);
       // The new text from its start, whatever the old one was scrolled to.
       // Nothing here may ask for the caret's place on the screen: Scintilla
       // would measure the first line before it is coloured, and a minified
