@@ -172,23 +172,12 @@ std::string TTextEditor::DocumentBytes() const {
 }
 
 TTextEditor::Place TTextEditor::PlaceOf(long position) const {
-  const long shown_line = SendScintilla(SCI_LINEFROMPOSITION, position);
-  long start = SendScintilla(SCI_POSITIONFROMLINE, shown_line);
-  if (!breaks_.Empty() && start > 0 && breaks_.IsBreak(static_cast<size_t>(start - 1))) {
-    // The line began on a line of the screen before: at the last line end
-    // before it that is no display break.
-    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, 0, start));
-    while (start > 0) {
-      const char c = bytes[start - 1];
-      if (c == '\r' || (c == '\n' && !breaks_.IsBreak(static_cast<size_t>(start - 1)))) break;
-      --start;
-    }
-  }
+  MarkRestoredBreaks();
   Place place;
-  place.line = shown_line - static_cast<long>(breaks_.Before(static_cast<size_t>(position)));
+  place.line = SendScintilla(SCI_LINEFROMPOSITION, position) - static_cast<long>(breaks_.Before(static_cast<size_t>(position)));
+  const long start = LineStart(place.line);
   if (position > start) {
-    const auto* bytes =
-        reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, position - start));
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, position - start));
     if (bytes != nullptr) {
       const size_t breaks = breaks_.Before(static_cast<size_t>(position)) - breaks_.Before(static_cast<size_t>(start));
       place.column =
@@ -198,19 +187,24 @@ TTextEditor::Place TTextEditor::PlaceOf(long position) const {
   return place;
 }
 
-long TTextEditor::PositionOf(long line, long column) const {
-  const long lines = SendScintilla(SCI_GETLINECOUNT);
+long TTextEditor::LineStart(long line) const {
   // The first line of the screen whose document line is `line`: each line
-  // of the screen before it that ends in a display break adds one.
+  // of the screen before it that ends in a display break adds one, so the
+  // count from `line` on reaches it from below.
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
   long shown = std::max(0L, line);
   for (;;) {
     if (shown >= lines) return SendScintilla(SCI_GETLENGTH);
-    const auto start = static_cast<size_t>(SendScintilla(SCI_POSITIONFROMLINE, shown));
-    const long next = line + static_cast<long>(breaks_.Before(start));
-    if (next == shown) break;
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, shown);
+    const long next = line + static_cast<long>(breaks_.Before(static_cast<size_t>(start)));
+    if (next == shown) return start;
     shown = next;
   }
-  const long start = SendScintilla(SCI_POSITIONFROMLINE, shown);
+}
+
+long TTextEditor::PositionOf(long line, long column) const {
+  MarkRestoredBreaks();
+  const long start = LineStart(line);
   const long length = SendScintilla(SCI_GETLENGTH);
   const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, length - start));
   long position = start;

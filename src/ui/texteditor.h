@@ -80,6 +80,9 @@ class TTextEditor : public QsciScintilla {
  private:
   void ChangeDone();
   void Modifying(int position, int type, int length);
+  // The editor position where the 0-based document line starts (the end for
+  // a line past the last).
+  long LineStart(long line) const;
   // Marks the breaks that undo or redo put back, once the text is there.
   void MarkRestoredBreaks() const;
   // Shows the text just pasted into the empty editor with display breaks, as

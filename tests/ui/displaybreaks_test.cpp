@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "frmFind.h"
+#include "livecheck.h"
 #include "mainwindow.h"
 #include "texteditor.h"
 #include "window_fixture.h"
@@ -293,6 +295,30 @@ class DisplayBreaksTest : public WindowFixture {
     Trigger(w, "CmdPaste");
     QVERIFY(!Input(w)->HasDisplayBreaks());
     QCOMPARE(Input(w)->DocumentBytes(), "x" + sheet);
+    w.EditorSource->setModified(false);
+  }
+
+  // The check while typing reads the document and marks the editor's
+  // characters of what it found; its fix changes the document's.
+  void liveCheckMarksTheDocumentsPlaces() {
+    std::string sheet = MinifiedSheet();
+    const size_t rule = AfterBrace(sheet, 500);
+    sheet.insert(rule, ".bad{colr:red}");
+    TZuriveDuvoR& w = Open(sheet);
+    QSignalSpy checked(w.LiveCheck, &stylora::TLiveCheck::Checked);
+    QTRY_VERIFY_WITH_TIMEOUT(checked.count() > 0, 10000);
+    const long colr = Input(w)->FromDocument(static_cast<long>(sheet.find("colr")));
+    QCOMPARE(Input(w)->DocumentRange(colr, colr + 4), std::string("colr"));
+    const auto marked = [&w](long position) {
+      return w.EditorSource->SendScintilla(Sci::SCI_INDICATORVALUEAT, stylora::TLiveCheck::kErrorIndicator, position) != 0;
+    };
+    QVERIFY(marked(colr) && marked(colr + 3));
+    QVERIFY(!marked(colr - 1) && !marked(colr + 4));
+    CaretAt(w, colr + 2);
+    QTest::keyClick(w.EditorSource, Qt::Key_Period, Qt::ControlModifier);
+    std::string fixed = sheet;
+    fixed.replace(sheet.find("colr"), 4, "color");
+    QCOMPARE(Input(w)->DocumentBytes(), fixed);
     w.EditorSource->setModified(false);
   }
 
