@@ -9,8 +9,9 @@
 // 20 letters at the start, in the middle and at the end of the line, each
 // sent as a real key press and release and followed by everything the window
 // does for it (the completion request without its delay, the repaint).
-// Last, Compress of that sheet in the window, up to the Output
-// drawn, against the command line's compress of the same file as a whole
+// A long line is shown split by breaks only the editor holds: the count of
+// lines is of the screen's. Last, Compress of that sheet in the window, up to
+// the Output drawn, against the command line's compress of the same file as a whole
 // process.
 //
 // Run it under a display (xvfb-run build/bin/bench_longline); without one it
@@ -139,9 +140,11 @@ void CompressInWindow(const QString& file) {
     wall.push_back(timer.Read().wall_ms);
   }
   const double cli = bench::CliMs({QStringLiteral("compress"), QStringLiteral("-o"), QStringLiteral("/dev/null"), file});
-  std::printf("Compress of %s (%.1f MB) to a one-line Output of %.2f MB, median of 3 up to the Output drawn:\n",
-              qPrintable(QFileInfo(file).fileName()), static_cast<double>(QFileInfo(file).size()) / (1 << 20),
-              static_cast<double>(window.EditorResult->SendScintilla(Sci::SCI_GETLENGTH)) / (1 << 20));
+  std::printf(
+      "Compress of %s (%.1f MB) to a one-line Output of %.2f MB shown as %d line(s), median of 3 up to the Output "
+      "drawn:\n",
+      qPrintable(QFileInfo(file).fileName()), static_cast<double>(QFileInfo(file).size()) / (1 << 20),
+      static_cast<double>(window.EditorResult->SendScintilla(Sci::SCI_GETLENGTH)) / (1 << 20), window.EditorResult->lines());
   std::printf("  window %8.1f ms, command line %8.1f ms, ratio %.2f\n", bench::Median(wall), cli, bench::Median(wall) / cli);
   window.EditorSource->setModified(false);
   window.EditorResult->setModified(false);

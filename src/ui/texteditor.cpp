@@ -83,6 +83,7 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent) {
 }
 
 void TTextEditor::Modifying(int position, int type, int length) {
+  if (position < counted_.position) counted_ = Counted{};
   if ((type & SC_MOD_BEFOREINSERT) && (type & (SC_PERFORMED_UNDO | SC_PERFORMED_REDO)) == 0 &&
       static_cast<size_t>(length) > kLongDisplayLine && SendScintilla(SCI_GETLENGTH) == 0)
     filled_empty_ = true;
@@ -176,14 +177,22 @@ TTextEditor::Place TTextEditor::PlaceOf(long position) const {
   Place place;
   place.line = SendScintilla(SCI_LINEFROMPOSITION, position) - static_cast<long>(breaks_.Before(static_cast<size_t>(position)));
   const long start = LineStart(place.line);
-  if (position > start) {
-    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, position - start));
+  // Typing moves the caret on from the place asked last: only the
+  // characters since are counted.
+  long from = start;
+  if (counted_.start == start && counted_.position >= start && counted_.position <= position) {
+    from = counted_.position;
+    place.column = counted_.column;
+  }
+  if (position > from) {
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, position - from));
     if (bytes != nullptr) {
-      const size_t breaks = breaks_.Before(static_cast<size_t>(position)) - breaks_.Before(static_cast<size_t>(start));
-      place.column =
-          static_cast<long>(CountCharacters(std::string_view(bytes, static_cast<size_t>(position - start))) - breaks);
+      const size_t breaks = breaks_.Before(static_cast<size_t>(position)) - breaks_.Before(static_cast<size_t>(from));
+      place.column +=
+          static_cast<long>(CountCharacters(std::string_view(bytes, static_cast<size_t>(position - from))) - breaks);
     }
   }
+  counted_ = Counted{start, position, place.column};
   return place;
 }
 

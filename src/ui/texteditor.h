@@ -97,6 +97,14 @@ class TTextEditor : public QsciScintilla {
     std::vector<size_t> offsets;  // of the breaks, from `position`
   };
   std::deque<TakenBreaks> taken_;
+  // The last place PlaceOf counted: the line's start, the position and its
+  // column, while nothing before the position changed.
+  struct Counted {
+    long start = -1;
+    long position = -1;
+    long column = 0;
+  };
+  mutable Counted counted_;
   mutable DisplayBreaks breaks_;
   mutable bool unmarked_ = false;  // breaks_ holds breaks without their indicator yet
   bool filled_empty_ = false;  // a long text went into the empty editor

@@ -230,7 +230,9 @@ class DisplayBreaksTest : public WindowFixture {
     WriteBytes(File("two.css"), "a {}\n" + sheet + "\n");
     TZuriveDuvoR& w = StartWindow(kData, {File("two.css")});
     QVERIFY(Input(w)->HasDisplayBreaks());
-    for (const size_t column : {size_t{0}, AfterBrace(sheet, 1), AfterBrace(sheet, 100) - 1, sheet.size()}) {
+    // On along the line, as typing goes, and back.
+    const size_t far = AfterBrace(sheet, 100) - 1;
+    for (const size_t column : {size_t{0}, AfterBrace(sheet, 1), far, sheet.size(), far, size_t{3}}) {
       const long position = Input(w)->PositionOf(1, static_cast<long>(column));
       // The editor's line breaks are CR LF.
       QCOMPARE(static_cast<size_t>(Input(w)->ToDocument(position)), 6 + column);
