@@ -18,6 +18,7 @@
 #include "frmCssValidator.h"
 #include "mainwindow.h"
 #include "optionspanel.h"
+#include "texteditor.h"
 #include "window_fixture.h"
 
 using stylora::TResultsModel;
@@ -398,7 +399,8 @@ class ToolsTest : public WindowFixture {
       w.CmdFormatExecute();
       QVERIFY2(w.EditorResult->isEnabled(), qPrintable(sheet + QLatin1Char(' ') + LastMessage()));
       w.cmdCompressExecute();
-      const QString compressed = w.EditorResult->text();
+      // The document, without the breaks a long line is shown with.
+      const QString compressed = QString::fromStdString(stylora::TTextEditor::Of(w.EditorResult)->DocumentBytes());
       QVERIFY2(!compressed.isEmpty() && compressed.size() < w.EditorSource->text().size(), qPrintable(sheet));
       const QString saved = dir_->filePath(sheet + QStringLiteral(".min.css"));
       prompter_.SaveAnswers << saved;
