@@ -309,6 +309,29 @@ TEST(CompleteAt, OffersTheValuesOfTheGrammar) {
   EXPECT_TRUE(CompleteAt(LiveText("a { colr: r }"), false, {0, 11}, Settings()).items.empty());
 }
 
+// The tokens a document keeps between requests belong to its text as it
+// is now: an edit, a new text or a copy never answers from older ones.
+TEST(CompleteAt, ReadsTheTextAsItIsAfterEveryChange) {
+  LiveText doc("a { color:  }");
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 11}, Settings()), "red"));
+  doc.Replace({{0, 4}, {0, 9}}, "display");
+  const Completions display = CompleteAt(doc, false, {0, 13}, Settings());
+  EXPECT_TRUE(Has(display, "flex"));
+  EXPECT_FALSE(Has(display, "red"));
+  const auto hover = HoverAt(doc, false, {0, 5}, Settings());
+  ASSERT_TRUE(hover);
+  EXPECT_NE(hover->markdown.find("display"), std::string::npos);
+
+  LiveText copy = doc;
+  copy.Replace({{0, 4}, {0, 11}}, "--x: 1; color");
+  EXPECT_TRUE(Has(CompleteAt(copy, false, {0, 19}, Settings()), "var(--x)"));
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 13}, Settings()), "flex"));
+  doc.SetText("b { position:  }");
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 14}, Settings()), "absolute"));
+  doc = copy;
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 19}, Settings()), "var(--x)"));
+}
+
 TEST(HoverAt, ExplainsPropertiesAndValues) {
   struct Case { const char* name; LspPosition at; std::vector<std::string> says; };
   const Case cases[] = {
