@@ -34,24 +34,36 @@ LiveSettings Settings() {
   return s;
 }
 
-// One keystroke in the middle of the sheet, then the whole check again.
-void BM_EditThenDiagnose(benchmark::State& state, std::string sheet) {
+// Typing a letter at the start of `line` or taking it back (the text stays
+// the same size), then the diagnostics; the number of them. Apart, so that
+// an instruction count can be taken of it alone (callgrind's
+// --toggle-collect='*OneEdit*').
+[[gnu::noinline]] size_t OneEdit(LiveText& doc, Rechecker* checker, const LiveSettings& settings, int line,
+                                 bool typed) {
+  if (typed) {
+    doc.Replace({{line, 0}, {line, 1}}, "");
+  } else {
+    doc.Replace({{line, 0}, {line, 0}}, "x");
+  }
+  const auto found = checker ? checker->Diagnose(doc, false, settings) : Diagnose(doc, false, settings);
+  benchmark::DoNotOptimize(found.data());
+  return found.size();
+}
+
+// One keystroke in the middle of the sheet, then its diagnostics again: by
+// a document's re-checker, which the document's first check primed (as the
+// window and the language server hold one), or afresh.
+void BM_EditThenDiagnose(benchmark::State& state, std::string sheet, bool afresh) {
   const LiveSettings settings = Settings();
   LiveText doc(sheet);
+  Rechecker checker;
+  if (!afresh) checker.Diagnose(doc, false, settings);
   const int line = doc.Lines().LineCount() / 2;
   size_t messages = 0;
   bool typed = false;
   for (auto _ : state) {
-    // Typing a letter and taking it back: the text stays the same size.
-    if (typed) {
-      doc.Replace({{line, 0}, {line, 1}}, "");
-    } else {
-      doc.Replace({{line, 0}, {line, 0}}, "x");
-    }
+    messages = OneEdit(doc, afresh ? nullptr : &checker, settings, line, typed);
     typed = !typed;
-    const auto found = Diagnose(doc, false, settings);
-    messages = found.size();
-    benchmark::DoNotOptimize(found.data());
   }
   state.counters["messages"] = static_cast<double>(messages);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sheet.size()));
@@ -111,7 +123,9 @@ void BM_HoverProperty(benchmark::State& state, std::string sheet) {
 int Register() {
   if (!std::filesystem::exists(std::string(STYLORA_CORPUS) + "/bootstrap-5.3.9.css")) return 0;
   const std::string bootstrap = ReadSheet("bootstrap-5.3.9.css");
-  benchmark::RegisterBenchmark("Live/EditThenDiagnose/bootstrap-5", BM_EditThenDiagnose, bootstrap)
+  benchmark::RegisterBenchmark("Live/EditThenDiagnose/bootstrap-5", BM_EditThenDiagnose, bootstrap, false)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Live/EditThenDiagnoseAfresh/bootstrap-5", BM_EditThenDiagnose, bootstrap, true)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Live/CheckOnce/bootstrap-5", BM_CheckOnce, bootstrap)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Live/CompleteValue/bootstrap-5", BM_CompleteValue, bootstrap)

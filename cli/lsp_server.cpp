@@ -351,7 +351,7 @@ LspServer::Document& LspServer::Doc(const json& params) {
 
 const std::vector<live::Diagnostic>& LspServer::Checked(Document& doc) {
   if (!doc.checked) {
-    doc.diagnostics = live::Diagnose(doc.text, doc.markup, doc.settings);
+    doc.diagnostics = doc.checker.Diagnose(doc.text, doc.markup, doc.settings);
     doc.checked = true;
   }
   return doc.diagnostics;

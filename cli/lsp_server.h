@@ -49,6 +49,7 @@ class LspServer {
     live::LiveSettings settings;
     bool checked = false;
     std::vector<live::Diagnostic> diagnostics;
+    live::Rechecker checker;  // re-checks only the rules an edit touched
   };
 
   void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);

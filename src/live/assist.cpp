@@ -154,11 +154,12 @@ void AddNameItems(std::string_view css, const CssPlace& place, const CurrentLeve
 
 }  // namespace
 
-CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings,
-                             bool propertyNames) {
+namespace {
+
+CssCompletions CompleteIn(const CssTokens& read, size_t offset, const LiveSettings& settings, bool propertyNames) {
+  const std::string_view css = read.css;
   CssCompletions out;
   const CurrentLevelData& level = Level(settings);
-  const CssTokens read(css);
   out.place = PlaceAt(read, offset, level.defs);
   Completions found;
   if (out.place.kind == CssPlace::Name && (propertyNames || !out.place.atRule.empty())) {
@@ -172,6 +173,13 @@ CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSett
   return out;
 }
 
+}  // namespace
+
+CssCompletions CompleteInCss(std::string_view css, size_t offset, const LiveSettings& settings,
+                             bool propertyNames) {
+  return CompleteIn(CssTokens(css), offset, settings, propertyNames);
+}
+
 Completions CompleteAt(const LiveText& doc, bool markup, LspPosition at, const LiveSettings& settings) {
   Completions out;
   const LineTable& lines = doc.Lines();
@@ -179,7 +187,9 @@ Completions CompleteAt(const LiveText& doc, bool markup, LspPosition at, const L
   out.replace = {at, at};
   const auto region = RegionAt(doc.Text(), markup, offset);
   if (!region) return out;
-  CssCompletions found = CompleteInCss(region->Css(), offset - region->Base(), settings);
+  // A style sheet's tokens are the document's, read once per version.
+  CssCompletions found = markup ? CompleteInCss(region->Css(), offset - region->Base(), settings)
+                                : CompleteIn(doc.Tokens(), offset, settings, true);
   if (found.place.kind != CssPlace::Name && found.place.kind != CssPlace::Value) return out;
   out.replace = {lines.PositionOf(region->Base() + found.place.wordBegin), at};
   out.items = std::move(found.items);
@@ -193,7 +203,8 @@ std::optional<Hover> HoverAt(const LiveText& doc, bool markup, LspPosition at, c
   if (!region) return std::nullopt;
   const CurrentLevelData& level = Level(settings);
   const std::string_view css = region->Css();
-  const CssPlace place = PlaceAt(CssTokens(css), offset - region->Base(), level.defs);
+  const CssPlace place = markup ? PlaceAt(CssTokens(css), offset - region->Base(), level.defs)
+                                : PlaceAt(doc.Tokens(), offset, level.defs);
   if (place.wordBegin == place.wordEnd) return std::nullopt;
   const std::string written(css.substr(place.wordBegin, place.wordEnd - place.wordBegin));
   const std::string word = LowerAscii(written);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "checker/current/currentpass.h"
 #include "text/lines.h"
 
 namespace stylora::live {
@@ -69,8 +70,8 @@ struct Checked {
   std::vector<size_t> starts;
 };
 
-Checked AsChecked(std::string_view text, const std::vector<size_t>& starts) {
-  Checked out;
+// `out` keeps the room of an earlier text.
+void AsChecked(std::string_view text, const std::vector<size_t>& starts, Checked& out) {
   // At most one byte more per line break, and the CR LF at the end.
   out.text.resize(text.size() + starts.size() + 2);
   out.starts.resize(starts.size() + 1);
@@ -91,14 +92,23 @@ Checked AsChecked(std::string_view text, const std::vector<size_t>& starts) {
   }
   out.starts.back() = static_cast<size_t>(at - first);
   out.text.resize(out.starts.back());
-  return out;
+}
+
+CssCheck Check(std::string_view checked, bool markup, const LiveSettings& settings, CheckMemo* memo) {
+  if (memo == nullptr || settings.spec != kCurrentLevelName) {
+    return ValidateCss(checked, settings.spec, markup, settings.defsFolder, settings.baseline);
+  }
+  const CurrentLevelData& level = CurrentLevel(settings.defsFolder, settings.baseline.kind != BaselineTarget::Off);
+  return ValidateCurrentCss(checked, markup, level.defs, &level.baseline, settings.baseline, memo);
 }
 
 std::vector<Diagnostic> DiagnoseLines(std::string_view text, const LineTable& textLines, bool markup,
-                                      const LiveSettings& settings) {
-  Checked made = AsChecked(text, textLines.Starts());
+                                      const LiveSettings& settings, CheckMemo* memo, std::string* room) {
+  Checked made;
+  if (room) made.text = std::move(*room);
+  AsChecked(text, textLines.Starts(), made);
   const std::string& checked = made.text;
-  CssCheck check = ValidateCss(checked, settings.spec, markup, settings.defsFolder, settings.baseline);
+  CssCheck check = Check(checked, markup, settings, memo);
   // Without settings or disable comments the rules change nothing, and
   // their reading of the text is spared.
   constexpr std::string_view kComment = "stylora-";
@@ -175,17 +185,37 @@ std::vector<Diagnostic> DiagnoseLines(std::string_view text, const LineTable& te
     }
     out.push_back(std::move(d));
   }
+  if (room) *room = std::move(made.text);
   return out;
 }
 
 }  // namespace
 
 std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings) {
-  return DiagnoseLines(text, LineTable(text), markup, settings);
+  return DiagnoseLines(text, LineTable(text), markup, settings, nullptr, nullptr);
 }
 
 std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings) {
-  return DiagnoseLines(doc.Text(), doc.Lines(), markup, settings);
+  return DiagnoseLines(doc.Text(), doc.Lines(), markup, settings, nullptr, nullptr);
+}
+
+std::vector<Diagnostic> Rechecker::Lines(std::string_view text, const LineTable& lines, bool markup,
+                                         const LiveSettings& settings) {
+  std::string madeFor = settings.spec + '\n' + settings.defsFolder + '\n' + BaselineTargetText(settings.baseline) +
+                        (markup ? "\npage" : "\nsheet");
+  if (madeFor != madeFor_) {
+    memo_.Clear();
+    madeFor_ = std::move(madeFor);
+  }
+  return DiagnoseLines(text, lines, markup, settings, &memo_, &checked_);
+}
+
+std::vector<Diagnostic> Rechecker::Diagnose(std::string_view text, bool markup, const LiveSettings& settings) {
+  return Lines(text, LineTable(text), markup, settings);
+}
+
+std::vector<Diagnostic> Rechecker::Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings) {
+  return Lines(doc.Text(), doc.Lines(), markup, settings);
 }
 
 std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range) {

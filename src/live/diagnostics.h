@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checker/current/currentpass.h"
 #include "live/positions.h"
 #include "live/settings.h"
 
@@ -52,6 +53,29 @@ struct Diagnostic {
 std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings);
 // The same for a document, whose own line table serves.
 std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings);
+
+// Checks one document again and again as it is edited: the verdicts on the
+// top-level rules an edit left alone are taken from the check before, so a
+// re-check costs the reading of the text and the rules that changed. It
+// gives what Diagnose gives. One per document; not for sharing between
+// threads (each thread its own).
+class Rechecker {
+ public:
+  std::vector<Diagnostic> Diagnose(std::string_view text, bool markup, const LiveSettings& settings);
+  std::vector<Diagnostic> Diagnose(const LiveText& doc, bool markup, const LiveSettings& settings);
+  // Forgets every verdict (the memory goes too).
+  void Clear() { memo_.Clear(); }
+
+ private:
+  std::vector<Diagnostic> Lines(std::string_view text, const LineTable& lines, bool markup,
+                                const LiveSettings& settings);
+
+  CheckMemo memo_;
+  // The level, definitions, Baseline line and kind of text the memo holds
+  // verdicts for.
+  std::string madeFor_;
+  std::string checked_;  // the text as checked, its room kept from check to check
+};
 
 // The fixes of those of `diagnostics` whose range meets `range`.
 std::vector<const Diagnostic*> FixesIn(const std::vector<Diagnostic>& diagnostics, const LspRange& range);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "live/context.h"
 #include "text/lines.h"
 
 namespace stylora::live {
@@ -83,8 +84,14 @@ size_t LineTable::OffsetOf(LspPosition p) const {
   return i;
 }
 
+const CssTokens& LiveText::Tokens() const {
+  if (!tokens_) tokens_ = std::make_shared<const CssTokens>(text_);
+  return *tokens_;
+}
+
 LiveText& LiveText::operator=(const LiveText& other) {
   if (this != &other) {
+    tokens_.reset();
     text_ = other.text_;
     lines_ = other.lines_;
     lines_.Rebind(text_);
@@ -94,6 +101,7 @@ LiveText& LiveText::operator=(const LiveText& other) {
 
 LiveText& LiveText::operator=(LiveText&& other) {
   if (this != &other) {
+    tokens_.reset();
     text_ = std::move(other.text_);
     lines_ = std::move(other.lines_);
     lines_.Rebind(text_);
@@ -103,6 +111,7 @@ LiveText& LiveText::operator=(LiveText&& other) {
 }
 
 void LiveText::SetText(std::string text) {
+  tokens_.reset();
   text_ = std::move(text);
   lines_ = LineTable(text_);
 }
@@ -132,6 +141,7 @@ void LineTable::Replaced(std::string_view text, size_t begin, size_t oldEnd, siz
 void LiveText::Replace(const LspRange& range, std::string_view with) {
   const size_t end = lines_.OffsetOf(range.end);
   const size_t begin = std::min(lines_.OffsetOf(range.start), end);
+  tokens_.reset();
   text_.replace(begin, end - begin, with);
   lines_.Replaced(text_, begin, end, with.size());
 }

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace stylora::live {
+
+struct CssTokens;
 
 struct LspPosition {
   int line = 0;
@@ -101,10 +104,16 @@ class LiveText {
   // Replaces the range (its ends clamped as OffsetOf does; a start after the
   // end is taken as the end) with `with`.
   void Replace(const LspRange& range, std::string_view with);
+  // The CSS tokens of the whole text, read by the first request after a
+  // change and kept for the requests after it (completion, hover), as long
+  // as the text stays unchanged. Not for calling on one document from two
+  // threads at once.
+  const CssTokens& Tokens() const;
 
  private:
   std::string text_;
   LineTable lines_;
+  mutable std::shared_ptr<const CssTokens> tokens_;  // none until asked for
 };
 
 }  // namespace stylora::live

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -308,6 +309,29 @@ TEST(CompleteAt, OffersTheValuesOfTheGrammar) {
   EXPECT_TRUE(CompleteAt(LiveText("a { colr: r }"), false, {0, 11}, Settings()).items.empty());
 }
 
+// The tokens a document keeps between requests belong to its text as it
+// is now: an edit, a new text or a copy never answers from older ones.
+TEST(CompleteAt, ReadsTheTextAsItIsAfterEveryChange) {
+  LiveText doc("a { color:  }");
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 11}, Settings()), "red"));
+  doc.Replace({{0, 4}, {0, 9}}, "display");
+  const Completions display = CompleteAt(doc, false, {0, 13}, Settings());
+  EXPECT_TRUE(Has(display, "flex"));
+  EXPECT_FALSE(Has(display, "red"));
+  const auto hover = HoverAt(doc, false, {0, 5}, Settings());
+  ASSERT_TRUE(hover);
+  EXPECT_NE(hover->markdown.find("display"), std::string::npos);
+
+  LiveText copy = doc;
+  copy.Replace({{0, 4}, {0, 11}}, "--x: 1; color");
+  EXPECT_TRUE(Has(CompleteAt(copy, false, {0, 19}, Settings()), "var(--x)"));
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 13}, Settings()), "flex"));
+  doc.SetText("b { position:  }");
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 14}, Settings()), "absolute"));
+  doc = copy;
+  EXPECT_TRUE(Has(CompleteAt(doc, false, {0, 19}, Settings()), "var(--x)"));
+}
+
 TEST(HoverAt, ExplainsPropertiesAndValues) {
   struct Case { const char* name; LspPosition at; std::vector<std::string> says; };
   const Case cases[] = {
@@ -366,6 +390,119 @@ TEST(FormatDocument, FormatsTheWholeTextOrItsLines) {
   const auto broken = FormatDocument(LiveText("a{color:red"), false, FormatOptions{});
   EXPECT_FALSE(broken.ok);
   EXPECT_FALSE(broken.message.empty());
+}
+
+// Everything a diagnostic says, to compare a re-check with a fresh check.
+std::string Said(const std::vector<Diagnostic>& all) {
+  std::string out;
+  for (const Diagnostic& d : all) {
+    out += std::to_string(d.range.start.line) + ":" + std::to_string(d.range.start.character) + "-" +
+           std::to_string(d.range.end.line) + ":" + std::to_string(d.range.end.character) + " " +
+           std::to_string(d.begin) + "+" + std::to_string(d.end - d.begin) + " " +
+           std::to_string(static_cast<int>(d.severity)) + " " + d.rule + " " + d.message;
+    if (d.fix) out += " => " + d.fix->edit.newText + "@" + std::to_string(d.fix->begin);
+    out += "\n";
+  }
+  return out;
+}
+
+// A re-check takes the verdicts on untouched top-level rules from the check
+// before; whatever the edit, it must say what a fresh check says. The edits
+// follow each other on one document, so each case also starts from what the
+// ones before left.
+TEST(Rechecker, SaysWhatAFreshCheckSaysAfterEveryEdit) {
+  const std::string sheet =
+      "@charset \"utf-8\";\n"
+      "@import url(a.css);\n"
+      ".a { colr: red; color: blue }\n"
+      ".b { display: blok }\n"
+      ".a { colr: red; color: blue }\n"
+      "@media (min-width: 40em) { .c { margin: 0 } .d { margin: auto auto auto auto auto } }\n"
+      "@supports (display: grid) { .e { display: grid } }\n"
+      ".f { backdrop-filter: blur(4px) }\n";
+  struct Case {
+    const char* name;
+    const char* find;  // the edit goes where this text starts (after it with `after`)
+    bool after;
+    size_t remove;
+    const char* insert;
+  };
+  const Case cases[] = {
+      {"a letter typed in a name", "colr", true, 0, "x"},
+      {"the letter taken back", "colrx", false, 5, "colr"},
+      {"a rule before the @import", "@import", false, 0, ".z { color: red }\n"},
+      {"that rule gone again", ".z {", false, 18, ""},
+      {"a blank before @charset", "@charset", false, 0, " "},
+      {"the blank gone", " @charset", false, 1, ""},
+      {"a namespace declared", ".a {", false, 0, "@namespace svg url(http://www.w3.org/2000/svg);\n"},
+      {"a selector with its prefix", ".b {", false, 0, "svg|rect { fill: red }\n"},
+      {"a selector with another prefix", "svg|rect", false, 3, "math"},
+      {"the namespace gone", "@namespace", false, 48, ""},
+      {"a closing brace removed: two rules become one", "blok }", false, 6, "blok "},
+      {"the brace back", "blok ", false, 5, "blok }"},
+      {"a stray closing brace", ".f {", false, 0, "}\n"},
+      {"a comment left open", ".f {", false, 0, "/* "},
+      {"the comment closed", "/* ", true, 0, "*/"},
+      {"a string left open", "color: blue }\n", true, 0, "\""},
+      {"the string taken out", "}\n\"", false, 3, "}\n"},
+      {"a declaration outside any block", ".f {", false, 0, "color: red;\n"},
+      {"a rule without a block at the end", "blur(4px) }\n", true, 0, ".g"},
+      {"a block left open at the end", ".g", true, 0, " { color: red"},
+      {"an edit inside @media", "margin: 0", false, 9, "margin: zero"},
+      {"an edit inside @supports", "display: grid }", false, 13, "display: gird"},
+      {"the same rule twice", ".b {", false, 0, ".b { display: blok }\n"},
+  };
+  LiveSettings settings = Settings();
+  settings.baseline.kind = BaselineTarget::Newly;
+  LiveText doc(sheet);
+  Rechecker checker;
+  EXPECT_EQ(Said(checker.Diagnose(doc, false, settings)), Said(Diagnose(doc, false, settings)));
+  for (const Case& c : cases) {
+    const size_t at = doc.Text().find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    const size_t begin = at + (c.after ? std::strlen(c.find) : 0);
+    doc.Replace(doc.Lines().RangeOf(begin, begin + c.remove), c.insert);
+    const std::string fresh = Said(Diagnose(doc, false, settings));
+    EXPECT_EQ(Said(checker.Diagnose(doc, false, settings)), fresh) << c.name << "\n" << doc.Text();
+  }
+  // Another Baseline line, and the same text as a page's style elements.
+  settings.baseline.kind = BaselineTarget::Widely;
+  EXPECT_EQ(Said(checker.Diagnose(doc, false, settings)), Said(Diagnose(doc, false, settings)));
+  const std::string page = "<style>\n" + doc.Text() + "</style><p>x</p><style>.b { display: blok }</style>";
+  EXPECT_EQ(Said(checker.Diagnose(page, true, settings)), Said(Diagnose(page, true, settings)));
+  // Nested past the limit: the sheet is judged afresh, as a whole.
+  const std::string deep = std::string(300, '(') + "\n" + doc.Text();
+  EXPECT_EQ(Said(checker.Diagnose(deep, false, settings)), Said(Diagnose(deep, false, settings)));
+}
+
+// Real sheets, edited where a pseudo-random walk lands, with the characters
+// that change how a sheet reads.
+TEST(Rechecker, SaysWhatAFreshCheckSaysOnRealSheets) {
+  const LiveSettings settings = Settings();
+  size_t sheets = 0;
+  for (const char* name : {"bootstrap-5.3.9.css", "foundation-6.9.0.css", "animate-4.1.1.css", "normalize-8.0.1.css",
+                           "github-markdown-5.9.0.css"}) {
+    std::ifstream in(std::string(STYLORA_CORPUS_DIR) + "/" + name, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    if (buf.str().empty()) continue;
+    ++sheets;
+    LiveText doc(buf.str());
+    Rechecker checker;
+    checker.Diagnose(doc, false, settings);
+    const char* const inserts[] = {"x", ";", "}", "{", ":", "/*", "*/", "\"", "@media print {", " "};
+    uint32_t seed = 12345;
+    for (int edit = 0; edit < 6; ++edit) {
+      seed = seed * 1103515245u + 12345u;
+      const size_t begin = (seed >> 8) % doc.Text().size();
+      const char* insert = inserts[(seed >> 4) % std::size(inserts)];
+      const size_t remove = (seed >> 20) % 3;
+      doc.Replace(doc.Lines().RangeOf(begin, std::min(begin + remove, doc.Text().size())), insert);
+      EXPECT_EQ(Said(checker.Diagnose(doc, false, settings)), Said(Diagnose(doc, false, settings)))
+          << name << " after edit " << edit;
+    }
+  }
+  if (sheets == 0) GTEST_SKIP() << "no corpus";
 }
 
 // The definitions are shared by every thread that checks: the window checks

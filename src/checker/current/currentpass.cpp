@@ -20,15 +20,53 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
   return ValidateCurrentCss(text, is_markup, defs, nullptr, BaselineTarget{BaselineTarget::Off, 0});
 }
 
+const CheckMemo::Item* CheckMemo::Find(std::string_view text, bool seenRule, bool seenNamespace, bool atStart,
+                                      bool atEnd) {
+  const auto match = [&](std::vector<Item>& items) -> const Item* {
+    for (const Item& item : items) {
+      if (item.seenRule == seenRule && item.seenNamespace == seenNamespace && item.atStart == atStart &&
+          item.atEnd == atEnd) {
+        return &item;
+      }
+    }
+    return nullptr;
+  };
+  auto here = now_.find(text);
+  if (here != now_.end()) {
+    if (const Item* found = match(here->second)) return found;
+  }
+  const auto before = last_.find(text);
+  if (before == last_.end()) return nullptr;
+  auto node = last_.extract(before);
+  if (here == now_.end()) {
+    here = now_.insert(std::move(node)).position;
+  } else {
+    for (Item& item : node.mapped()) here->second.push_back(std::move(item));
+  }
+  return match(here->second);
+}
+
+void CheckMemo::Keep(std::string_view text, Item item) {
+  auto here = now_.find(text);
+  if (here == now_.end()) here = now_.emplace(std::string(text), std::vector<Item>()).first;
+  here->second.push_back(std::move(item));
+}
+
 CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definitions& defs,
                             const current::BaselineTable* baseline, const BaselineTarget& target) {
+  return ValidateCurrentCss(text, is_markup, defs, baseline, target, nullptr);
+}
+
+CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definitions& defs,
+                            const current::BaselineTable* baseline, const BaselineTarget& target, CheckMemo* memo) {
+  if (memo) memo->Begin();
   CssCheck check;
   bool anyMessage = false;
   auto checkBlock = [&](std::string_view css, int offset) {
     check.NoContent = false;
     std::optional<current::BaselineWatch> watch;
     if (baseline && target.kind != BaselineTarget::Off) watch.emplace(*baseline, target);
-    Pass pass(css, defs, !is_markup, watch ? &*watch : nullptr);
+    Pass pass(css, defs, !is_markup, watch ? &*watch : nullptr, memo);
     pass.Run();
     anyMessage = pass.HadMessages() || anyMessage;
     check.Undecided += pass.Undecided();
@@ -58,6 +96,7 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
     summary.Messages.push_back(m);
     check.Results.assign(1, summary);
   }
+  if (memo) memo->End();
   return check;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker/current/baseline.h"
+#include "checker/current/currentpass.h"
 #include "checker/current/definitions.h"
 #include "checker/current/messages.h"
 #include "checker/current/valuematch.h"
@@ -45,8 +46,11 @@ std::string ValueKind(const ComponentList& list);
 class Pass {
  public:
   // `whole`: the text is a style sheet of its own, not a page's style element.
-  Pass(std::string_view text, const Definitions& defs, bool whole, BaselineWatch* baseline = nullptr)
-      : text_(text), defs_(defs), baseline_(baseline), whole_(whole) {}
+  // With `memo`, top-level rules met in an earlier check are taken from it,
+  // and the rules of this one left in it.
+  Pass(std::string_view text, const Definitions& defs, bool whole, BaselineWatch* baseline = nullptr,
+       CheckMemo* memo = nullptr)
+      : text_(text), defs_(defs), baseline_(baseline), memo_(memo), whole_(whole) {}
 
   void Run();
 
@@ -147,6 +151,17 @@ class Pass {
 
   // Items from i up to `end` (a block's "}" or the end of the text).
   void RuleList(size_t& i, size_t end, BlockKind kind, bool top);
+
+  // The sheet's own rule list, as RuleList reads it, each rule's verdict
+  // taken from memo_ where the same text stood in the same circumstances.
+  void MemoRuleList();
+  // The index after the top-level rule or at-rule starting at i, as
+  // QualifiedRule and AtRule leave it.
+  size_t ItemEnd(size_t i) const;
+  // Where the item from token b to e ends in the text.
+  uint32_t ItemEndOffset(size_t e) const {
+    return e >= tokens_.size() ? static_cast<uint32_t>(workText_.size()) : tokens_[e - 1].end;
+  }
 
   void QualifiedRule(size_t& i, size_t end, BlockKind kind);
 
@@ -263,6 +278,7 @@ class Pass {
   std::string ownText_;
   const Definitions& defs_;
   BaselineWatch* baseline_;
+  CheckMemo* memo_;
   std::vector<Token> tokens_;
   std::vector<size_t> match_;
   std::vector<bool> deep_;  // openers past kMaxNesting; empty when there are none

@@ -13,8 +13,125 @@ void Pass::Run() {
   sheet_ = NewRecord(0, 0, 0, 0);
   Tokenize();
   Pair();
+  if (memo_ && deep_.empty()) {
+    MemoRuleList();
+    return;
+  }
   size_t i = 0;
   RuleList(i, tokens_.size(), BlockKind::RuleList, true);
+}
+
+size_t Pass::ItemEnd(size_t i) const {
+  const size_t end = tokens_.size();
+  const auto stopAt = [&](size_t k, Tok a, Tok b) {
+    while (k < end && tokens_[k].kind != a && tokens_[k].kind != b) k = After(k);
+    return std::min(k, end);
+  };
+  if (tokens_[i].kind == Tok::AtKeyword) {
+    const size_t k = stopAt(i + 1, Tok::Semicolon, Tok::LeftCurly);
+    if (k < end && tokens_[k].kind == Tok::LeftCurly) return std::min(std::min(match_[k], end) + 1, end);
+    return std::min(k + 1, end);
+  }
+  if (tokens_[i].kind == Tok::Ident) {
+    size_t j = i + 1;
+    SkipBlank(j, end);
+    if (j < end && tokens_[j].kind == Tok::Colon) {
+      const size_t k = stopAt(j, Tok::Semicolon, Tok::LeftCurly);
+      if (k < end && tokens_[k].kind == Tok::Semicolon) return k + 1;
+    }
+  }
+  const size_t k = stopAt(i, Tok::LeftCurly, Tok::LeftCurly);
+  return k >= end ? end : std::min(match_[k] + 1, end);
+}
+
+void Pass::MemoRuleList() {
+  const size_t end = tokens_.size();
+  const auto sheetMessages = [&]() -> size_t {
+    const size_t r = rules_[sheet_].record;
+    return r == SIZE_MAX ? 0 : pending_[r].Messages.size();
+  };
+  size_t i = 0;
+  while (i < end) {
+    const Token& t = tokens_[i];
+    if (Blank(i) || t.kind == Tok::Cdo || t.kind == Tok::Cdc) {
+      ++i;
+      continue;
+    }
+    if (t.kind == Tok::RightCurly) {
+      AddAt(sheet_, i, vkError, msg::kStrayBrace);
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    const size_t stop = ItemEnd(start);
+    const uint32_t base = t.begin;
+    const std::string_view text = workText_.substr(base, ItemEndOffset(stop) - base);
+    const bool atStart = base == 0;
+    const bool atEnd = stop == end;
+    // A declared namespace prefix changes how later selectors read: past
+    // one, every rule is judged afresh.
+    const bool memo = namespaces_.empty();
+    if (memo) {
+      if (const CheckMemo::Item* known = memo_->Find(text, seenRule_, seenNamespace_, atStart, atEnd)) {
+        for (const TVldtnMsg& m : known->sheetMessages) {
+          TVldtnMsg copy = m;
+          copy.Pos += static_cast<int>(base);
+          RecordOf(sheet_).Messages.push_back(std::move(copy));
+          anyMessage_ = true;
+        }
+        for (const TCSSVldtnRslt& r : known->records) {
+          const size_t rule = NewRecord(0, 0, 0, 0);
+          pending_.push_back(r);
+          TCSSVldtnRslt& record = pending_.back();
+          record.StartPos += static_cast<int>(base);
+          for (TVldtnMsg& m : record.Messages) m.Pos += static_cast<int>(base);
+          rules_[rule].record = pending_.size() - 1;
+          made_.push_back({rule, rules_[rule].record});
+          anyMessage_ = true;
+        }
+        undecided_ += known->undecided;
+        seenRule_ = known->seenRuleAfter;
+        seenNamespace_ = known->seenNamespaceAfter;
+        i = stop;
+        continue;
+      }
+    }
+    CheckMemo::Item item;
+    item.seenRule = seenRule_;
+    item.seenNamespace = seenNamespace_;
+    item.atStart = atStart;
+    item.atEnd = atEnd;
+    const size_t firstRule = rules_.size();
+    const size_t saidBefore = sheetMessages();
+    const int undecidedBefore = undecided_;
+    if (t.kind == Tok::AtKeyword) {
+      AtRule(i, end, BlockKind::RuleList);
+    } else {
+      QualifiedRule(i, end, BlockKind::RuleList);
+      seenRule_ = true;
+    }
+    // Kept only where the rule ended where its text was taken to end, and
+    // left no namespace behind.
+    if (!memo || i != stop || !namespaces_.empty()) continue;
+    for (size_t r = firstRule; r < rules_.size(); ++r) {
+      if (rules_[r].record == SIZE_MAX) continue;
+      TCSSVldtnRslt record = pending_[rules_[r].record];
+      record.StartPos -= static_cast<int>(base);
+      for (TVldtnMsg& m : record.Messages) m.Pos -= static_cast<int>(base);
+      item.records.push_back(std::move(record));
+    }
+    if (const size_t r = rules_[sheet_].record; r != SIZE_MAX) {
+      const TVldtnMsgs& said = pending_[r].Messages;
+      for (size_t k = saidBefore; k < said.size(); ++k) {
+        item.sheetMessages.push_back(said[k]);
+        item.sheetMessages.back().Pos -= static_cast<int>(base);
+      }
+    }
+    item.undecided = undecided_ - undecidedBefore;
+    item.seenRuleAfter = seenRule_;
+    item.seenNamespaceAfter = seenNamespace_;
+    memo_->Keep(text, std::move(item));
+  }
 }
 
 TCSSVldtnRslts& Pass::Records() {
