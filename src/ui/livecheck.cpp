@@ -34,8 +34,9 @@ const QColor kErrorColour(0xE0, 0x1B, 0x24);
 const QColor kWarningColour(0xE8, 0x9A, 0x0C);
 
 // The messages of a check in byte ranges of the text checked (the editor's).
-std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::Subject& subject) {
-  const std::vector<live::Diagnostic> found = live::Diagnose(text, subject.markup, subject.settings);
+std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::Subject& subject,
+                                     live::Rechecker& rechecker) {
+  const std::vector<live::Diagnostic> found = rechecker.Diagnose(text, subject.markup, subject.settings);
   std::vector<TLiveCheck::Shown> out;
   out.reserve(found.size());
   for (const live::Diagnostic& d : found) {
@@ -137,14 +138,15 @@ void TLiveCheck::Start() {
   again_ = false;
   const unsigned generation = generation_;
   QPointer<TLiveCheck> self(this);
-  workers_.start([self, generation, text = std::move(text), subject = std::move(subject)] {
+  workers_.start([self, generation, text = std::move(text), subject = std::move(subject), rechecker = rechecker_] {
     // On a busy machine typing comes first.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
     std::vector<Shown> found;
     try {
-      found = Check(text, subject);
+      found = Check(text, subject, *rechecker);
     } catch (...) {
       found.clear();  // a check that cannot finish shows nothing rather than stale marks
+      rechecker->Clear();
     }
     QMetaObject::invokeMethod(
         qApp,

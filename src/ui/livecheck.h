@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ class TLiveCheck : public QObject {
   SubjectSource source_;
   QTimer delay_;
   QThreadPool workers_;  // one thread, at a lower priority than the window's
+  // The verdicts of the last check, for the next: only the one check under
+  // way uses it, on the worker thread.
+  std::shared_ptr<live::Rechecker> rechecker_ = std::make_shared<live::Rechecker>();
   QAction* toggle_;
   unsigned generation_ = 0;   // counts the changes of the text
   unsigned shownFor_ = ~0u;   // the generation the shown messages are of
