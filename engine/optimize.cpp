@@ -61,11 +61,15 @@ std::string_view Optimizer::NameView(const Node& n, std::string& buffer) const {
 }
 
 std::string_view Optimizer::StableName(const Node& n) const {
-  std::string buffer;
-  const std::string_view name = NameView(n, buffer);
+  // NameView without its buffer: the passes that pair rules ask this of
+  // every declaration between them.
+  if (n.end != n.begin + 1 || n.literalName) return {};
+  const Token& t = T(n.begin);
+  if (t.kind != Tok::Ident || t.escaped) return {};
+  const std::string_view name(s_.text.data() + t.begin, t.end - t.begin);
+  if (n.custom || !HasAsciiUpper(name)) return name;
   // A name in capitals is kept lowered once for the whole sheet.
-  if (!name.empty() && name.data() == buffer.data()) return *lowered_.insert(std::move(buffer)).first;
-  return name;
+  return *lowered_.insert(AsciiLower(name)).first;
 }
 
 void Optimizer::Compact(std::vector<Node>& items, const std::vector<bool>& drop) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "colors.h"
@@ -32,6 +33,63 @@ struct Decl {
   bool important = false;
   bool opaque = false;  // a name we cannot read: it stays where it is and blocks moves
   bool substitution = false;  // var(), env() or attr() in the value
+};
+
+// The latest item of a block by a hash of its text, for passes that pair
+// each rule with an earlier one: two flat arrays, open addressing, instead
+// of a node per rule. A block holds fewer than 2^32 items.
+class LatestByHash {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // The item stored under `hash`, or kNone.
+  uint32_t Find(size_t hash) const {
+    if (indices_.empty()) return kNone;
+    for (size_t k = Slot(hash);; k = (k + 1) & mask_) {
+      if (indices_[k] == kNone) return kNone;
+      if (hashes_[k] == hash) return indices_[k];
+    }
+  }
+  // Room for `n` entries without growing, made before the first Put.
+  void Reserve(size_t n) {
+    size_t size = 64;
+    while (size < n + n / 2) size *= 2;
+    if (size > indices_.size()) Resize(size);
+  }
+  // Stores `index` under `hash`; returns what was there before, or kNone.
+  uint32_t Put(size_t hash, uint32_t index) {
+    if ((count_ + 1) * 4 > indices_.size() * 3) Resize(indices_.empty() ? 64 : indices_.size() * 2);
+    for (size_t k = Slot(hash);; k = (k + 1) & mask_) {
+      if (indices_[k] == kNone) {
+        hashes_[k] = hash;
+        indices_[k] = index;
+        ++count_;
+        return kNone;
+      }
+      if (hashes_[k] == hash) return std::exchange(indices_[k], index);
+    }
+  }
+
+ private:
+  // The high bits of the hash scrambled: a folded hash may vary little in its low bits.
+  size_t Slot(size_t hash) const { return static_cast<size_t>((uint64_t{hash} * 0x9e3779b97f4a7c15ULL) >> shift_); }
+  void Resize(size_t size) {
+    std::vector<size_t> hashes = std::move(hashes_);
+    std::vector<uint32_t> indices = std::move(indices_);
+    hashes_.assign(size, 0);
+    indices_.assign(size, kNone);
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(size));
+    count_ = 0;
+    for (size_t k = 0; k < indices.size(); ++k) {
+      if (indices[k] != kNone) Put(hashes[k], indices[k]);
+    }
+  }
+
+  std::vector<size_t> hashes_;
+  std::vector<uint32_t> indices_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  size_t count_ = 0;
 };
 
 // Where a block sits, which decides what may change inside it.
@@ -194,7 +252,7 @@ class Optimizer {
   // ---- identical rules (optimize_twins.cpp) ---------------------------------
 
   bool TwinKey(const Node& n, std::string& out, int depth) const;
-  bool TwinPrint(const Node& n, uint64_t& h, int depth) const;
+  bool TwinPrint(const Node& n, uint64_t& h, int depth, bool whole = false) const;
   bool DropTwins(std::vector<Node>& items);
   bool DropPrefixedKeyframes(std::vector<Node>& items);
 

@@ -59,7 +59,8 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
     for (size_t k = first; k < last; ++k) x = x * 1000003u ^ h[k];
     return x;
   };
-  std::unordered_map<size_t, size_t> latest;  // hash of a rule's declarations to the latest such rule
+  LatestByHash latest;  // hash of a rule's declarations to the latest such rule
+  latest.Reserve(items.size());
   std::unordered_map<size_t, Join> joins;
   std::vector<Move> moves;
   std::vector<size_t> movedInto(items.size(), SIZE_MAX);  // the rule that took a rule's run
@@ -99,14 +100,14 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
       size_t selectors = 0;  // known once a run is found
       for (size_t len = std::min(kLongestRun, decls.size() - 1); len >= 1 && !done; --len) {
         for (size_t a = 0; a + len <= decls.size() && !done; ++a) {
-          const auto it = latest.find(fold(hashes, a, a + len));
-          if (it == latest.end()) continue;
+          const uint32_t found = latest.Find(fold(hashes, a, a + len));
+          if (found == LatestByHash::kNone) continue;
+          const size_t i = found;
           // What leaves must outweigh the selectors that come in.
           size_t leaving = 0;
           for (size_t k = a; k < a + len; ++k) leaving += sizes[k];
           if (selectors == 0) selectors = SafeSelectors(rule) ? Canonical(rule.begin, rule.end).size() + 1 : SIZE_MAX;
           if (leaving <= selectors) continue;
-          const size_t i = it->second;
           if (RunKey(items[i], 0, SIZE_MAX) != RunKey(rule, a, a + len)) continue;
           // The rest of the rule stays behind: none of it may touch what moves.
           bool apart = true;
@@ -157,7 +158,9 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
       }
     }
     // Only a rule no longer than a run can give its list to a later one.
-    if (!done && readable && hashes.size() <= kLongestRun) latest[fold(hashes, 0, hashes.size())] = j;
+    if (!done && readable && hashes.size() <= kLongestRun) {
+      latest.Put(fold(hashes, 0, hashes.size()), static_cast<uint32_t>(j));
+    }
   }
   if (moves.empty()) return;
   // Each list is written once with all it took; a list too large to write

@@ -245,20 +245,21 @@ bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, J
   size_t total = 400000;
   // The latest rule of each set of declarations, by the set's hash: a sheet
   // of rules that all differ would otherwise hold its declarations twice.
-  std::unordered_map<size_t, size_t> seen;
+  LatestByHash seen;
+  seen.Reserve(items.size());
   bool any = false;
   for (size_t j = 0; j < items.size(); ++j) {
     Node& rule = items[j];
     if (!PlainRule(rule) || rule.children.empty()) continue;
     const std::string key = DeclarationKey(rule);
     if (key.empty()) continue;
-    const auto [it, fresh] = seen.try_emplace(std::hash<std::string>{}(key), j);
-    if (fresh) continue;
-    if (DeclarationKey(items[it->second]) != key) {  // another set of the same hash
-      it->second = j;
-      continue;
-    }
-    const size_t i = it->second;
+    const size_t hash = std::hash<std::string>{}(key);
+    const uint32_t before = seen.Put(hash, static_cast<uint32_t>(j));
+    if (before == LatestByHash::kNone) continue;
+    if (DeclarationKey(items[before]) != key) continue;  // another set of the same hash
+    // The earlier rule stays the one to join into until a join fails.
+    seen.Put(hash, before);
+    const size_t i = before;
     Join& join = JoinAt(items, i, joins);
     const size_t given = std::min(kBudget, total);
     size_t left = given;
@@ -268,7 +269,7 @@ bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, J
       // The later rule takes the earlier one's place; a join that took
       // nothing is never met again.
       if (join.added.empty()) joins.erase(i);
-      it->second = j;
+      seen.Put(hash, static_cast<uint32_t>(j));
       continue;
     }
     any = true;

@@ -59,8 +59,9 @@ bool Optimizer::TwinKey(const Node& n, std::string& out, int depth) const {
 // bytes of each token that TwinKey writes, folded. Rules with the same key get the same
 // print (the tokens of text that squeezes alike are alike), so only rules
 // whose prints meet have their keys written; a print that misses a twin
-// only keeps a rule. False where TwinKey is.
-bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth) const {
+// only keeps a rule. False where TwinKey is. With `whole`, every byte of
+// each token counts: slower, for rules whose cheap prints met.
+bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth, bool whole) const {
   if (depth > 64) return false;
   auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ULL; };
   auto tokens = [&](uint32_t b, uint32_t e) {
@@ -68,6 +69,11 @@ bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth) const {
       const Token& t = T(i);
       if (IsBlankOrComment(t.kind)) continue;
       const uint64_t len = t.end - t.begin;
+      if (whole) {
+        mix(static_cast<uint64_t>(t.kind) | len << 8);
+        for (uint32_t at = t.begin; at < t.end; ++at) mix(static_cast<uint8_t>(s_.text[at]));
+        continue;
+      }
       auto byte = [&](uint32_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(s_.text[at])); };
       // Names in a family ("col-xs-1", "col-sm-1") differ in the middle.
       mix(static_cast<uint64_t>(t.kind) | len << 8 | byte(t.begin) << 32 | byte(t.begin + len / 2) << 40 |
@@ -101,7 +107,7 @@ bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth) const {
   tokens(n.begin, n.end);
   mix('{');
   for (const Node& c : n.children) {
-    if (!TwinPrint(c, h, depth + 1)) return false;
+    if (!TwinPrint(c, h, depth + 1, whole)) return false;
   }
   mix('}');
   return true;
@@ -146,19 +152,34 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
   for (size_t a = 0; a < prints.size();) {
     size_t b = a + 1;
     while (b < prints.size() && prints[b].first == prints[a].first) ++b;
-    if (b - a > 1) {
-      // A group is in source order: from its last rule back, a rule whose
-      // key a later one has is dead (prints may meet by chance).
-      later.clear();
-      for (size_t k = b; k-- > a;) {
-        key.clear();
-        if (!TwinKey(items[prints[k].second], key, 0)) continue;
-        if (!later.insert(std::move(key)).second) {
-          if (drop.empty()) drop.assign(items.size(), false);
-          drop[prints[k].second] = true;
-          any = true;
+    if (b - a > 2) {
+      // A large group is mostly rules of one family ("col-xs-1", "col-sm-1"):
+      // their whole prints part them before any key is written.
+      for (size_t k = a; k < b; ++k) {
+        uint64_t h = 0xcbf29ce484222325ULL;
+        TwinPrint(items[prints[k].second], h, 0, true);
+        prints[k].first = static_cast<uint32_t>(h ^ h >> 32);
+      }
+      std::sort(prints.begin() + static_cast<std::ptrdiff_t>(a), prints.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+    for (size_t c = a; c < b;) {
+      size_t d = c + 1;
+      while (d < b && prints[d].first == prints[c].first) ++d;
+      if (d - c > 1) {
+        // A group is in source order: from its last rule back, a rule whose
+        // key a later one has is dead (prints may meet by chance).
+        later.clear();
+        for (size_t k = d; k-- > c;) {
+          key.clear();
+          if (!TwinKey(items[prints[k].second], key, 0)) continue;
+          if (!later.insert(std::move(key)).second) {
+            if (drop.empty()) drop.assign(items.size(), false);
+            drop[prints[k].second] = true;
+            any = true;
+          }
         }
       }
+      c = d;
     }
     a = b;
   }

@@ -23,8 +23,9 @@ enum class Tok : uint8_t {
 constexpr uint32_t kMaxTextSize = (uint32_t{1} << 29) - 1;
 
 // Packed, the fields run on across their 32-bit units; read, the offsets are
-// plain uint32_t values.
-struct __attribute__((packed)) Token {
+// plain uint32_t values. Aligned to its size, a token is read and written a
+// whole word at a time, not byte by byte.
+struct __attribute__((packed, aligned(8))) Token {
   Tok kind : 5;
   bool escaped : 1;       // holds a backslash escape, the only way a line break gets into a name or string
   uint32_t begin : 29;    // byte offset of the first character
