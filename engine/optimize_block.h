@@ -132,6 +132,8 @@ class Optimizer {
   std::string Signature(const Decl& d) const;
   void RemoveDuplicates(std::vector<Node>& items, Owner owner);
   bool UnreadValue(const Decl& d) const;
+  static bool KeywordsOnly(std::string_view property);
+  bool AlwaysRead(const Decl& d) const;
   void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------

@@ -148,9 +148,32 @@ bool Optimizer::UnreadValue(const Decl& d) const {
       key += ':';
     }
     key += AsciiLower(text);
-    if (ValueReadByNone(target_, key)) return true;
+    if (kind == Tok::Ident && KeywordsOnly(d.name) ? KeywordReadByNone(target_, key) : ValueReadByNone(target_, key)) {
+      return true;
+    }
   }
   return false;
+}
+
+// Whether every word in a value of `property` is a keyword of CSS, never a
+// name of the author's own (an animation, a font, a grid line).
+bool Optimizer::KeywordsOnly(std::string_view property) {
+  static const std::unordered_set<std::string_view> kProperties = {
+      "display", "position", "width", "height", "min-width", "min-height", "max-width", "max-height",
+      "inline-size", "block-size", "flex-basis", "cursor", "image-rendering", "overflow", "overflow-x",
+      "overflow-y", "box-sizing", "user-select", "appearance", "text-overflow", "background-clip"};
+  return kProperties.count(property) != 0;
+}
+
+// Whether the value is one keyword that every target browser reads
+// unprefixed, so that the declaration always applies.
+bool Optimizer::AlwaysRead(const Decl& d) const {
+  uint32_t b = d.vb;
+  uint32_t e = d.ve;
+  while (b < e && IsBlankOrComment(T(b).kind)) ++b;
+  while (e > b && IsBlankOrComment(T(e - 1).kind)) --e;
+  if (e != b + 1 || T(b).kind != Tok::Ident || T(b).escaped) return false;
+  return ReadsUnprefixedValue(target_, d.name + ':' + AsciiLower(Text(b)));
 }
 
 // A vendor-prefixed declaration before its unprefixed twin is dead where
@@ -158,16 +181,22 @@ bool Optimizer::UnreadValue(const Decl& d) const {
 // name is an alias the twin overrides it, elsewhere it is ignored. Not when
 // only the prefixed one is important, and not across a nested rule. A
 // prefixed declaration that no target browser reads at all is dead
-// wherever it stands.
+// wherever it stands. So is any declaration before one of its property
+// that every target browser reads ("display:-webkit-box" before
+// "display:flex").
 void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
   if (everyBrowser_) return;  // no property is read unprefixed by every browser
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
+  std::unordered_map<std::string, bool> applies;  // name to whether a later one always read is important
   std::vector<bool> drop(items.size(), false);
   bool any = false;
   for (size_t k = items.size(); k-- > 0;) {
     const Node& n = items[k];
     if (n.kind != NodeKind::Declaration) {
-      if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) later.clear();
+      if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) {
+        later.clear();
+        applies.clear();
+      }
       continue;
     }
     const Decl d = Read(n, owner);
@@ -176,6 +205,15 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
       drop[k] = true;
       any = true;
       continue;
+    }
+    if (const auto it = applies.find(d.name); it != applies.end() && (it->second || !d.important)) {
+      drop[k] = true;
+      any = true;
+      continue;
+    }
+    if (owner != Owner::Keyframe && AlwaysRead(d)) {
+      bool& important = applies[d.name];
+      important = important || d.important;
     }
     const std::string_view base = Unprefixed(d.name);
     if (base.size() == d.name.size()) {
