@@ -97,6 +97,9 @@ Owner Optimizer::OwnerOf(const Node& n) const {
 }
 
 void Optimizer::Items(std::vector<Node>& items, Owner owner) {
+  if (o_.RemDupProperty && !everyBrowser_ && (owner == Owner::Sheet || owner == Owner::Group || owner == Owner::Style)) {
+    DropUnreadSelectors(items);
+  }
   if (o_.CombineRules) {
     MergeSameConditions(items);
     MergeSameSelectors(items);

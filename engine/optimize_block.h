@@ -41,7 +41,10 @@ class Optimizer {
  public:
   Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target);
 
-  void Run() { Items(s_.items, Owner::Sheet); }
+  void Run() {
+    Items(s_.items, Owner::Sheet);
+    DropOldBoxProperties();
+  }
 
  private:
   const Token& T(uint32_t i) const { return s_.tokens[i]; }
@@ -134,6 +137,9 @@ class Optimizer {
   bool UnreadValue(const Decl& d) const;
   static bool KeywordsOnly(std::string_view property);
   bool AlwaysRead(const Decl& d) const;
+  bool UnreadSelector(const Node& n) const;
+  void DropUnreadSelectors(std::vector<Node>& items);
+  void DropOldBoxProperties();
   void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------

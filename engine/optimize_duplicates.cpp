@@ -231,4 +231,108 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
   if (any) Compact(items, drop);
 }
 
+// A style rule whose selector names a vendor-prefixed pseudo-class or
+// pseudo-element of a prefix no target browser reads: each drops the whole
+// rule. Not where a forgiving list (":is()", ":where()") could hold the name,
+// which only drops its own part.
+// An at-rule of such a prefix ("@-ms-viewport") is as unknown to them.
+bool Optimizer::UnreadSelector(const Node& n) const {
+  if (everyBrowser_) return false;
+  if (n.kind == NodeKind::AtRule) {
+    const std::string name = AsciiLower(Text(n.begin - 1).substr(1));
+    return name.size() > 2 && name[0] == '-' && name[1] != '-' && !T(n.begin - 1).escaped &&
+           UnlistedReadByNone(target_, name);
+  }
+  if (n.kind != NodeKind::StyleRule || n.keyframe) return false;
+  bool unread = false;
+  for (uint32_t i = n.begin; i < n.end; ++i) {
+    const Tok kind = T(i).kind;
+    if (kind == Tok::Function) {
+      const std::string name = AsciiLower(Text(i));
+      if (name == "is(" || name == "where(" || name == "has(" || name.find("any(") != std::string::npos ||
+          name == "matches(") {
+        return false;
+      }
+    }
+    if (kind != Tok::Colon || i + 1 >= n.end) continue;
+    const Tok next = T(i + 1).kind;
+    if ((next != Tok::Ident && next != Tok::Function) || T(i + 1).escaped) continue;
+    std::string name = AsciiLower(Text(i + 1));
+    if (next == Tok::Function) name.pop_back();
+    if (name.size() > 2 && name[0] == '-' && name[1] != '-' && UnlistedReadByNone(target_, name)) unread = true;
+  }
+  return unread;
+}
+
+void Optimizer::DropUnreadSelectors(std::vector<Node>& items) {
+  std::vector<bool> drop(items.size(), false);
+  bool any = false;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (UnreadSelector(items[k])) drop[k] = any = true;
+  }
+  if (any) Compact(items, drop);
+}
+
+namespace {
+
+// The properties of the flexible box of 2009 ("display:-webkit-box"), which
+// act on such a box and its children only.
+bool OldBoxProperty(std::string_view name) {
+  static const std::unordered_set<std::string_view> kNames = {
+      "box-align", "box-direction", "box-flex", "box-flex-group", "box-lines", "box-ordinal-group", "box-orient",
+      "box-pack"};
+  return name.size() > 1 && name[0] == '-' && name[1] != '-' && kNames.count(Unprefixed(name)) != 0;
+}
+
+bool OldBoxDisplay(std::string_view word) {
+  const std::string w = AsciiLower(word);
+  return w == "-webkit-box" || w == "-webkit-inline-box" || w == "-moz-box" || w == "-moz-inline-box";
+}
+
+}  // namespace
+
+// Where every target browser reads "display:flex", a sheet's old flexible
+// boxes are fallbacks the later "display:flex" of their rule has replaced.
+// When no box of the sheet is one any longer (no display names one, nor
+// var() in a display, nor a custom property), the properties of such boxes
+// act on nothing and go; a sheet that keeps one, as "-webkit-line-clamp"
+// needs, keeps them all.
+void Optimizer::DropOldBoxProperties() {
+  if (everyBrowser_ || !o_.RemDupProperty || !ReadsUnprefixedValue(target_, "display:flex")) return;
+  std::vector<std::vector<Node>*> blocks{&s_.items};
+  bool some = false;
+  std::string buffer;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    for (Node& n : *blocks[b]) {
+      if (n.verbatim) {
+        for (uint32_t i = n.begin; i < s_.tokens.size() && T(i).begin < n.srcEnd; ++i) {
+          if (T(i).kind == Tok::Ident && OldBoxDisplay(Text(i))) return;
+        }
+        continue;
+      }
+      if (n.kind == NodeKind::Declaration) {
+        const std::string_view name = NameView(n, buffer);
+        some = some || OldBoxProperty(name);
+        const bool display = name == "display";
+        if (display && HoldsSubstitution(s_, n.valueBegin, n.valueEnd)) return;
+        for (uint32_t i = n.valueBegin; i < n.valueEnd; ++i) {
+          if (T(i).kind == Tok::Ident && OldBoxDisplay(Text(i))) return;
+        }
+        continue;
+      }
+      if (n.hasBlock && !n.keyframe) blocks.push_back(&n.children.Items());
+    }
+  }
+  if (!some) return;
+  for (std::vector<Node>* items : blocks) {
+    std::vector<bool> drop(items->size(), false);
+    bool any = false;
+    for (size_t k = 0; k < items->size(); ++k) {
+      const Node& n = (*items)[k];
+      if (n.kind == NodeKind::Declaration && OldBoxProperty(NameView(n, buffer))) drop[k] = any = true;
+    }
+    if (any) Compact(*items, drop);
+  }
+}
+
 }  // namespace cssformat::opt
