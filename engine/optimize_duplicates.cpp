@@ -165,6 +165,43 @@ bool Optimizer::KeywordsOnly(std::string_view property) {
   return kProperties.count(property) != 0;
 }
 
+// The functions of a value that every target browser reads unprefixed
+// ("linear-gradient("), lower case; none when a prefixed one or a
+// substitution stands beside them.
+std::vector<std::string> Optimizer::UnprefixedFunctions(const Decl& d) const {
+  std::vector<std::string> out;
+  if (d.substitution) return out;
+  for (uint32_t i = d.vb; i < d.ve; ++i) {
+    if (T(i).kind != Tok::Function || T(i).escaped) continue;
+    std::string name = AsciiLower(Text(i));
+    if (name.size() > 2 && name[0] == '-') return {};
+    if (ReadsUnprefixedValue(target_, name)) out.push_back(std::move(name));
+  }
+  return out;
+}
+
+// Whether the value holds a prefixed function whose unprefixed twin is in
+// `later` (property and function, as "background-image:linear-gradient(").
+// The old "-webkit-gradient(linear, ...)" is the twin of the linear and
+// radial gradients.
+bool Optimizer::PrefixedTwinLater(const Decl& d, const std::unordered_map<std::string, bool>& later) const {
+  if (d.substitution) return false;
+  bool twin = false;
+  for (uint32_t i = d.vb; i < d.ve; ++i) {
+    if (T(i).kind != Tok::Function || T(i).escaped) continue;
+    const std::string name = AsciiLower(Text(i));
+    if (name.size() < 3 || name[0] != '-' || name[1] == '-') continue;
+    const std::string_view base = Unprefixed(name);
+    const auto has = [&](std::string_view f) {
+      const auto it = later.find(d.name + ':' + std::string(f));
+      return it != later.end() && (it->second || !d.important);
+    };
+    if (base == "gradient(" ? !(has("linear-gradient(") || has("radial-gradient(")) : !has(base)) return false;
+    twin = true;
+  }
+  return twin;
+}
+
 // Whether the value is one keyword that every target browser reads
 // unprefixed, so that the declaration always applies.
 bool Optimizer::AlwaysRead(const Decl& d) const {
@@ -188,6 +225,7 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
   if (everyBrowser_) return;  // no property is read unprefixed by every browser
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
   std::unordered_map<std::string, bool> applies;  // name to whether a later one always read is important
+  std::unordered_map<std::string, bool> functions;  // "name:function(" read unprefixed to whether important
   std::vector<bool> drop(items.size(), false);
   bool any = false;
   for (size_t k = items.size(); k-- > 0;) {
@@ -196,6 +234,7 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
       if (n.kind != NodeKind::Comment && n.kind != NodeKind::Empty) {
         later.clear();
         applies.clear();
+        functions.clear();
       }
       continue;
     }
@@ -214,6 +253,17 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
     if (owner != Owner::Keyframe && AlwaysRead(d)) {
       bool& important = applies[d.name];
       important = important || d.important;
+    }
+    if (owner != Owner::Keyframe && PrefixedTwinLater(d, functions)) {
+      drop[k] = true;
+      any = true;
+      continue;
+    }
+    if (owner != Owner::Keyframe) {
+      for (const std::string& f : UnprefixedFunctions(d)) {
+        bool& important = functions[d.name + ':' + f];
+        important = important || d.important;
+      }
     }
     const std::string_view base = Unprefixed(d.name);
     if (base.size() == d.name.size()) {

@@ -261,9 +261,10 @@ function generate() {
   // Keywords that some browser knows under a vendor prefix, unprefixed, as
   // "property:keyword", each with the targets whose browsers all read the
   // unprefixed keyword: there a declaration of it always applies, so an
-  // earlier one of its property in the same block is dead.
+  // earlier one of its property in the same block is dead. The same for
+  // functions, as "name(": there a prefixed twin before one is dead.
   out.push('//');
-  out.push('// CSSFORMAT_UNPREFIXED_VALUE(property:keyword, targets), by name');
+  out.push('// CSSFORMAT_UNPREFIXED_VALUE(property:keyword or function, targets), by name');
   const keywords = [];
   for (const [property, data] of Object.entries(bcd.css.properties)) {
     if (property.startsWith('-')) continue;
@@ -277,6 +278,23 @@ function generate() {
       }, 'every')]);
     }
   }
+  // Functions of css.types that some browser knows under a prefix, the same
+  // way, as "name(".
+  const walkUnprefixed = (node, key) => {
+    for (const [k, v] of Object.entries(node)) {
+      if (k === '__compat') {
+        if (key.startsWith('-') || !/^[a-z][a-z-]*$/.test(key)) continue;
+        if (![...supportEntries(v)].some(([, e]) => prefixedOf(key, e) !== null)) continue;
+        keywords.push([`${key}(`, maskOf((b, ver) => {
+          const from = supportedFrom(v, b);
+          return from !== null && compare(version(ver), from) >= 0;
+        }, 'every')]);
+      } else if (v && typeof v === 'object') {
+        walkUnprefixed(v, k);
+      }
+    }
+  };
+  walkUnprefixed(bcd.css.types, '');
   emit('CSSFORMAT_UNPREFIXED_VALUE', keywords);
 
   // Each vendor prefix with the targets where some browser reads a name of
