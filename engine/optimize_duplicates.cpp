@@ -239,7 +239,8 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
       continue;
     }
     const Decl d = Read(n, owner);
-    if (d.opaque || IsCustomProperty(d.name)) continue;
+    // The filters of old Internet Explorer stay as written.
+    if (d.opaque || IsCustomProperty(d.name) || n.rawValue || d.name == "-ms-filter") continue;
     if (UnreadValue(d)) {
       drop[k] = true;
       any = true;
