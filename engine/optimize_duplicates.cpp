@@ -375,6 +375,7 @@ void Optimizer::DropOldBoxProperties() {
     }
   }
   if (!some) return;
+  std::unordered_set<const std::vector<Node>*> emptied;
   for (std::vector<Node>* items : blocks) {
     std::vector<bool> drop(items->size(), false);
     bool any = false;
@@ -382,7 +383,25 @@ void Optimizer::DropOldBoxProperties() {
       const Node& n = (*items)[k];
       if (n.kind == NodeKind::Declaration && OldBoxProperty(NameView(n, buffer))) drop[k] = any = true;
     }
-    if (any) Compact(*items, drop);
+    if (!any) continue;
+    Compact(*items, drop);
+    if (items->empty()) emptied.insert(items);
+  }
+  // A style rule left empty goes, and so does a conditional group left
+  // empty by that, inner blocks first (they come later in `blocks`). An
+  // empty @layer stays: it still names its layer in the order.
+  for (size_t b = blocks.size(); b-- > 0;) {
+    std::vector<Node>& items = *blocks[b];
+    std::vector<bool> drop(items.size(), false);
+    bool any = false;
+    for (size_t k = 0; k < items.size(); ++k) {
+      const Node& n = items[k];
+      if (!n.hasBlock || !n.children.empty() || !emptied.count(&n.children.Items())) continue;
+      if (n.kind == NodeKind::StyleRule || (OwnerOf(n) == Owner::Group && AtName(n) != "layer")) drop[k] = any = true;
+    }
+    if (!any) continue;
+    Compact(items, drop);
+    if (items.empty() && b > 0) emptied.insert(&items);
   }
 }
 

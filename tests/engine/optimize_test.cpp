@@ -582,7 +582,11 @@ TEST(Optimize, ByTarget) {
       {"widely", {"or may through var()", "a{-webkit-box-flex:1}b{display:var(--d)}", ""}},
       {"widely", {"or a custom property names one", "a{-webkit-box-flex:1;--d:-webkit-box}", ""}},
       {"widely", {"names that only begin alike", "a{-webkit-box-shadow:none;-webkit-box-sizing:border-box}", ""}},
-      {"2015", {"while some target lacks flex", "a{display:-webkit-box;display:flex;-webkit-box-flex:1}", ""}},
+      {"all", {"not for every browser", "a{display:-webkit-box;display:flex;-webkit-box-flex:1}", ""}},
+      {"widely",
+       {"a rule or group left empty goes",
+        "@media print{b{-webkit-box-flex:1}}@supports (x:y){c{-webkit-box-flex:1}d{top:0}}@layer l{e{-webkit-box-pack:end}}",
+        "@supports (x:y){d{top:0}}@layer l{}"}},
       // A prefixed function before its twin that all target browsers read
       // (css.types.gradient.linear-gradient: Chrome 26, Firefox 16, Safari
       // 7); the old "-webkit-gradient()" is the twin of both gradients.
