@@ -670,6 +670,26 @@ TEST(Optimize, Origins) {
   for (const auto& c : cases) Check(o, c);
 }
 
+// A percentage with more digits than the 32-bit float a browser keeps, as
+// the shortest that gives the same float, of itself and of it divided by
+// 100 (Blink and WebKit keep the one, Gecko the other).
+TEST(Optimize, FloatPercentages) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  const Case cases[] = {
+      {"the digits a float keeps", "a{width:33.3333333333%;margin-left:-16.6666666667%;flex:0 0 91.6666666667%}",
+       "a{width:33.333333%;margin-left:-16.6666667%;flex:0 0 91.666667%}"},
+      {"a tail of noise", "a{width:12.5000000001%}", "a{width:12.5%}"},
+      {"eight digits as they are", "a{width:8.3333333%;top:.12345678%}", ""},
+      {"inside a function", "a{width:calc(33.3333333333% - 1px);background:linear-gradient(red 33.3333333333%,blue)}",
+       ""},
+      {"lengths and numbers", "a{width:33.3333333333px;line-height:1.4285714286}", ""},
+      {"beside var()", "a{margin:var(--m) 33.3333333333%}", ""},
+      {"a custom property", "a{--w:33.3333333333%}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
 // What Compress leaves as written, whatever it aims at: comments marked to
 // stay, escapes, the values of custom properties (scripts read them) and the
 // tokens of the filters only old Internet Explorer reads.
