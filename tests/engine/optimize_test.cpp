@@ -609,6 +609,26 @@ TEST(Optimize, ByTarget) {
       {"all",
        {"not for every browser",
         "a{background-image:-webkit-linear-gradient(top,#fff,#000);background-image:linear-gradient(#fff,#000)}", ""}},
+      // A transition of a prefixed property beside its twin that every target
+      // browser reads unprefixed (css.properties.transform: Chrome 36,
+      // Firefox 16, Safari 9): the same property where it is an alias, none
+      // elsewhere. An earlier transition of the same shape is dead then.
+      {"widely",
+       {"a prefixed item beside its twin",
+        "a{transition:-webkit-transform .15s linear;transition:transform .15s linear,-webkit-transform .15s linear,"
+        "-o-transform .15s linear}",
+        "a{transition:transform .15s linear}"}},
+      {"widely",
+       {"in transition-property", "a{transition-property:opacity,-webkit-transform,transform}",
+        "a{transition-property:opacity,transform}"}},
+      {"widely", {"with other timing", "a{transition:transform .6s,-webkit-transform .3s}", ""}},
+      {"widely", {"beside all", "a{transition:transform .6s,all 1s,-webkit-transform .6s}", ""}},
+      {"widely", {"a twin some target reads only prefixed", "a{transition:user-select 1s,-webkit-user-select 1s}", ""}},
+      {"widely",
+       {"an earlier one important", "a{transition:-webkit-transform .15s!important;transition:transform .15s}", ""}},
+      {"widely",
+       {"an earlier one of another shape", "a{transition:-webkit-transform .15s;transition:transform .15s ease}", ""}},
+      {"all", {"not for every browser", "a{transition:transform .6s,-webkit-transform .6s}", ""}},
       {"widely", {"a custom property that looks prefixed", "a{--o-transition:none;top:0}", ""}},
       // Prefixed values by the data of the function or keyword
       // (css.types.gradient.linear-gradient: "-o-" in Opera 11.1 to 12.1;
