@@ -553,6 +553,7 @@ TEST(Optimize, ByTarget) {
       {"widely",
        {"a selector of it", ":-ms-input-placeholder{color:red}a::-ms-clear{top:0}b{top:0}", "b{top:0}"}},
       {"widely", {"in a forgiving list", ":is(:-ms-input-placeholder,a){color:red}", ""}},
+      {"widely", {"nested in a style rule", "a{top:0;&:-ms-input-placeholder{color:red}}", ""}},
       {"widely", {"a prefix some target reads", "::-moz-selection{color:red}", ""}},
       {"widely", {"an at-rule of it", "@-ms-viewport{width:device-width}b{top:0}", "b{top:0}"}},
       {"2019", {"while an old Edge is aimed at", ":-ms-input-placeholder{color:red}@-ms-viewport{width:auto}", ""}},
