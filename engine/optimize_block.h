@@ -137,8 +137,7 @@ class Optimizer {
   bool UnreadValue(const Decl& d) const;
   static bool KeywordsOnly(std::string_view property);
   bool AlwaysRead(const Decl& d) const;
-  void DropPrefixedTransitions(Node& n, Owner owner);
-  std::string TransitionShape(const Decl& d) const;
+  std::vector<std::string> TransitionShapes(const Decl& d) const;
   std::vector<std::string> UnprefixedFunctions(const Decl& d) const;
   bool PrefixedTwinLater(const Decl& d, const std::unordered_map<std::string, bool>& later) const;
   bool UnreadSelector(const Node& n) const;

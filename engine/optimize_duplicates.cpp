@@ -202,71 +202,22 @@ bool Optimizer::PrefixedTwinLater(const Decl& d, const std::unordered_map<std::s
   return twin;
 }
 
-// In a transition, an item for a prefixed property beside one for its
-// unprefixed twin with the same timing, where every target browser reads the
-// twin unprefixed: where the prefixed name is an alias both items set the
-// same, elsewhere it names nothing. Not beside "all", which an item between
-// them could make the winner.
-void Optimizer::DropPrefixedTransitions(Node& n, Owner owner) {
-  const Decl d = Read(n, owner);
-  if (d.opaque || d.substitution || (d.name != "transition" && d.name != "transition-property")) return;
-  struct Item {
-    std::string property;  // the first word, lower case
-    std::string rest;      // the rest as written, blanks squeezed
-    std::string text;
-  };
-  std::vector<Item> list;
-  uint32_t start = d.vb;
+// The shapes of the items of a transition as Signature gives them, with
+// each prefixed property named by its twin where every target browser reads
+// that unprefixed. Any word is a property name there, so a transition whose
+// items all have shapes of another's is read wherever that one is.
+std::vector<std::string> Optimizer::TransitionShapes(const Decl& d) const {
+  std::vector<std::string> shapes(1);
   int depth = 0;
-  for (uint32_t i = d.vb; i <= d.ve; ++i) {
-    const Tok kind = i < d.ve ? T(i).kind : Tok::Comma;
-    if (kind == Tok::Function || kind == Tok::LeftParen) ++depth;
-    if (kind == Tok::RightParen) --depth;
-    if (kind != Tok::Comma || depth > 0) continue;
-    Item item;
-    uint32_t b = start;
-    while (b < i && IsBlankOrComment(T(b).kind)) ++b;
-    if (b < i && T(b).kind == Tok::Ident && !T(b).escaped) {
-      item.property = AsciiLower(Text(b));
-      item.rest = Canonical(b + 1, i);
-    }
-    if (item.property == "all") return;
-    item.text = Canonical(start, i);
-    list.push_back(std::move(item));
-    start = i + 1;
-  }
-  std::vector<bool> drop(list.size(), false);
-  bool any = false;
-  for (size_t k = 0; k < list.size(); ++k) {
-    const std::string_view base = Unprefixed(list[k].property);
-    if (base.size() == list[k].property.size() || !ReadsUnprefixed(target_, base)) continue;
-    for (const Item& other : list) {
-      if (other.property == base && other.rest == list[k].rest) drop[k] = any = true;
-    }
-  }
-  if (!any) return;
-  std::string text;
-  for (size_t k = 0; k < list.size(); ++k) {
-    if (drop[k]) continue;
-    if (!text.empty()) text += ',';
-    text += list[k].text;
-  }
-  if (d.ve < n.valueEnd) text += Span(d.ve, n.valueEnd);  // " !important" as written
-  TokenRange r;
-  if (!AppendText(s_, text, r)) return;
-  n.valueBegin = r.begin;
-  n.valueEnd = r.end;
-}
-
-// The shape of a transition as Signature gives it, with each prefixed
-// property named by its twin where every target browser reads that
-// unprefixed: any word is a property name there, so two values of one
-// shape are read by the same browsers.
-std::string Optimizer::TransitionShape(const Decl& d) const {
-  std::string shape;
   for (uint32_t i = d.vb; i < d.ve; ++i) {
     const Token& t = T(i);
     if (IsBlankOrComment(t.kind)) continue;
+    if (t.kind == Tok::Function || t.kind == Tok::LeftParen) ++depth;
+    if (t.kind == Tok::RightParen) --depth;
+    if (t.kind == Tok::Comma && depth == 0) {
+      shapes.emplace_back();
+      continue;
+    }
     std::string word = t.kind == Tok::Ident ? AsciiLower(Text(i)) : std::string(Text(i));
     if (t.kind == Tok::Number || t.kind == Tok::Dimension || t.kind == Tok::Percentage) {
       Decl one = d;
@@ -276,10 +227,12 @@ std::string Optimizer::TransitionShape(const Decl& d) const {
     }
     const std::string_view base = Unprefixed(word);
     if (t.kind == Tok::Ident && base.size() != word.size() && ReadsUnprefixed(target_, base)) word = base;
-    shape += word;
-    shape += ' ';
+    shapes.back() += word;
+    shapes.back() += ' ';
   }
-  return shape;
+  std::sort(shapes.begin(), shapes.end());
+  shapes.erase(std::unique(shapes.begin(), shapes.end()), shapes.end());
+  return shapes;
 }
 
 // Whether the value is one keyword that every target browser reads
@@ -306,10 +259,7 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
   std::unordered_map<std::string, bool> applies;  // name to whether a later one always read is important
   std::unordered_map<std::string, bool> functions;  // "name:function(" read unprefixed to whether important
-  std::unordered_map<std::string, bool> transitions;  // shape of a later transition to whether important
-  for (Node& n : items) {
-    if (n.kind == NodeKind::Declaration && !n.custom && !n.rawValue) DropPrefixedTransitions(n, owner);
-  }
+  std::vector<std::pair<std::vector<std::string>, bool>> transitions;  // later ones: item shapes, important
   std::vector<bool> drop(items.size(), false);
   bool any = false;
   for (size_t k = items.size(); k-- > 0;) {
@@ -341,13 +291,17 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
       important = important || d.important;
     }
     if (owner != Owner::Keyframe && d.name == "transition" && !d.substitution) {
-      const auto [it, added] = transitions.try_emplace(TransitionShape(d), d.important);
-      if (!added && (it->second || !d.important)) {
+      std::vector<std::string> shapes = TransitionShapes(d);
+      const bool dead = std::any_of(transitions.begin(), transitions.end(), [&](const auto& later) {
+        return (later.second || !d.important) &&
+               std::includes(shapes.begin(), shapes.end(), later.first.begin(), later.first.end());
+      });
+      if (dead) {
         drop[k] = true;
         any = true;
         continue;
       }
-      it->second = it->second || d.important;
+      transitions.emplace_back(std::move(shapes), d.important);
     }
     if (owner != Owner::Keyframe && PrefixedTwinLater(d, functions)) {
       drop[k] = true;

@@ -610,26 +610,25 @@ TEST(Optimize, ByTarget) {
       {"all",
        {"not for every browser",
         "a{background-image:-webkit-linear-gradient(top,#fff,#000);background-image:linear-gradient(#fff,#000)}", ""}},
-      // A transition of a prefixed property beside its twin that every target
+      // An earlier transition whose items all have the shape of the later
+      // one's, with a prefixed property as its twin that every target
       // browser reads unprefixed (css.properties.transform: Chrome 36,
-      // Firefox 16, Safari 9): the same property where it is an alias, none
-      // elsewhere. An earlier transition of the same shape is dead then.
+      // Firefox 16, Safari 9): any word is a property name in a transition,
+      // so the later one is read wherever the earlier is, and wins.
       {"widely",
-       {"a prefixed item beside its twin",
-        "a{transition:-webkit-transform .15s linear;transition:transform .15s linear,-webkit-transform .15s linear,"
-        "-o-transform .15s linear}",
-        "a{transition:transform .15s linear}"}},
+       {"an earlier transition of a prefixed property",
+        "a{transition:-webkit-transform .15s linear;transition:transform .15s linear,-webkit-transform .15s linear}",
+        "a{transition:transform .15s linear,-webkit-transform .15s linear}"}},
       {"widely",
-       {"in transition-property", "a{transition-property:opacity,-webkit-transform,transform}",
-        "a{transition-property:opacity,transform}"}},
-      {"widely", {"with other timing", "a{transition:transform .6s,-webkit-transform .3s}", ""}},
-      {"widely", {"beside all", "a{transition:transform .6s,all 1s,-webkit-transform .6s}", ""}},
-      {"widely", {"a twin some target reads only prefixed", "a{transition:user-select 1s,-webkit-user-select 1s}", ""}},
+       {"of several items", "a{transition:color 1s,-webkit-box-shadow 1s;transition:box-shadow 2s}",
+        "a{transition:box-shadow 2s}"}},
       {"widely",
-       {"an earlier one important", "a{transition:-webkit-transform .15s!important;transition:transform .15s}", ""}},
+       {"a later item of a shape the earlier lacks", "a{transition:-webkit-transform .15s;transition:transform .15s ease}",
+        ""}},
+      {"widely", {"a twin some target reads only prefixed", "a{transition:-webkit-user-select 1s;transition:user-select 1s}", ""}},
       {"widely",
-       {"an earlier one of another shape", "a{transition:-webkit-transform .15s;transition:transform .15s ease}", ""}},
-      {"all", {"not for every browser", "a{transition:transform .6s,-webkit-transform .6s}", ""}},
+       {"the earlier one important", "a{transition:-webkit-transform .15s!important;transition:transform .15s}", ""}},
+      {"all", {"not for every browser", "a{transition:-webkit-transform .15s;transition:transform .15s}", ""}},
       {"widely", {"a custom property that looks prefixed", "a{--o-transition:none;top:0}", ""}},
       // Prefixed values by the data of the function or keyword
       // (css.types.gradient.linear-gradient: "-o-" in Opera 11.1 to 12.1;
