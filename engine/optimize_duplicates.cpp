@@ -292,9 +292,9 @@ void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
     }
     if (owner != Owner::Keyframe && d.name == "transition" && !d.substitution) {
       std::vector<std::string> shapes = TransitionShapes(d);
-      const bool dead = std::any_of(transitions.begin(), transitions.end(), [&](const auto& later) {
-        return (later.second || !d.important) &&
-               std::includes(shapes.begin(), shapes.end(), later.first.begin(), later.first.end());
+      const bool dead = std::any_of(transitions.begin(), transitions.end(), [&](const auto& next) {
+        return (next.second || !d.important) &&
+               std::includes(shapes.begin(), shapes.end(), next.first.begin(), next.first.end());
       });
       if (dead) {
         drop[k] = true;
