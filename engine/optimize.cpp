@@ -101,6 +101,11 @@ Owner Optimizer::OwnerOf(const Node& n) const {
 }
 
 void Optimizer::Items(std::vector<Node>& items, Owner owner) {
+  // Not inside a style rule, where a browser without nesting reads a rule
+  // as part of the declarations around it.
+  if (o_.RemDupProperty && !everyBrowser_ && (owner == Owner::Sheet || owner == Owner::Group)) {
+    DropUnreadSelectors(items);
+  }
   if (o_.CombineRules) {
     MergeSameConditions(items);
     MergeSameSelectors(items);

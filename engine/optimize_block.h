@@ -99,7 +99,10 @@ class Optimizer {
  public:
   Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, const Target& target);
 
-  void Run() { Items(s_.items, Owner::Sheet); }
+  void Run() {
+    Items(s_.items, Owner::Sheet);
+    DropOldBoxProperties();
+  }
 
  private:
   const Token& T(uint32_t i) const { return s_.tokens[i]; }
@@ -190,6 +193,14 @@ class Optimizer {
   std::string Signature(const Decl& d) const;
   void RemoveDuplicates(std::vector<Node>& items, Owner owner);
   bool UnreadValue(const Decl& d) const;
+  static bool KeywordsOnly(std::string_view property);
+  bool AlwaysRead(const Decl& d) const;
+  std::vector<std::string> TransitionShapes(const Decl& d) const;
+  std::vector<std::string> UnprefixedFunctions(const Decl& d) const;
+  bool PrefixedTwinLater(const Decl& d, const std::unordered_map<std::string, bool>& later) const;
+  bool UnreadSelector(const Node& n) const;
+  void DropUnreadSelectors(std::vector<Node>& items);
+  void DropOldBoxProperties();
   void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------

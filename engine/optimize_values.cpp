@@ -4,6 +4,7 @@
 #include "optimize_block.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,81 @@ bool PlainIdentifier(std::string_view s) {
   return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(), rest);
 }
 
+// One part of a transform origin: a keyword with its axis ('x', 'y', or 'c'
+// for center) or a length or percentage, as the offset it stands for.
+struct OriginPart {
+  char axis = 0;  // 0 for a length or percentage
+  std::string offset;
+};
+
+// The shortest "transform-origin" or "perspective-origin" that means the
+// same: keywords as the percentages they stand for ("left bottom" is "0
+// 100%"), and a centred axis left out ("center bottom" is "bottom", "50%
+// 50%" is "50%"). Nothing for any other form, or where a value is no
+// keyword, length or percentage (calc(), var(), an error).
+std::optional<std::string> MinimalOrigin(const Sheet& sheet, uint32_t b, uint32_t e, bool depth) {
+  std::vector<OriginPart> parts;
+  for (uint32_t i = b; i < e; ++i) {
+    const Token& t = sheet.tokens[i];
+    if (t.kind == Tok::Whitespace || t.kind == Tok::Comment) continue;
+    if (parts.size() == 3 || t.escaped) return std::nullopt;
+    const std::string_view text = TokenText(sheet.text, t);
+    OriginPart p;
+    if (t.kind == Tok::Ident) {
+      const std::string w = AsciiLower(text);
+      if (w == "left") p = {'x', "0"};
+      else if (w == "right") p = {'x', "100%"};
+      else if (w == "top") p = {'y', "0"};
+      else if (w == "bottom") p = {'y', "100%"};
+      else if (w == "center") p = {'c', "50%"};
+      else return std::nullopt;
+    } else if (t.kind == Tok::Percentage || t.kind == Tok::Dimension || t.kind == Tok::Number) {
+      const NumberParts n = SplitNumber(text);
+      if (n.exponent) return std::nullopt;
+      const bool zero = n.whole.find_first_not_of('0') == std::string_view::npos &&
+                        n.fraction.find_first_not_of('0') == std::string_view::npos;
+      // A plain number other than zero is no length.
+      if (t.kind == Tok::Number && !zero) return std::nullopt;
+      p.offset = zero ? "0" : MinimalNumber(text);
+    } else {
+      return std::nullopt;
+    }
+    parts.push_back(std::move(p));
+  }
+  if (parts.empty() || (parts.size() == 3 && (!depth || parts[2].axis != 0 || parts[2].offset.back() == '%'))) {
+    return std::nullopt;
+  }
+  // The horizontal and the vertical part, as the grammar pairs them.
+  OriginPart x{'c', "50%"}, y{'c', "50%"};
+  if (parts.size() == 1) {
+    (parts[0].axis == 'y' ? y : x) = parts[0];
+  } else {
+    const OriginPart& a = parts[0];
+    const OriginPart& c = parts[1];
+    if (a.axis == 'y' || c.axis == 'x') {
+      // Keywords the other way round ("top left"): both must be keywords.
+      if (a.axis == 0 || c.axis == 0 || a.axis == 'x' || c.axis == 'y') return std::nullopt;
+      x = c;
+      y = a;
+    } else {
+      if (c.axis == 'x') return std::nullopt;
+      x = a;
+      y = c;
+    }
+  }
+  std::string out;
+  if (parts.size() == 3) {
+    out = x.offset + ' ' + y.offset + ' ' + parts[2].offset;
+  } else if (y.offset == "50%") {
+    out = x.offset;
+  } else if (x.offset == "50%" && (y.offset == "0" || y.offset == "100%")) {
+    out = y.offset == "0" ? "top" : "bottom";
+  } else {
+    out = x.offset + ' ' + y.offset;
+  }
+  return out;
+}
+
 }  // namespace
 
 void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
@@ -33,7 +109,12 @@ void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
     if (n.kind != NodeKind::Declaration || n.custom || n.rawValue) continue;
     const Decl d = Read(n, owner);
     if (d.opaque) continue;
-    const auto value = RewriteValue(s_, d.name, d.vb, d.ve, rules_, d.substitution);
+    std::optional<std::string> value;
+    if (o_.MinimizeShort && !d.substitution && (d.name == "transform-origin" || d.name == "perspective-origin")) {
+      value = MinimalOrigin(s_, d.vb, d.ve, d.name == "transform-origin");
+      if (value && *value == Canonical(d.vb, d.ve)) value.reset();
+    }
+    if (!value) value = RewriteValue(s_, d.name, d.vb, d.ve, rules_, d.substitution);
     if (!value) continue;
     std::string text = *value;
     if (d.ve < n.valueEnd) text += Span(d.ve, n.valueEnd);  // " !important" as written

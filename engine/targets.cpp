@@ -10,13 +10,15 @@ namespace {
 
 constexpr Target kAll{"all", "every browser", false, false, false};
 
-// browser_targets.inc holds four tables; each array below takes one and
-// lets the other three lines expand to nothing. Every table but the first
+// browser_targets.inc holds six tables; each array below takes one and
+// lets the other lines expand to nothing. Every table but the first
 // is sorted by name: the generator writes them so.
 #define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange, Keyframes)
 #define CSSFORMAT_UNPREFIXED(Property, Targets)
 #define CSSFORMAT_PREFIXED(Property, Targets)
 #define CSSFORMAT_PREFIXED_VALUE(Value, Targets)
+#define CSSFORMAT_UNPREFIXED_VALUE(Value, Targets)
+#define CSSFORMAT_PREFIX(Prefix, Targets)
 
 #undef CSSFORMAT_TARGET
 #define CSSFORMAT_TARGET(Name, Browsers, HexAlpha, MediaRange, Keyframes) \
@@ -50,11 +52,29 @@ constexpr std::array kPrefixed = {
 constexpr std::array kPrefixedValues = {
 #include "browser_targets.inc"
 };
+#undef CSSFORMAT_PREFIXED_VALUE
+#define CSSFORMAT_PREFIXED_VALUE(Value, Targets)
+
+#undef CSSFORMAT_UNPREFIXED_VALUE
+#define CSSFORMAT_UNPREFIXED_VALUE(Value, Targets) Entry{Value, Targets},
+constexpr std::array kUnprefixedValues = {
+#include "browser_targets.inc"
+};
+#undef CSSFORMAT_UNPREFIXED_VALUE
+#define CSSFORMAT_UNPREFIXED_VALUE(Value, Targets)
+
+#undef CSSFORMAT_PREFIX
+#define CSSFORMAT_PREFIX(Prefix, Targets) Entry{Prefix, Targets},
+constexpr std::array kPrefixes = {
+#include "browser_targets.inc"
+};
 
 #undef CSSFORMAT_TARGET
 #undef CSSFORMAT_UNPREFIXED
 #undef CSSFORMAT_PREFIXED
 #undef CSSFORMAT_PREFIXED_VALUE
+#undef CSSFORMAT_UNPREFIXED_VALUE
+#undef CSSFORMAT_PREFIX
 
 static_assert(kTargets.size() <= 32, "a target is a bit of a 32-bit mask");
 
@@ -64,7 +84,9 @@ constexpr bool Sorted(const auto& table) {
   }
   return true;
 }
-static_assert(Sorted(kUnprefixed) && Sorted(kPrefixed) && Sorted(kPrefixedValues), "tables are looked up by name");
+static_assert(Sorted(kUnprefixed) && Sorted(kPrefixed) && Sorted(kPrefixedValues) && Sorted(kUnprefixedValues) &&
+                  Sorted(kPrefixes),
+              "tables are looked up by name");
 
 // Whether the `table` entry of `name` has the bit of `target`; `known`
 // tells whether the table has the name at all.
@@ -76,6 +98,16 @@ bool Lookup(const auto& table, const Target& target, std::string_view name, bool
                                    [](const auto& entry, std::string_view n) { return entry.first < n; });
   known = it != table.end() && it->first == name;
   return known && (it->second >> bit & 1) != 0;
+}
+
+// Whether no browser of `target` reads any name of the vendor prefix that
+// `name` starts with, beyond those the tables list one by one.
+bool PrefixReadByNone(const Target& target, std::string_view name) {
+  const size_t dash = name.size() > 1 && name[0] == '-' ? name.find('-', 1) : std::string_view::npos;
+  if (dash == std::string_view::npos) return false;
+  bool known = false;
+  const bool some = Lookup(kPrefixes, target, name.substr(0, dash + 1), known);
+  return known && !some;
 }
 }  // namespace
 
@@ -102,13 +134,30 @@ bool ReadsUnprefixed(const Target& target, std::string_view property) {
 bool ReadByNone(const Target& target, std::string_view prefixed) {
   bool known = false;
   const bool some = Lookup(kPrefixed, target, prefixed, known);
-  return known && !some;
+  return known ? !some : PrefixReadByNone(target, prefixed);
 }
 
 bool ValueReadByNone(const Target& target, std::string_view value) {
   bool known = false;
   const bool some = Lookup(kPrefixedValues, target, value, known);
-  return known && !some;
+  // A keyword of a prefix may be a name of the author's own (an animation
+  // "-ms-fade"): only functions are taken by their prefix.
+  return known ? !some : !value.empty() && value.back() == '(' && PrefixReadByNone(target, value);
+}
+
+bool KeywordReadByNone(const Target& target, std::string_view value) {
+  bool known = false;
+  const bool some = Lookup(kPrefixedValues, target, value, known);
+  if (known) return !some;
+  const size_t colon = value.find(':');
+  return colon != std::string_view::npos && PrefixReadByNone(target, value.substr(colon + 1));
+}
+
+bool UnlistedReadByNone(const Target& target, std::string_view name) { return PrefixReadByNone(target, name); }
+
+bool ReadsUnprefixedValue(const Target& target, std::string_view value) {
+  bool known = false;
+  return Lookup(kUnprefixedValues, target, value, known);
 }
 
 }  // namespace cssformat

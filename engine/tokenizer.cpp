@@ -384,7 +384,9 @@ bool NeedSeparator(std::string_view text, const Token& a, const Token& b) {
       if (c == '#' || c == '-')
         return bIdentish || bMinus || bNumeric || b0 == '-' || b0 == '\\' || (c == '-' && bk == Tok::Cdc);
       if (c == '@') return bIdentish || bMinus || bk == Tok::Cdc || b0 == '-' || b0 == '\\';
-      if (c == '.' || c == '+') return bNumeric || b0 == '.' || (b0 >= '0' && b0 <= '9');
+      // A "." alone after them is a class ("+.b"): a "." that starts a
+      // number is part of a numeric token.
+      if (c == '.' || c == '+') return bNumeric || (b0 >= '0' && b0 <= '9');
       return false;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -179,6 +180,42 @@ struct NumberScan {
   bool calc = false;
 };
 
+// Browsers keep a percentage as a 32-bit float, which holds no more than
+// nine significant digits: of itself, or divided by 100 first.
+constexpr size_t kFloatDigits = 8;
+
+// A percentage with more digits than a float keeps, as the shortest that
+// reads as the same float both ways ("33.3333333333%" is "33.333332%");
+// nothing when that is not shorter.
+std::optional<std::string> FloatPercentage(std::string_view token) {
+  const NumberParts p = SplitNumber(token);
+  if (p.exponent || p.unit != "%" || p.whole.size() + p.fraction.size() <= kFloatDigits) return std::nullopt;
+  std::string digits(p.whole);
+  if (!p.fraction.empty()) digits += '.' + std::string(p.fraction);
+  double value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || !(value > 1e-3 && value < 1e9)) {
+    return std::nullopt;
+  }
+  const auto same = [value](double other) {
+    return static_cast<float>(other) == static_cast<float>(value) &&
+           static_cast<float>(other / 100) == static_cast<float>(value / 100);
+  };
+  const std::string original = MinimalNumber(token);
+  for (int precision = 1; precision <= 9; ++precision) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return std::nullopt;
+    double candidate = 0;
+    std::from_chars(buffer, buffer + n, candidate);
+    if (!same(candidate)) continue;
+    std::string out = MinimalNumber(std::string(p.sign) + std::string(buffer, static_cast<size_t>(n)) + "%");
+    if (out.size() >= original.size()) return std::nullopt;
+    return out;
+  }
+  return std::nullopt;
+}
+
 NumberScan ScanNumbers(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLengths, bool numbers, bool calcs) {
   NumberScan found;
   for (uint32_t i = b; i < e && (numbers || calcs); ++i) {
@@ -200,6 +237,7 @@ NumberScan ScanNumbers(const Sheet& sheet, uint32_t b, uint32_t e, bool zeroLeng
     const NumberParts p = SplitNumber(TokenText(sheet.text, t));
     if (p.exponent) continue;
     if ((!p.whole.empty() && p.whole[0] == '0' && (p.whole.size() > 1 || !p.fraction.empty())) ||
+        (t.kind == Tok::Percentage && p.whole.size() + p.fraction.size() > kFloatDigits) ||
         (!p.fraction.empty() && p.fraction.back() == '0') || (zeroLengths && t.kind == Tok::Dimension && IsZero(p))) {
       found.shorten = true;
       numbers = false;
@@ -438,6 +476,11 @@ std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view nam
     if (rules.minimize && numeric && !t.escaped) {
       std::string n = MinimalNumber(s);
       const NumberParts p = SplitNumber(s);
+      // Only where the percentage is the value itself: inside a function a
+      // browser may compute with more digits before it keeps the result.
+      if (!late && brackets.Top() && t.kind == Tok::Percentage) {
+        if (auto shorter = FloatPercentage(s)) n = std::move(*shorter);
+      }
       if (zeroLengths && brackets.Top() && t.kind == Tok::Dimension && !p.exponent && IsZero(p) &&
           IsLengthUnit(AsciiLower(p.unit))) {
         n.assign(1, '0');

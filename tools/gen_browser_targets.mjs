@@ -257,6 +257,93 @@ function generate() {
     }
   }
   emit('CSSFORMAT_PREFIXED_VALUE', readBySome(values, /^([a-z-]+:)?-(webkit|moz|ms|o)-[a-z-]+\(?$/));
+
+  // Keywords that some browser knows under a vendor prefix, unprefixed, as
+  // "property:keyword", each with the targets whose browsers all read the
+  // unprefixed keyword: there a declaration of it always applies, so an
+  // earlier one of its property in the same block is dead. The same for
+  // functions, as "name(": there a prefixed twin before one is dead.
+  out.push('//');
+  out.push('// CSSFORMAT_UNPREFIXED_VALUE(property:keyword or function, targets), by name');
+  const keywords = [];
+  for (const [property, data] of Object.entries(bcd.css.properties)) {
+    if (property.startsWith('-')) continue;
+    for (const [keyword, sub] of Object.entries(data)) {
+      if (keyword === '__compat' || keyword.startsWith('-') || !sub.__compat) continue;
+      if (!/^[a-z][a-z-]*$/.test(keyword)) continue;
+      if (![...supportEntries(sub.__compat)].some(([, e]) => prefixedOf(keyword, e) !== null)) continue;
+      keywords.push([`${property}:${keyword}`, maskOf((b, v) => {
+        const from = supportedFrom(sub.__compat, b);
+        return from !== null && compare(version(v), from) >= 0;
+      }, 'every')]);
+    }
+  }
+  // Functions of css.types that some browser knows under a prefix, the same
+  // way, as "name(".
+  const walkUnprefixed = (node, key) => {
+    for (const [k, v] of Object.entries(node)) {
+      if (k === '__compat') {
+        if (key.startsWith('-') || !/^[a-z][a-z-]*$/.test(key)) continue;
+        if (![...supportEntries(v)].some(([, e]) => prefixedOf(key, e) !== null)) continue;
+        keywords.push([`${key}(`, maskOf((b, ver) => {
+          const from = supportedFrom(v, b);
+          return from !== null && compare(version(ver), from) >= 0;
+        }, 'every')]);
+      } else if (v && typeof v === 'object') {
+        walkUnprefixed(v, k);
+      }
+    }
+  };
+  walkUnprefixed(bcd.css.types, '');
+  emit('CSSFORMAT_UNPREFIXED_VALUE', keywords);
+
+  // Each vendor prefix with the targets where some browser reads a name of
+  // it that the two tables above do not list: a selector, an at-rule, a
+  // keyword written with its prefix. A name of that prefix that neither
+  // table lists is read by none elsewhere: the data names every prefixed
+  // form its browsers read.
+  out.push('//');
+  out.push('// CSSFORMAT_PREFIX(prefix, targets), by name');
+  const PREFIXES = ['-khtml-', '-moz-', '-ms-', '-o-', '-webkit-'];
+  const byPrefix = new Map(PREFIXES.map((p) => [p, {}]));
+  const prefixOfName = (name) => {
+    const m = /^(?:::?|@)?(-(?:khtml|moz|ms|o|webkit)-)/.exec(name ?? '');
+    return m ? m[1] : null;
+  };
+  // Whether entry `e` of the node at `parts` (its path under css) is one
+  // the tables above look up by name.
+  const listed = (parts, e) => {
+    const key = parts[parts.length - 1];
+    if (parts[0] === 'properties' && parts.length === 2) {
+      return names.has(prefixedOf(key, e) ?? (key.startsWith('-') ? key : ''));
+    }
+    if (parts[0] === 'properties' && parts.length === 3) {
+      const other = prefixedOf(key, e);
+      return other !== null && values.has(`${parts[1]}:${other}`);
+    }
+    if (parts[0] === 'types') {
+      const other = prefixedOf(key, e);
+      return other !== null && values.has(`${other}(`);
+    }
+    return false;
+  };
+  const walkAll = (node, parts) => {
+    for (const [k, v] of Object.entries(node)) {
+      if (k === '__compat') {
+        for (const [b, e] of supportEntries(v)) {
+          if (listed(parts, e)) continue;
+          for (const name of [e.prefix, e.alternative_name, parts[parts.length - 1]]) {
+            const p = prefixOfName(name);
+            if (p) (byPrefix.get(p)[b] ??= []).push(e);
+          }
+        }
+      } else if (v && typeof v === 'object') {
+        walkAll(v, [...parts, k]);
+      }
+    }
+  };
+  walkAll(bcd.css, []);
+  emit('CSSFORMAT_PREFIX', readBySome(byPrefix, /^-[a-z]+-$/));
   return out.join('\n') + '\n';
 }
 

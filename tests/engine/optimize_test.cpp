@@ -535,7 +535,100 @@ TEST(Optimize, ByTarget) {
       {"widely",
        {"a name that some target still reads", "a{display:-webkit-box;-webkit-box-orient:vertical;-webkit-line-clamp:2}",
         ""}},
-      {"widely", {"a name the data does not know", "a{-ms-flex-order:1;-webkit-foo:1}", ""}},
+      {"widely", {"a name the data does not know", "a{-webkit-foo:1;-moz-foo:1}", ""}},
+      // A name of a prefix that no browser of the target reads beyond the
+      // names listed one by one: "-ms-" in @mdn/browser-compat-data only in
+      // Internet Explorer and Edge 12 to 18, but for forced-color-adjust
+      // (-ms-high-contrast-adjust) and display:-ms-grid.
+      {"widely",
+       {"a name of a prefix no target browser reads", "a{-ms-flex-order:1;-ms-flex-pack:center;-webkit-foo:1}",
+        "a{-webkit-foo:1}"}},
+      {"2019", {"while an old Edge is aimed at", "a{-ms-flex-order:1}", ""}},
+      {"widely", {"a listed name of it that some target reads", "a{display:-ms-grid}", ""}},
+      {"widely", {"a keyword of it", "a{display:-ms-foo;cursor:-ms-grab;top:0}", "a{top:0}"}},
+      {"widely", {"but not where names are the author's own", "a{animation-name:-ms-fade;font-family:-ms-x}", ""}},
+      {"widely",
+       {"a filter of old Internet Explorer", "a{-ms-filter:\"progid:DXImageTransform.Microsoft.Alpha(Opacity=50)\"}",
+        ""}},
+      {"widely",
+       {"a selector of it", ":-ms-input-placeholder{color:red}a::-ms-clear{top:0}b{top:0}", "b{top:0}"}},
+      {"widely", {"in a forgiving list", ":is(:-ms-input-placeholder,a){color:red}", ""}},
+      {"widely", {"nested in a style rule", "a{top:0;&:-ms-input-placeholder{color:red}}", ""}},
+      {"widely", {"a prefix some target reads", "::-moz-selection{color:red}", ""}},
+      {"widely", {"an at-rule of it", "@-ms-viewport{width:device-width}b{top:0}", "b{top:0}"}},
+      {"2019", {"while an old Edge is aimed at", ":-ms-input-placeholder{color:red}@-ms-viewport{width:auto}", ""}},
+      // A keyword all target browsers read unprefixed makes any earlier
+      // declaration of its property dead (css.properties.display.flex:
+      // Chrome 29, Firefox 20, Safari 9; position.sticky: Chrome 56,
+      // Firefox 32, Safari 13; width.max-content: Chrome 46, Firefox 66,
+      // Safari 11).
+      {"widely",
+       {"a keyword read by all after it",
+        "a{display:-webkit-box;display:flex;position:-webkit-sticky;position:sticky;width:-moz-max-content;"
+        "width:max-content}",
+        "a{display:flex;position:sticky;width:max-content}"}},
+      {"widely", {"the earlier one important", "a{display:-webkit-box!important;display:flex}", ""}},
+      {"widely", {"a nested rule between", "a{display:-webkit-box;&:hover{top:0}display:flex}", ""}},
+      {"widely", {"a keyword some target reads only lately", "a{display:block;display:grid-lanes}", ""}},
+      {"2015", {"before all browsers read it", "a{position:-webkit-sticky;position:sticky}", ""}},
+      {"all", {"not for every browser", "a{display:-webkit-box;display:flex}", ""}},
+      // The old flexible box: its properties act on nothing once no box of
+      // the sheet is one.
+      {"widely",
+       {"old box properties of a box that is flex now",
+        "a{display:-webkit-box;display:flex;-webkit-box-pack:center;justify-content:center}b{-webkit-box-flex:1}",
+        "a{display:flex;justify-content:center}"}},
+      {"widely",
+       {"while another rule keeps an old box", "a{-webkit-box-flex:1}b{display:-webkit-inline-box}", ""}},
+      {"widely", {"or may through var()", "a{-webkit-box-flex:1}b{display:var(--d)}", ""}},
+      {"widely", {"or a custom property names one", "a{-webkit-box-flex:1;--d:-webkit-box}", ""}},
+      {"widely", {"names that only begin alike", "a{-webkit-box-shadow:none;-webkit-box-sizing:border-box}", ""}},
+      {"all", {"not for every browser", "a{display:-webkit-box;display:flex;-webkit-box-flex:1}", ""}},
+      {"widely",
+       {"a rule or group left empty goes",
+        "@media print{b{-webkit-box-flex:1}}@supports (x:y){c{-webkit-box-flex:1}d{top:0}}@layer l{e{-webkit-box-pack:end}}",
+        "@supports (x:y){d{top:0}}@layer l{}"}},
+      // A prefixed function before its twin that all target browsers read
+      // (css.types.gradient.linear-gradient: Chrome 26, Firefox 16, Safari
+      // 7); the old "-webkit-gradient()" is the twin of both gradients.
+      {"widely",
+       {"a prefixed function before its twin",
+        "a{background-image:-webkit-linear-gradient(top,#fff,#000);background-image:-webkit-gradient(linear,left "
+        "top,left bottom,from(#fff),to(#000));background-image:linear-gradient(#fff,#000)}",
+        "a{background-image:linear-gradient(#fff,#000)}"}},
+      {"widely",
+       {"the twin under another property",
+        "a{background-image:-webkit-linear-gradient(top,#fff,#000);background:linear-gradient(#fff,#000)}", ""}},
+      {"widely",
+       {"the twin beside var()",
+        "a{background-image:-webkit-linear-gradient(top,#fff,#000);background-image:linear-gradient(var(--a),#000)}",
+        ""}},
+      {"widely",
+       {"only the prefixed one important",
+        "a{background-image:-webkit-linear-gradient(top,#fff,#000)!important;background-image:linear-gradient(#fff,#000)}",
+        ""}},
+      {"all",
+       {"not for every browser",
+        "a{background-image:-webkit-linear-gradient(top,#fff,#000);background-image:linear-gradient(#fff,#000)}", ""}},
+      // An earlier transition whose items all have the shape of the later
+      // one's, with a prefixed property as its twin that every target
+      // browser reads unprefixed (css.properties.transform: Chrome 36,
+      // Firefox 16, Safari 9): any word is a property name in a transition,
+      // so the later one is read wherever the earlier is, and wins.
+      {"widely",
+       {"an earlier transition of a prefixed property",
+        "a{transition:-webkit-transform .15s linear;transition:transform .15s linear,-webkit-transform .15s linear}",
+        "a{transition:transform .15s linear,-webkit-transform .15s linear}"}},
+      {"widely",
+       {"of several items", "a{transition:color 1s,-webkit-box-shadow 1s;transition:box-shadow 2s}",
+        "a{transition:box-shadow 2s}"}},
+      {"widely",
+       {"a later item of a shape the earlier lacks", "a{transition:-webkit-transform .15s;transition:transform .15s ease}",
+        ""}},
+      {"widely", {"a twin some target reads only prefixed", "a{transition:-webkit-user-select 1s;transition:user-select 1s}", ""}},
+      {"widely",
+       {"the earlier one important", "a{transition:-webkit-transform .15s!important;transition:transform .15s}", ""}},
+      {"all", {"not for every browser", "a{transition:-webkit-transform .15s;transition:transform .15s}", ""}},
       {"widely", {"a custom property that looks prefixed", "a{--o-transition:none;top:0}", ""}},
       // Prefixed values by the data of the function or keyword
       // (css.types.gradient.linear-gradient: "-o-" in Opera 11.1 to 12.1;
@@ -566,6 +659,55 @@ TEST(Optimize, ByTarget) {
       {"1999", {"a year before any: every browser", "a{color:rgba(0,0,0,.5)}", ""}},
   };
   for (const auto& tc : cases) CheckFor(tc.target, o, tc.c);
+}
+
+// Transform and perspective origins: keywords as the offsets they stand for,
+// a centred axis left out, for every browser.
+TEST(Optimize, Origins) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  const Case cases[] = {
+      {"keywords as offsets", "a{transform-origin:left bottom;perspective-origin:right top}",
+       "a{transform-origin:0 100%;perspective-origin:100% 0}"},
+      {"a centred vertical axis left out", "a{transform-origin:left center}", "a{transform-origin:0}"},
+      {"a centred horizontal axis left out", "a{transform-origin:center bottom}", "a{transform-origin:bottom}"},
+      {"keywords the other way round", "a{transform-origin:top left}", "a{transform-origin:0 0}"},
+      {"one keyword", "a{transform-origin:center;perspective-origin:top}",
+       "a{transform-origin:50%;perspective-origin:top}"},
+      {"percentages and lengths", "a{transform-origin:50% 50%;perspective-origin:10px 0%}",
+       "a{transform-origin:50%;perspective-origin:10px 0}"},
+      {"a length beside a keyword", "a{transform-origin:right 2px}", "a{transform-origin:100% 2px}"},
+      {"a depth", "a{transform-origin:left top 5px}", "a{transform-origin:0 0 5px}"},
+      {"in capitals", "a{transform-origin:LEFT Bottom}", "a{transform-origin:0 100%}"},
+      {"the shortest form as it is", "a{transform-origin:0 0}", ""},
+      {"keywords out of place", "a{transform-origin:top 10px;perspective-origin:left right}", ""},
+      {"a depth as a percentage or on perspective-origin",
+       "a{transform-origin:0 0 10%;perspective-origin:0 0 1px}", ""},
+      {"a number that is no length", "a{transform-origin:1 2}", ""},
+      {"calc() and var()", "a{transform-origin:calc(1px + 1%) top;perspective-origin:var(--o) top}", ""},
+      {"other properties", "a{background-position:left center;object-position:center top}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
+}
+
+// A percentage with more digits than the 32-bit float a browser keeps, as
+// the shortest that gives the same float, of itself and of it divided by
+// 100 (Blink and WebKit keep the one, Gecko the other).
+TEST(Optimize, FloatPercentages) {
+  Options o = Compact();
+  o.MinimizeShort = true;
+  const Case cases[] = {
+      {"the digits a float keeps", "a{width:33.3333333333%;margin-left:-16.6666666667%;flex:0 0 91.6666666667%}",
+       "a{width:33.333333%;margin-left:-16.6666667%;flex:0 0 91.666667%}"},
+      {"a tail of noise", "a{width:12.5000000001%}", "a{width:12.5%}"},
+      {"eight digits as they are", "a{width:8.3333333%;top:.12345678%}", ""},
+      {"inside a function", "a{width:calc(33.3333333333% - 1px);background:linear-gradient(red 33.3333333333%,blue)}",
+       ""},
+      {"lengths and numbers", "a{width:33.3333333333px;line-height:1.4285714286}", ""},
+      {"beside var()", "a{margin:var(--m) 33.3333333333%}", ""},
+      {"a custom property", "a{--w:33.3333333333%}", ""},
+  };
+  for (const auto& c : cases) Check(o, c);
 }
 
 // What Compress leaves as written, whatever it aims at: comments marked to

@@ -76,7 +76,8 @@ TEST(Tokenizer, SeparatorNeededWhenTokensWouldMerge) {
                         {".", "5", true},     {"1", "2", true},     {"a", "(", true},   {"1px", "2", true},
                         {"a", ".", false},    {",", "a", false},    {"a", ":", false},  {"\"s\"", "a", false},
                         {"a", ">", false},    {")", "a", false},    {"1", "%", true},   {"a", "[", false},
-                        {"!", "important", false}, {"\\", "a", true},  {"#", "a", true}};
+                        {"!", "important", false}, {"\\", "a", true},  {"#", "a", true},
+                        {"+", ".", false},    {"+", ".5", true},    {".", ".", false}};
   for (const auto& c : cases) {
     std::vector<cssformat::Token> ta, tb, joined;
     cssformat::SyntaxError error;

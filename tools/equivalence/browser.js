@@ -294,8 +294,22 @@
   // that number: "calc(0.625em)" and "0.625em" are one length. (A negative
   // one is clamped where the property refuses it, the plain number void.)
   const SINGLE_CALC_RE = /calc\(\s*(\+?(?:\d+\.?\d*|\.\d+)(?:[a-z]+|%)?)\s*\)/gi;
+  // An origin's keywords are the offsets they stand for: "left bottom" is
+  // "0px 100%", "center" 50%, whichever order the keywords come in.
+  const ORIGIN_OFFSETS = { left: '0px', top: '0px', center: '50%', right: '100%', bottom: '100%', '0%': '0px' };
+  function normaliseOrigin(value) {
+    const parts = value.split(/\s+/);
+    if (parts.length === 1) parts.push('center');
+    if (parts[0] === 'top' || parts[0] === 'bottom' || parts[1] === 'left' || parts[1] === 'right') {
+      [parts[0], parts[1]] = [parts[1], parts[0]];
+    }
+    return parts.map((p) => ORIGIN_OFFSETS[p] ?? p).join(' ');
+  }
   function normaliseParsed(prop, value) {
     if (prop === 'font-weight' && FONT_WEIGHTS[value]) return FONT_WEIGHTS[value];
+    if (prop === 'transform-origin' || prop === 'perspective-origin') {
+      value = normaliseOrigin(value.replace(ZERO_LENGTH_RE, (m, before) => `${before}0px`));
+    }
     let v = value.replace(SINGLE_CALC_RE, (m, inner, at, whole) => (insideQuotes(whole, at) ? m : inner));
     v = v.replace(ZERO_LENGTH_RE, (m, before, unit, at, whole) =>
       insideQuotes(whole, at) ? m : `${before}0px`);

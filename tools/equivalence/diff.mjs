@@ -22,7 +22,17 @@ export function entriesOf(flat) {
       }
     }
   }
-  return { entries: removeDead(entries), total: entries.length, items: flat.items };
+  return { entries: removeInert(removeDead(entries)), total: entries.length, items: flat.items };
+}
+
+// The properties of the flexible box of 2009 act only on a box whose display
+// is one ("-webkit-box"): in a sheet where no live declaration makes one, nor
+// may through var(), they act on nothing.
+const OLD_BOX = /^-(webkit|moz)-box-(align|direction|flex|flex-group|lines|ordinal-group|orient|pack)$/;
+function removeInert(entries) {
+  const oldBox = entries.some((e) => (e.prop === 'display' && /-box\b|var\(/i.test(e.value)) ||
+                                     (e.prop.startsWith('--') && /-(webkit|moz)-(inline-)?box\b/i.test(e.value)));
+  return oldBox ? entries : entries.filter((e) => !OLD_BOX.test(e.prop));
 }
 
 // Two declarations of one longhand can only fight over the same element on

@@ -6,6 +6,13 @@
 export const CASES = [
   // ---- must be reported --------------------------------------------------
   { name: 'colour changed', original: 'a{color:red}', output: 'a{color:blue}', expect: ['value changed'] },
+  { name: 'origin moved', original: 'a{transform-origin:left}', output: 'a{transform-origin:100%}', expect: ['value changed'] },
+  {
+    name: 'old box property of an old box dropped',
+    original: 'a{-webkit-box-orient:vertical}b{display:-webkit-box}',
+    output: 'b{display:-webkit-box}',
+    expect: ['vanished'],
+  },
   { name: 'rules swapped', original: 'a{margin:0}b{margin:1px}', output: 'b{margin:1px}a{margin:0}', expect: ['order flipped'] },
   {
     name: 'list joined with a selector the browser rejects',
@@ -118,6 +125,18 @@ export const CASES = [
 
   // ---- must not be reported ----------------------------------------------
   { name: 'hex and name', original: 'a{color:#fff}', output: 'a{color:white}', same: true },
+  {
+    name: 'origin keywords as offsets',
+    original: 'a{transform-origin:left bottom}b{perspective-origin:center top}c{transform-origin:top right 2px}',
+    output: 'a{transform-origin:0 100%}b{perspective-origin:top}c{transform-origin:100% 0 2px}',
+    same: true,
+  },
+  {
+    name: 'old box properties where no box is one',
+    original: 'a{display:-webkit-box;display:flex;-webkit-box-align:center;-webkit-box-orient:vertical}',
+    output: 'a{display:flex}',
+    same: true,
+  },
   { name: 'zero lengths in any unit', original: 'a{margin-top:0em;box-shadow:0rem 0px 2px red}', output: 'a{margin-top:0;box-shadow:0 0 2px red}', same: true },
   { name: 'red five ways', original: 'a{color:red;background-color:#f00}', output: 'a{color:rgb(255,0,0);background-color:hsl(0,100%,50%)}', same: true },
   { name: 'transparent', original: 'a{color:transparent}', output: 'a{color:rgba(0,0,0,0)}', same: true },
