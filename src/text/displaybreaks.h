@@ -16,7 +16,7 @@ namespace stylora {
 // A line of the document longer than this (in bytes) is shown broken.
 inline constexpr size_t kLongDisplayLine = 10000;
 // Inside a long block, a break after a ";" once the shown line is this long.
-inline constexpr size_t kLongDisplaySegment = 2000;
+inline constexpr size_t kLongDisplaySegment = 200;
 
 // The offsets of `text` where a display break goes in front of: after every
 // "}" of a line longer than `long_line`, and after a ";" once the shown line
