@@ -130,7 +130,7 @@ TEST(LiveText, FindsTheSameLinesAfterAnEditAsAFreshReading) {
 TEST(LiveText, KeepsItsLinesWhenCopiedOrMoved) {
   // Short texts live inside the string itself: a table left on the old one
   // would read another text.
-  for (const std::string text : {std::string("a\n\xC3\xA9" "b"), std::string(300, 'x') + "\n\xC3\xA9" "b"}) {
+  for (const std::string& text : {std::string("a\n\xC3\xA9" "b"), std::string(300, 'x') + "\n\xC3\xA9" "b"}) {
     LiveText original(text);
     const LiveText copied(original);
     LiveText assigned;

@@ -20,7 +20,7 @@ CssCheck ValidateCurrentCss(std::string_view text, bool is_markup, const Definit
   return ValidateCurrentCss(text, is_markup, defs, nullptr, BaselineTarget{BaselineTarget::Off, 0});
 }
 
-const CheckMemo::Item* CheckMemo::Find(std::string_view text, bool seenRule, bool seenNamespace, bool atStart,
+const CheckMemo::Item* CheckMemo::Find(const Probe& text, bool seenRule, bool seenNamespace, bool atStart,
                                       bool atEnd) {
   const auto match = [&](std::vector<Item>& items) -> const Item* {
     for (const Item& item : items) {
@@ -46,9 +46,9 @@ const CheckMemo::Item* CheckMemo::Find(std::string_view text, bool seenRule, boo
   return match(here->second);
 }
 
-void CheckMemo::Keep(std::string_view text, Item item) {
+void CheckMemo::Keep(const Probe& text, Item item) {
   auto here = now_.find(text);
-  if (here == now_.end()) here = now_.emplace(std::string(text), std::vector<Item>()).first;
+  if (here == now_.end()) here = now_.emplace(Key{text.hash, std::string(text.text)}, std::vector<Item>()).first;
   here->second.push_back(std::move(item));
 }
 

@@ -59,18 +59,40 @@ class CheckMemo {
     bool seenRuleAfter = false;
     bool seenNamespaceAfter = false;
   };
+  // A rule's text with its hash, worked out once per rule and check: the
+  // same key is looked up in both tables and kept in one of them.
+  struct Key {
+    size_t hash;
+    std::string text;
+  };
+ public:
+  struct Probe {
+    explicit Probe(std::string_view t) : hash(std::hash<std::string_view>{}(t)), text(t) {}
+    size_t hash;
+    std::string_view text;
+  };
+
+ private:
   struct Hash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    size_t operator()(const Key& k) const { return k.hash; }
+    size_t operator()(const Probe& p) const { return p.hash; }
   };
-  using Table = std::unordered_map<std::string, std::vector<Item>, Hash, std::equal_to<>>;
+  struct Equal {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return a.hash == b.hash && std::string_view(a.text) == std::string_view(b.text);
+    }
+  };
+  using Table = std::unordered_map<Key, std::vector<Item>, Hash, Equal>;
 
   // A check starts: what the one before it used is what may be reused.
   void Begin() { now_.clear(); }
   // The rule with text `text` and these circumstances, moved into this
   // check's table when known; null otherwise.
-  const Item* Find(std::string_view text, bool seenRule, bool seenNamespace, bool atStart, bool atEnd);
-  void Keep(std::string_view text, Item item);
+  const Item* Find(const Probe& text, bool seenRule, bool seenNamespace, bool atStart, bool atEnd);
+  void Keep(const Probe& text, Item item);
   // A check ends: the rules it did not meet are forgotten.
   void End() {
     last_ = std::move(now_);

@@ -65,7 +65,7 @@ void Pass::MemoRuleList() {
     const size_t start = i;
     const size_t stop = ItemEnd(start);
     const uint32_t base = t.begin;
-    const std::string_view text = workText_.substr(base, ItemEndOffset(stop) - base);
+    const CheckMemo::Probe text(workText_.substr(base, ItemEndOffset(stop) - base));
     const bool atStart = base == 0;
     const bool atEnd = stop == end;
     // A declared namespace prefix changes how later selectors read: past
