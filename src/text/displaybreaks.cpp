@@ -150,6 +150,11 @@ size_t DisplayBreaks::FromDocument(size_t offset) const {
 std::string DisplayBreaks::Strip(std::string_view text, size_t from) const {
   std::string document;
   document.reserve(text.size());
+  StripTo(document, text, from);
+  return document;
+}
+
+void DisplayBreaks::StripTo(std::string& document, std::string_view text, size_t from) const {
   size_t done = 0;  // of `text`
   for (auto b = std::lower_bound(breaks_.begin(), breaks_.end(), from);
        b != breaks_.end() && *b < from + text.size(); ++b) {
@@ -158,7 +163,6 @@ std::string DisplayBreaks::Strip(std::string_view text, size_t from) const {
     done = at + 1;
   }
   document.append(text.substr(done));
-  return document;
 }
 
 }  // namespace stylora

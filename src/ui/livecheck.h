@@ -85,7 +85,8 @@ class TLiveCheck : public QObject {
   void Finished(unsigned generation, std::vector<Shown> found);
   void Show(std::vector<Shown> found);
   // Marks the next messages for a few milliseconds, then lets the window
-  // take its events: tens of thousands of marks never stall typing.
+  // take its events: tens of thousands of marks, and as many to take away,
+  // never stall typing.
   void MarkSome();
   void Clear();
   void Dwell(int position, int x, int y);
@@ -108,8 +109,13 @@ class TLiveCheck : public QObject {
   bool running_ = false;
   bool again_ = false;        // the timer fired while a check ran
   std::vector<Shown> shown_;
+  // Marking goes front to back over a few turns, the last check's marks
+  // and markers taken away just ahead of the new ones.
+  bool marking_ = false;
   size_t marked_ = 0;       // how many of shown_ are marked
-  int lastMarkerLine_[2] = {-1, -1};
+  long cleared_ = 0;        // the text before this has none of the last check's marks
+  long clearedLines_ = 0;   // the lines before this have none of its markers
+  long lastMarkerLine_[2] = {-1, -1};
 };
 
 }  // namespace stylora

@@ -5,6 +5,7 @@
 #include <QtWidgets/QAccessibleWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "text/lines.h"
@@ -162,10 +163,19 @@ void TTextEditor::BreakPastedText() {
 std::string TTextEditor::DocumentRange(long from, long to) const {
   MarkRestoredBreaks();
   if (to <= from) return {};
-  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
-  if (bytes == nullptr) return {};
-  const std::string_view range(bytes, static_cast<size_t>(to - from));
-  return breaks_.Empty() ? std::string(range) : breaks_.Strip(range, static_cast<size_t>(from));
+  // Read on both sides of the gap in Scintilla's buffer: asking for a range
+  // across it closes the gap by moving all the text after it, and the next
+  // key typed moves it back.
+  const long gap = std::clamp(SendScintilla(SCI_GETGAPPOSITION), from, to);
+  std::string document;
+  document.reserve(static_cast<size_t>(to - from));
+  for (const auto& [begin, end] : {std::pair{from, gap}, std::pair{gap, to}}) {
+    if (end <= begin) continue;
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, begin, end - begin));
+    if (bytes == nullptr) return {};
+    breaks_.StripTo(document, std::string_view(bytes, static_cast<size_t>(end - begin)), static_cast<size_t>(begin));
+  }
+  return document;
 }
 
 std::string TTextEditor::DocumentBytes() const {
