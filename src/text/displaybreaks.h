@@ -63,9 +63,6 @@ class DisplayBreaks {
 
  private:
   std::vector<size_t> breaks_;
-  void Reindex();
-
-  std::vector<size_t> offsets_;  // the document offset each break stands in front of
 };
 
 }  // namespace stylora
