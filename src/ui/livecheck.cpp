@@ -64,7 +64,6 @@ std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::
 
 TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent)
     : QObject(parent), editor_(editor), source_(std::move(source)) {
-  workers_.setMaxThreadCount(1);
   delay_.setSingleShot(true);
   delay_.setInterval(kDelayMs);
   connect(&delay_, &QTimer::timeout, this, &TLiveCheck::Start);
@@ -113,9 +112,20 @@ TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* par
   connect(shortcut, &QShortcut::activated, this, &TLiveCheck::ShowFixesAtCaret);
 }
 
-TLiveCheck::~TLiveCheck() {
-  ++generation_;
-  workers_.waitForDone();
+TLiveCheck::~TLiveCheck() = default;
+
+QThreadPool& TLiveCheck::Workers() {
+  // Outlives every window: a check under way when its window goes runs on
+  // with its own copies of the text and the verdicts, and its result finds
+  // no one. The application waits for it only as it ends, while the data a
+  // check reads is still there.
+  static QThreadPool* const pool = [] {
+    auto* workers = new QThreadPool;
+    workers->setMaxThreadCount(1);
+    qAddPostRoutine([] { Workers().waitForDone(); });
+    return workers;
+  }();
+  return *pool;
 }
 
 bool TLiveCheck::Enabled() const { return toggle_->isChecked(); }
@@ -140,7 +150,7 @@ void TLiveCheck::Start() {
   again_ = false;
   const unsigned generation = generation_;
   QPointer<TLiveCheck> self(this);
-  workers_.start([self, generation, text = std::move(text), subject = std::move(subject), rechecker = rechecker_] {
+  Workers().start([self, generation, text = std::move(text), subject = std::move(subject), rechecker = rechecker_] {
     // On a busy machine typing comes first.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
     std::vector<Shown> found;

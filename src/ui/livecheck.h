@@ -36,9 +36,14 @@ class TLiveCheck : public QObject {
   using SubjectSource = std::function<Subject()>;
 
   TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent = nullptr);
-  // Waits for a check under way: it reads data that lives until the program
-  // ends, and the end must not come while it does.
+  // Waits for no check under way: its result is dropped when it comes.
   ~TLiveCheck() override;
+
+  // The thread the checks run on, one for the program, at a lower priority
+  // than the window's; waited for when the application ends.
+  static QThreadPool& Workers();
+  // A check of this editor's text is under way.
+  bool Running() const { return running_; }
 
   // The setting "Check while typing", kept in the user's settings file.
   QAction* ToggleAction() const { return toggle_; }
@@ -99,7 +104,6 @@ class TLiveCheck : public QObject {
   QObject* viewport_ = nullptr;
   SubjectSource source_;
   QTimer delay_;
-  QThreadPool workers_;  // one thread, at a lower priority than the window's
   // The verdicts of the last check, for the next: only the one check under
   // way uses it, on the worker thread.
   std::shared_ptr<live::Rechecker> rechecker_ = std::make_shared<live::Rechecker>();

@@ -144,6 +144,25 @@ class LiveCheckTest : public WindowFixture {
     QCOMPARE(MarksDiffer(e, w.LiveCheck->Messages()), QString());
   }
 
+  // Closing the window while a check runs waits for nothing; the check
+  // finishes on its own copies and its result, coming after the window has
+  // gone, is dropped.
+  void ClosingDoesNotWaitForTheCheck() {
+    TZuriveDuvoR& w = Start();
+    QString sheet;
+    for (int i = 0; i < 20000; ++i)
+      sheet += QStringLiteral(".r%1 { colr: red; backdrop-filter: blur(4px) }\r\n").arg(i);
+    w.EditorSource->setText(sheet);
+    QTRY_VERIFY_WITH_TIMEOUT(w.LiveCheck->Running(), 5000);
+    w.EditorSource->setModified(false);
+    w.close();
+    window_.reset();
+    QCOMPARE(TLiveCheck::Workers().activeThreadCount(), 1);  // still checking
+    QVERIFY(TLiveCheck::Workers().waitForDone(60000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+
   void FixesGoStaleWithTheText() {
     TZuriveDuvoR& w = Start();
     QSignalSpy checked(w.LiveCheck, &TLiveCheck::Checked);
