@@ -6,6 +6,10 @@
 //  - what typing costs while a check runs on the worker: keystrokes at the
 //    end of the 9 MB sheet right after a check started, and the longest the
 //    window's thread was busy at once while the results were taken in.
+// Each figure in wall-clock time and in processor time of the window's
+// thread (on a busy machine the wall clock says more about the others). With
+// STYLORA_BENCH_EVENTS set, the event that took the most processor time in
+// each stretch is named as well: its type, receiver and the receiver's parent.
 #include <Qsci/qsciscintilla.h>
 
 #include <QtCore/QElapsedTimer>
