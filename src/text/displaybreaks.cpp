@@ -96,12 +96,7 @@ std::string InsertDisplayBreaks(std::string_view text, const std::vector<size_t>
   return shown;
 }
 
-DisplayBreaks::DisplayBreaks(std::vector<size_t> breaks) : breaks_(std::move(breaks)) { Reindex(); }
-
-void DisplayBreaks::Reindex() {
-  offsets_.resize(breaks_.size());
-  for (size_t i = 0; i < breaks_.size(); ++i) offsets_[i] = breaks_[i] - i;
-}
+DisplayBreaks::DisplayBreaks(std::vector<size_t> breaks) : breaks_(std::move(breaks)) {}
 
 std::vector<size_t> DisplayBreaks::Within(size_t from, size_t to) const {
   std::vector<size_t> within;
@@ -115,7 +110,6 @@ void DisplayBreaks::Inserted(size_t position, size_t length) {
   auto b = std::lower_bound(breaks_.begin(), breaks_.end(), position);
   if (b == breaks_.end()) return;
   for (; b != breaks_.end(); ++b) *b += length;
-  Reindex();
 }
 
 void DisplayBreaks::Deleted(size_t position, size_t length) {
@@ -125,14 +119,12 @@ void DisplayBreaks::Deleted(size_t position, size_t length) {
   const auto last = std::lower_bound(first, breaks_.end(), position + length);
   for (auto b = last; b != breaks_.end(); ++b) *b -= length;
   breaks_.erase(first, last);
-  Reindex();
 }
 
 void DisplayBreaks::Add(size_t position) {
   const auto at = std::lower_bound(breaks_.begin(), breaks_.end(), position);
   if (at != breaks_.end() && *at == position) return;
   breaks_.insert(at, position);
-  Reindex();
 }
 
 bool DisplayBreaks::IsBreak(size_t position) const {
@@ -144,12 +136,30 @@ size_t DisplayBreaks::Before(size_t position) const {
 }
 
 size_t DisplayBreaks::FromDocument(size_t offset) const {
-  return offset + static_cast<size_t>(std::upper_bound(offsets_.begin(), offsets_.end(), offset) - offsets_.begin());
+  // Break i stands in front of document offset breaks_[i] - i, which never
+  // falls as i grows: the breaks in front of `offset` or at it are the first
+  // ones up to the first standing further on.
+  size_t low = 0;
+  size_t high = breaks_.size();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (breaks_[middle] - middle <= offset) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return offset + low;
 }
 
 std::string DisplayBreaks::Strip(std::string_view text, size_t from) const {
   std::string document;
   document.reserve(text.size());
+  StripTo(document, text, from);
+  return document;
+}
+
+void DisplayBreaks::StripTo(std::string& document, std::string_view text, size_t from) const {
   size_t done = 0;  // of `text`
   for (auto b = std::lower_bound(breaks_.begin(), breaks_.end(), from);
        b != breaks_.end() && *b < from + text.size(); ++b) {
@@ -158,7 +168,6 @@ std::string DisplayBreaks::Strip(std::string_view text, size_t from) const {
     done = at + 1;
   }
   document.append(text.substr(done));
-  return document;
 }
 
 }  // namespace stylora

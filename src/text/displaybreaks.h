@@ -58,12 +58,11 @@ class DisplayBreaks {
 
   // The document's part of `text`, the editor's bytes from position `from`.
   std::string Strip(std::string_view text, size_t from = 0) const;
+  // The same, added to the end of `document`.
+  void StripTo(std::string& document, std::string_view text, size_t from = 0) const;
 
  private:
   std::vector<size_t> breaks_;
-  void Reindex();
-
-  std::vector<size_t> offsets_;  // the document offset each break stands in front of
 };
 
 }  // namespace stylora

@@ -15,7 +15,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "live/positions.h"
 #include "texteditor.h"
@@ -62,7 +64,6 @@ std::vector<TLiveCheck::Shown> Check(const std::string& text, const TLiveCheck::
 
 TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent)
     : QObject(parent), editor_(editor), source_(std::move(source)) {
-  workers_.setMaxThreadCount(1);
   delay_.setSingleShot(true);
   delay_.setInterval(kDelayMs);
   connect(&delay_, &QTimer::timeout, this, &TLiveCheck::Start);
@@ -111,9 +112,20 @@ TLiveCheck::TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* par
   connect(shortcut, &QShortcut::activated, this, &TLiveCheck::ShowFixesAtCaret);
 }
 
-TLiveCheck::~TLiveCheck() {
-  ++generation_;
-  workers_.waitForDone();
+TLiveCheck::~TLiveCheck() = default;
+
+QThreadPool& TLiveCheck::Workers() {
+  // Outlives every window: a check under way when its window goes runs on
+  // with its own copies of the text and the verdicts, and its result finds
+  // no one. The application waits for it only as it ends, while the data a
+  // check reads is still there.
+  static QThreadPool* const pool = [] {
+    auto* workers = new QThreadPool;
+    workers->setMaxThreadCount(1);
+    qAddPostRoutine([] { Workers().waitForDone(); });
+    return workers;
+  }();
+  return *pool;
 }
 
 bool TLiveCheck::Enabled() const { return toggle_->isChecked(); }
@@ -138,7 +150,7 @@ void TLiveCheck::Start() {
   again_ = false;
   const unsigned generation = generation_;
   QPointer<TLiveCheck> self(this);
-  workers_.start([self, generation, text = std::move(text), subject = std::move(subject), rechecker = rechecker_] {
+  Workers().start([self, generation, text = std::move(text), subject = std::move(subject), rechecker = rechecker_] {
     // On a busy machine typing comes first.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
     std::vector<Shown> found;
@@ -177,11 +189,11 @@ void TLiveCheck::Clear() {
   editor_->markerDeleteAll(kWarningMarker);
   shown_.clear();
   marked_ = 0;
+  marking_ = false;
   shownFor_ = ~0u;
 }
 
 void TLiveCheck::Show(std::vector<Shown> found) {
-  Clear();
   if (const TTextEditor* editor = TTextEditor::Of(editor_); editor->HasDisplayBreaks()) {
     // A range ends after its last character, never past a display break
     // behind it.
@@ -199,42 +211,97 @@ void TLiveCheck::Show(std::vector<Shown> found) {
       s.fixEnd = fix_end;
     }
   }
+  // Marked front to back, each stretch of the text cleared of the last
+  // check's marks just before its own are set.
+  const auto by_begin = [](const Shown& a, const Shown& b) { return a.begin < b.begin; };
+  if (!std::is_sorted(found.begin(), found.end(), by_begin)) std::stable_sort(found.begin(), found.end(), by_begin);
   shown_ = std::move(found);
   shownFor_ = generation_;
   marked_ = 0;
+  cleared_ = 0;
+  clearedLines_ = 0;
+  marking_ = true;
   lastMarkerLine_[0] = lastMarkerLine_[1] = -1;
   MarkSome();
 }
 
 void TLiveCheck::MarkSome() {
-  if (shownFor_ != generation_ || marked_ >= shown_.size()) return;  // changed or cleared meanwhile
-  constexpr qint64 kSliceNs = 8'000'000;
+  if (shownFor_ != generation_ || !marking_) return;  // changed or cleared meanwhile
+  constexpr qint64 kSliceNs = 4'000'000;
+  constexpr size_t kStep = 64;               // messages marked at once
+  constexpr long kClearBytes = 256 * 1024;   // of the text cleared at once
+  constexpr int kMarkerLines = 256;          // lines whose markers go at once
+  constexpr unsigned long kMarkers = (1ul << kErrorMarker) | (1ul << kWarningMarker);
   QElapsedTimer slice;
   slice.start();
   const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
-  for (; marked_ < shown_.size() && (marked_ % 64 != 0 || slice.nsecsElapsed() < kSliceNs); ++marked_) {
-    const Shown& s = shown_[marked_];
-    const bool error = s.severity == live::Severity::Error;
-    // A message about a place between characters marks the character before it.
-    int begin = s.begin;
-    int end = s.end;
+  const long lines = editor_->SendScintilla(Sci::SCI_GETLINECOUNT);
+  const auto line_of = [this](long position) { return editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, position); };
+  // The characters a message marks: one about a place between characters
+  // marks the character before it.
+  const auto range_of = [length](const Shown& s) {
+    long begin = std::clamp<long>(s.begin, 0, length);
+    long end = std::clamp<long>(s.end, 0, length);
     if (end <= begin) {
-      begin = std::max(0, begin - 1);
-      end = std::min<int>(static_cast<int>(length), begin + 1);
+      begin = std::max(0L, begin - 1);
+      end = std::min(length, begin + 1);
     }
-    editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, error ? kErrorIndicator : kWarningIndicator);
-    editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, begin, end - begin);
-    const int line = static_cast<int>(editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, s.begin));
-    if (lastMarkerLine_[error] != line) {
-      editor_->markerAdd(line, error ? kErrorMarker : kWarningMarker);
-      lastMarkerLine_[error] = line;
+    return std::pair{begin, end};
+  };
+  do {
+    const size_t from = marked_;
+    const size_t to = std::min(shown_.size(), from + kStep);
+    const bool last = to == shown_.size();
+    // The next messages clear the last check's marks up to where the ones
+    // after them start and past their own ends, and its markers up to the
+    // line before, or to the end of the text.
+    long clear_to = last ? length : range_of(shown_[to]).first;
+    long last_line = last ? lines - 1 : std::max(0L, line_of(std::clamp<long>(shown_[to].begin, 0, length)) - 1);
+    for (size_t i = from; i < to; ++i) {
+      clear_to = std::max(clear_to, range_of(shown_[i]).second);
+      last_line = std::max(last_line, line_of(std::clamp<long>(shown_[i].begin, 0, length)));
     }
-  }
-  if (marked_ < shown_.size()) {
-    QTimer::singleShot(0, this, &TLiveCheck::MarkSome);
-  } else {
-    emit Checked();
-  }
+    if (cleared_ < clear_to) {
+      // In pieces: the cost is in the marks there.
+      const long upto = std::min(clear_to, cleared_ + kClearBytes);
+      for (const int indicator : {kErrorIndicator, kWarningIndicator}) {
+        editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicator);
+        editor_->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, cleared_, upto - cleared_);
+      }
+      cleared_ = upto;
+      continue;
+    }
+    if (clearedLines_ <= last_line) {
+      long line = editor_->SendScintilla(Sci::SCI_MARKERNEXT, clearedLines_, kMarkers);
+      for (int n = 0; line >= 0 && line <= last_line && n < kMarkerLines; ++n) {
+        for (const int marker : {kErrorMarker, kWarningMarker})
+          while (editor_->SendScintilla(Sci::SCI_MARKERGET, line) & (1ul << marker))
+            editor_->SendScintilla(Sci::SCI_MARKERDELETE, line, marker);
+        line = editor_->SendScintilla(Sci::SCI_MARKERNEXT, line + 1, kMarkers);
+      }
+      clearedLines_ = line >= 0 && line <= last_line ? line : last_line + 1;
+      continue;
+    }
+    for (size_t i = from; i < to; ++i) {
+      const Shown& s = shown_[i];
+      const bool error = s.severity == live::Severity::Error;
+      const auto [begin, end] = range_of(s);
+      editor_->SendScintilla(Sci::SCI_SETINDICATORCURRENT, error ? kErrorIndicator : kWarningIndicator);
+      editor_->SendScintilla(Sci::SCI_INDICATORFILLRANGE, begin, end - begin);
+      const long line = line_of(std::clamp<long>(s.begin, 0, length));
+      if (lastMarkerLine_[error] != line) {
+        editor_->markerAdd(static_cast<int>(line), error ? kErrorMarker : kWarningMarker);
+        lastMarkerLine_[error] = line;
+      }
+    }
+    marked_ = to;
+    if (last) {
+      marking_ = false;
+      emit Checked();
+      return;
+    }
+  } while (slice.nsecsElapsed() < kSliceNs);
+  QTimer::singleShot(0, this, &TLiveCheck::MarkSome);
 }
 
 std::string TLiveCheck::TooltipAt(int position, bool wholeLine) const {

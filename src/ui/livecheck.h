@@ -36,9 +36,14 @@ class TLiveCheck : public QObject {
   using SubjectSource = std::function<Subject()>;
 
   TLiveCheck(QsciScintilla* editor, SubjectSource source, QObject* parent = nullptr);
-  // Waits for a check under way: it reads data that lives until the program
-  // ends, and the end must not come while it does.
+  // Waits for no check under way: its result is dropped when it comes.
   ~TLiveCheck() override;
+
+  // The thread the checks run on, one for the program, at a lower priority
+  // than the window's; waited for when the application ends.
+  static QThreadPool& Workers();
+  // A check of this editor's text is under way.
+  bool Running() const { return running_; }
 
   // The setting "Check while typing", kept in the user's settings file.
   QAction* ToggleAction() const { return toggle_; }
@@ -85,7 +90,8 @@ class TLiveCheck : public QObject {
   void Finished(unsigned generation, std::vector<Shown> found);
   void Show(std::vector<Shown> found);
   // Marks the next messages for a few milliseconds, then lets the window
-  // take its events: tens of thousands of marks never stall typing.
+  // take its events: tens of thousands of marks, and as many to take away,
+  // never stall typing.
   void MarkSome();
   void Clear();
   void Dwell(int position, int x, int y);
@@ -98,7 +104,6 @@ class TLiveCheck : public QObject {
   QObject* viewport_ = nullptr;
   SubjectSource source_;
   QTimer delay_;
-  QThreadPool workers_;  // one thread, at a lower priority than the window's
   // The verdicts of the last check, for the next: only the one check under
   // way uses it, on the worker thread.
   std::shared_ptr<live::Rechecker> rechecker_ = std::make_shared<live::Rechecker>();
@@ -108,8 +113,13 @@ class TLiveCheck : public QObject {
   bool running_ = false;
   bool again_ = false;        // the timer fired while a check ran
   std::vector<Shown> shown_;
+  // Marking goes front to back over a few turns, the last check's marks
+  // and markers taken away just ahead of the new ones.
+  bool marking_ = false;
   size_t marked_ = 0;       // how many of shown_ are marked
-  int lastMarkerLine_[2] = {-1, -1};
+  long cleared_ = 0;        // the text before this has none of the last check's marks
+  long clearedLines_ = 0;   // the lines before this have none of its markers
+  long lastMarkerLine_[2] = {-1, -1};
 };
 
 }  // namespace stylora

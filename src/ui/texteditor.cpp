@@ -5,6 +5,7 @@
 #include <QtWidgets/QAccessibleWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "text/lines.h"
@@ -47,8 +48,6 @@ void InstallPlainAccessibility() {
   QAccessible::installActivationObserver(&watch);
 }
 
-// The hidden indicator each display break carries.
-constexpr int kDisplayBreakIndicator = 25;
 // How many deletions of display breaks undo can put back.
 constexpr size_t kTakenKept = 256;
 
@@ -70,7 +69,6 @@ TTextEditor::TTextEditor(QWidget* parent) : QsciScintilla(parent) {
   change_done_.setSingleShot(true);
   change_done_.setInterval(0);
   connect(&change_done_, &QTimer::timeout, this, &TTextEditor::ChangeDone);
-  SendScintilla(SCI_INDICSETSTYLE, kDisplayBreakIndicator, INDIC_HIDDEN);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length) {
     if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) == 0) return;
@@ -107,21 +105,18 @@ void TTextEditor::Modifying(int position, int type, int length) {
   for (auto taken = taken_.rbegin(); taken != taken_.rend(); ++taken) {
     if (taken->position != at || taken->length != count) continue;
     for (const size_t offset : taken->offsets) breaks_.Add(at + offset);
-    unmarked_ = true;
+    unverified_ = true;
     break;
   }
 }
 
-void TTextEditor::MarkRestoredBreaks() const {
-  if (!unmarked_) return;
-  unmarked_ = false;
+void TTextEditor::VerifyRestoredBreaks() const {
+  if (!unverified_) return;
+  unverified_ = false;
   std::vector<size_t> breaks;
   for (const size_t position : breaks_.Positions())
     if (SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(position)) == '\n') breaks.push_back(position);
   if (breaks.size() != breaks_.Positions().size()) breaks_ = DisplayBreaks(std::move(breaks));
-  SendScintilla(SCI_SETINDICATORCURRENT, kDisplayBreakIndicator);
-  SendScintilla(SCI_INDICATORCLEARRANGE, 0, SendScintilla(SCI_GETLENGTH));
-  for (const size_t position : breaks_.Positions()) SendScintilla(SCI_INDICATORFILLRANGE, position, 1);
 }
 
 void TTextEditor::SetDocumentBytes(std::string_view bytes) {
@@ -132,8 +127,6 @@ void TTextEditor::SetDocumentBytes(std::string_view bytes) {
   std::vector<size_t> positions(places.size());
   for (size_t i = 0; i < places.size(); ++i) positions[i] = places[i] + i;
   breaks_ = DisplayBreaks(std::move(positions));
-  unmarked_ = true;
-  MarkRestoredBreaks();
 }
 
 void TTextEditor::paste() {
@@ -160,12 +153,21 @@ void TTextEditor::BreakPastedText() {
 }
 
 std::string TTextEditor::DocumentRange(long from, long to) const {
-  MarkRestoredBreaks();
+  VerifyRestoredBreaks();
   if (to <= from) return {};
-  const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, from, to - from));
-  if (bytes == nullptr) return {};
-  const std::string_view range(bytes, static_cast<size_t>(to - from));
-  return breaks_.Empty() ? std::string(range) : breaks_.Strip(range, static_cast<size_t>(from));
+  // Read on both sides of the gap in Scintilla's buffer: asking for a range
+  // across it closes the gap by moving all the text after it, and the next
+  // key typed moves it back.
+  const long gap = std::clamp(SendScintilla(SCI_GETGAPPOSITION), from, to);
+  std::string document;
+  document.reserve(static_cast<size_t>(to - from));
+  for (const auto& [begin, end] : {std::pair{from, gap}, std::pair{gap, to}}) {
+    if (end <= begin) continue;
+    const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, begin, end - begin));
+    if (bytes == nullptr) return {};
+    breaks_.StripTo(document, std::string_view(bytes, static_cast<size_t>(end - begin)), static_cast<size_t>(begin));
+  }
+  return document;
 }
 
 std::string TTextEditor::DocumentBytes() const {
@@ -173,7 +175,7 @@ std::string TTextEditor::DocumentBytes() const {
 }
 
 TTextEditor::Place TTextEditor::PlaceOf(long position) const {
-  MarkRestoredBreaks();
+  VerifyRestoredBreaks();
   Place place;
   place.line = SendScintilla(SCI_LINEFROMPOSITION, position) - static_cast<long>(breaks_.Before(static_cast<size_t>(position)));
   const long start = LineStart(place.line);
@@ -212,7 +214,7 @@ long TTextEditor::LineStart(long line) const {
 }
 
 long TTextEditor::PositionOf(long line, long column) const {
-  MarkRestoredBreaks();
+  VerifyRestoredBreaks();
   const long start = LineStart(line);
   const long length = SendScintilla(SCI_GETLENGTH);
   const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SCI_GETRANGEPOINTER, start, length - start));
@@ -228,7 +230,7 @@ long TTextEditor::PositionOf(long line, long column) const {
 }
 
 void TTextEditor::ChangeDone() {
-  MarkRestoredBreaks();
+  VerifyRestoredBreaks();
   filled_empty_ = false;
   if (!changing_) return;
   changing_ = false;
@@ -258,7 +260,7 @@ void TTextEditor::keyPressEvent(QKeyEvent* event) {
         SendScintilla(SCI_SETEMPTYSELECTION, caret + 1);
     }
     QsciScintilla::keyPressEvent(event);
-    MarkRestoredBreaks();
+    VerifyRestoredBreaks();
     BreakPastedText();
     return;
   }

@@ -15,8 +15,8 @@
 //
 // A document line too long to lay out at every keystroke is shown split by
 // display breaks (text/displaybreaks.h): single "\n" characters the editor
-// inserts itself, each marked with a hidden indicator of one character, which
-// no typing before or after it ever extends. What reads the editor's text or
+// inserts itself and keeps the positions of (typing in front of one moves
+// it on). What reads the editor's text or
 // positions reads the document through DocumentBytes, ToDocument,
 // FromDocument and the place functions; an editor without display breaks
 // answers them from its own text at no cost.
@@ -50,7 +50,7 @@ class TTextEditor : public QsciScintilla {
   void SetDocumentBytes(std::string_view bytes);
   bool HasDisplayBreaks() const { return !Breaks().Empty(); }
   const DisplayBreaks& Breaks() const {
-    MarkRestoredBreaks();
+    VerifyRestoredBreaks();
     return breaks_;
   }
   // The document: the editor's bytes without display breaks.
@@ -83,8 +83,9 @@ class TTextEditor : public QsciScintilla {
   // The editor position where the 0-based document line starts (the end for
   // a line past the last).
   long LineStart(long line) const;
-  // Marks the breaks that undo or redo put back, once the text is there.
-  void MarkRestoredBreaks() const;
+  // Keeps of the breaks that undo or redo put back the ones that are line
+  // breaks in the text, once the text is there.
+  void VerifyRestoredBreaks() const;
   // Shows the text just pasted into the empty editor with display breaks, as
   // the same one step of undo.
   void BreakPastedText();
@@ -106,7 +107,7 @@ class TTextEditor : public QsciScintilla {
   };
   mutable Counted counted_;
   mutable DisplayBreaks breaks_;
-  mutable bool unmarked_ = false;  // breaks_ holds breaks without their indicator yet
+  mutable bool unverified_ = false;  // breaks_ holds breaks undo put back, not yet looked at
   bool filled_empty_ = false;  // a long text went into the empty editor
 
   QTimer change_done_;

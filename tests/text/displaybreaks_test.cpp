@@ -120,6 +120,14 @@ TEST(DisplayBreaks, FollowsEditsOfTheText) {
       breaks.Deleted(c.position, c.length);
     }
     EXPECT_EQ(breaks.Positions(), c.after) << c.name;
+    // The map follows at once: each document offset lands on the editor
+    // position with as many breaks in front of it as the positions say.
+    for (size_t offset = 0; offset < 12; ++offset) {
+      size_t expected = offset;
+      for (const size_t b : c.after)
+        if (b <= expected) ++expected;
+      EXPECT_EQ(breaks.FromDocument(offset), expected) << c.name << " at " << offset;
+    }
   }
   DisplayBreaks breaks({3, 7});
   EXPECT_EQ(breaks.Within(2, 8), (std::vector<size_t>{1, 5}));

@@ -96,7 +96,7 @@ class DisplayBreaksTest : public WindowFixture {
     // Every break follows a "}" outside the string and the comment.
     for (const size_t b : Input(w)->Breaks().Positions()) {
       QCOMPARE(static_cast<char>(w.EditorSource->SendScintilla(Sci::SCI_GETCHARAT, b - 1)), '}');
-      QVERIFY(w.EditorSource->SendScintilla(Sci::SCI_INDICATORVALUEAT, 25, b) != 0);
+      QCOMPARE(static_cast<char>(w.EditorSource->SendScintilla(Sci::SCI_GETCHARAT, b)), '\n');
     }
     QVERIFY(sheet.find("\"}\"}") != std::string::npos);
     QVERIFY(!Input(w)->Breaks().IsBreak(static_cast<size_t>(Input(w)->FromDocument(sheet.find("\"}\"}") + 2))));
