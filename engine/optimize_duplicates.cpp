@@ -83,10 +83,9 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
     return;
   }
   std::vector<std::string_view> names;
-  std::vector<std::string> buffers;  // resized, not sized at construction: GCC 12 warns falsely on that
-  buffers.resize(items.size());
-  for (size_t k = 0; k < items.size(); ++k) {
-    if (items[k].kind == NodeKind::Declaration) names.push_back(NameView(items[k], buffers[k]));
+  names.reserve(items.size());
+  for (const Node& n : items) {
+    if (n.kind == NodeKind::Declaration) names.push_back(StableName(n));
   }
   std::sort(names.begin(), names.end());
   if (std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {

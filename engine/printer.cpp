@@ -492,6 +492,9 @@ class Printer {
     uint32_t prev = UINT32_MAX;
     Gap gap;
     raw_.clear();
+    // Without blanks to keep and without a case to set, tokens that touch in
+    // the source get nothing between them: a run of them goes out whole.
+    const bool runs = remWs_ && caseMode == Case::Unchanged;
     for (uint32_t i = b; i < e; ++i) {
       const Token& t = t_[i];
       if (IntoGap(t, gap)) continue;
@@ -502,9 +505,34 @@ class Printer {
       prev = i;
       gap = {};
       raw_.clear();
+      if (runs && WrittenAsIs(t)) {
+        uint32_t k = i + 1;
+        while (k < e && WrittenAsIs(t_[k]) && t_[k].begin == t_[k - 1].end) ++k;
+        if (k > i + 1) {
+          out_.append(text_.data() + t_[i + 1].begin, t_[k - 1].end - t_[i + 1].begin);
+          prev = i = k - 1;
+        }
+      }
     }
     escapeEnd_ = false;
     GuardBackslash();
+  }
+
+  // A token that WriteToken writes as it stands and after which nothing is
+  // written before a token that touches it: no blank, comment, url or
+  // escape, and no lone backslash.
+  bool WrittenAsIs(const Token& t) const {
+    switch (t.kind) {
+      case Tok::Whitespace:
+      case Tok::Comment:
+      case Tok::Url:
+      case Tok::BadUrl:
+        return false;
+      case Tok::Delim:
+        return !t.escaped && text_[t.begin] != '\\';
+      default:
+        return !t.escaped;
+    }
   }
 
   // Blanks and comments that go are not written where they stand; they only
