@@ -488,13 +488,23 @@ class Printer {
   // Writes tokens [b, e) re-spaced by the options, in `caseMode`
   // for the names the context allows.
   void Tokens(uint32_t b, uint32_t e, Ctx ctx, Case caseMode) {
+    // Without blanks to keep and without a case to set, tokens that touch in
+    // the source get nothing between them: a run of them goes out whole, and
+    // so does a name or value that is one run.
+    const bool runs = remWs_ && caseMode == Case::Unchanged;
+    if (runs && b < e) {
+      uint32_t k = b;
+      while (k < e && WrittenAsIs(t_[k]) && (k == b || t_[k].begin == t_[k - 1].end)) ++k;
+      if (k == e) {
+        out_.append(text_.data() + t_[b].begin, t_[e - 1].end - t_[b].begin);
+        GuardBackslash();
+        return;
+      }
+    }
     SelectorState st;
     uint32_t prev = UINT32_MAX;
     Gap gap;
     raw_.clear();
-    // Without blanks to keep and without a case to set, tokens that touch in
-    // the source get nothing between them: a run of them goes out whole.
-    const bool runs = remWs_ && caseMode == Case::Unchanged;
     for (uint32_t i = b; i < e; ++i) {
       const Token& t = t_[i];
       if (IntoGap(t, gap)) continue;
