@@ -187,7 +187,7 @@ void Optimizer::IndexBlock(const std::vector<Node>& items, BlockIndex& index) co
         } else {
           // The name as written, as RunKey writes it.
           TextHash text;
-          text.Add(s_.text.substr(T(d.begin).begin, T(d.end - 1).end - T(d.begin).begin));
+          if (d.begin < d.end) text.Add(s_.text.substr(T(d.begin).begin, T(d.end - 1).end - T(d.begin).begin));
           text.Add(':');
           CanonicalPieces(d.valueBegin, d.valueEnd, [&](std::string_view piece) { text.Add(piece); });
           text.Add(';');
@@ -316,15 +316,15 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   }
   const bool declarations = owner == Owner::Style || owner == Owner::Keyframe || owner == Owner::Group;
   if (declarations) Declarations(items, owner);
-  // Inside a style rule a nested rule may stand between declarations, where
-  // a browser without nesting reads it differently: twins only go from the
-  // sheet and from group rules.
   // The plain rules' declarations read once for the passes below.
   BlockIndex index;
   if (pairs) IndexBlock(items, index);
+  // Inside a style rule a nested rule may stand between declarations, where
+  // a browser without nesting reads it differently: twins only go from the
+  // sheet and from group rules.
   if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group) && styleRules + atRules >= 2) {
     DropTwins(items, index);
-    if (DropPrefixedKeyframes(items)) index.built = false;
+    DropPrefixedKeyframes(items, index);
   }
   if (pairs) {
     MergeSameDeclarations(items, index);

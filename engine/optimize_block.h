@@ -274,6 +274,8 @@ class Optimizer {
   // ---- duplicates (optimize_duplicates.cpp) ---------------------------------
 
   std::string Signature(const Decl& d) const;
+  bool NamesRepeat(const std::vector<Node>& items) const;
+  bool HoldsPrefixed(const std::vector<Node>& items) const;
   void RemoveDuplicates(std::vector<Node>& items, Owner owner);
   bool UnreadValue(const Decl& d) const;
   static bool KeywordsOnly(std::string_view property);
@@ -351,7 +353,7 @@ class Optimizer {
   bool TwinPrint(const Node& n, uint64_t& h, int depth, bool whole = false) const;
   bool IndexedPrint(const Node& n, const BlockIndex& index, size_t k, uint64_t& h, bool whole) const;
   bool DropTwins(std::vector<Node>& items, BlockIndex& index);
-  bool DropPrefixedKeyframes(std::vector<Node>& items);
+  bool DropPrefixedKeyframes(std::vector<Node>& items, BlockIndex& index);
 
   // ---- declarations shared by rules (optimize_restructure.cpp) --------------
 

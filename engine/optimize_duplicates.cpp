@@ -74,6 +74,34 @@ std::string Optimizer::Signature(const Decl& d) const {
   return sig;
 }
 
+// Whether two declarations of the block have the same readable name.
+bool Optimizer::NamesRepeat(const std::vector<Node>& items) const {
+  std::vector<std::string_view> names;
+  names.reserve(items.size());
+  for (const Node& n : items) {
+    if (n.kind == NodeKind::Declaration) names.push_back(StableName(n));
+  }
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+           return !a.empty() && a == b;
+         }) != names.end();
+}
+
+// Whether a declaration of the block has a vendor-prefixed name, or a word
+// or function of a value that may be one.
+bool Optimizer::HoldsPrefixed(const std::vector<Node>& items) const {
+  auto prefixed = [](std::string_view s) { return s.size() >= 2 && s[0] == '-' && s[1] != '-'; };
+  for (const Node& n : items) {
+    if (n.kind != NodeKind::Declaration) continue;
+    if (prefixed(StableName(n))) return true;
+    for (uint32_t i = n.valueBegin; i < n.valueEnd; ++i) {
+      const Tok k = T(i).kind;
+      if ((k == Tok::Ident || k == Tok::Function) && prefixed(Text(i))) return true;
+    }
+  }
+  return false;
+}
+
 void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   struct Later {
     std::unordered_set<std::string> normal, important;
@@ -82,17 +110,7 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::Declaration; }) < 2) {
     return;
   }
-  std::vector<std::string_view> names;
-  names.reserve(items.size());
-  for (const Node& n : items) {
-    if (n.kind == NodeKind::Declaration) names.push_back(StableName(n));
-  }
-  std::sort(names.begin(), names.end());
-  if (std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
-        return !a.empty() && a == b;
-      }) == names.end()) {
-    return;
-  }
+  if (!NamesRepeat(items)) return;
   std::unordered_map<std::string, Later> later;
   // Declarations written alike since the last nested rule: of two, the
   // earlier is dead whatever its value holds. A nested rule between parts
@@ -255,6 +273,8 @@ bool Optimizer::AlwaysRead(const Decl& d) const {
 // "display:flex").
 void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
   if (everyBrowser_) return;  // no property is read unprefixed by every browser
+  // Only a prefixed name or word, or a name written twice, makes one dead.
+  if (!HoldsPrefixed(items) && !NamesRepeat(items)) return;
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
   std::unordered_map<std::string, bool> applies;  // name to whether a later one always read is important
   std::unordered_map<std::string, bool> functions;  // "name:function(" read unprefixed to whether important

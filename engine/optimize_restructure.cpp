@@ -4,15 +4,12 @@
 // nothing can tell: no rule between sets a property that overlaps theirs,
 // and none of the later rule's other declarations does.
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "optimize_block.h"
-#include "properties.h"
 
 namespace cssformat::opt {
 namespace {

@@ -218,7 +218,7 @@ bool Optimizer::DropTwins(std::vector<Node>& items, BlockIndex& index) {
 // same block is dead where every target browser reads @keyframes: the later
 // definition of a name wins, and a browser that reads only the unprefixed
 // one never saw the other.
-bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items) {
+bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items, BlockIndex& index) {
   if (!target_.keyframes) return false;
   std::unordered_set<std::string> later;
   std::vector<bool> drop(items.size(), false);
@@ -234,7 +234,7 @@ bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items) {
       any = true;
     }
   }
-  if (any) Compact(items, drop);
+  if (any) Compact(items, drop, index);
   return any;
 }
 
