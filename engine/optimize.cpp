@@ -346,8 +346,7 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
 
 void Optimizer::Declarations(std::vector<Node>& items, Owner owner) {
   if (o_.MinimizeShort || rules_.colorFormat != ColorFormat::Unchanged) RewriteValues(items, owner);
-  if (o_.RemDupProperty) RemoveDuplicates(items, owner);
-  if (o_.RemDupProperty) DropPrefixedTwins(items, owner);
+  if (o_.RemDupProperty) DropPrefixedTwins(items, owner, RemoveDuplicates(items, owner));
   // A new shorthand can make an earlier one of its name dead.
   if (Shorthands(items, owner) && o_.RemDupProperty) RemoveDuplicates(items, owner);
   if (o_.PropOrder == PropOrder::ByName) OrderDeclarations(items, owner);

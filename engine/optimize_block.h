@@ -276,7 +276,8 @@ class Optimizer {
   std::string Signature(const Decl& d) const;
   bool NamesRepeat(const std::vector<Node>& items) const;
   bool HoldsPrefixed(const std::vector<Node>& items) const;
-  void RemoveDuplicates(std::vector<Node>& items, Owner owner);
+  // False, with nothing changed, where no readable name stands twice.
+  bool RemoveDuplicates(std::vector<Node>& items, Owner owner);
   bool UnreadValue(const Decl& d) const;
   static bool KeywordsOnly(std::string_view property);
   bool AlwaysRead(const Decl& d) const;
@@ -286,7 +287,8 @@ class Optimizer {
   bool UnreadSelector(const Node& n) const;
   void DropUnreadSelectors(std::vector<Node>& items);
   void DropOldBoxProperties();
-  void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
+  // `repeats`: a readable name may stand twice in the block.
+  void DropPrefixedTwins(std::vector<Node>& items, Owner owner, bool repeats);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------
 

@@ -102,15 +102,15 @@ bool Optimizer::HoldsPrefixed(const std::vector<Node>& items) const {
   return false;
 }
 
-void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
+bool Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   struct Later {
     std::unordered_set<std::string> normal, important;
   };
   // Most blocks name each property once: nothing to look at then.
   if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::Declaration; }) < 2) {
-    return;
+    return false;
   }
-  if (!NamesRepeat(items)) return;
+  if (!NamesRepeat(items)) return false;
   std::unordered_map<std::string, Later> later;
   // Declarations written alike since the last nested rule: of two, the
   // earlier is dead whatever its value holds. A nested rule between parts
@@ -144,6 +144,7 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
     (d.important ? l.important : l.normal).insert(sig);
   }
   if (any) Compact(items, drop);
+  return true;
 }
 
 // Whether the value holds a vendor-prefixed function or keyword that no
@@ -271,10 +272,10 @@ bool Optimizer::AlwaysRead(const Decl& d) const {
 // wherever it stands. So is any declaration before one of its property
 // that every target browser reads ("display:-webkit-box" before
 // "display:flex").
-void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
+void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner, bool repeats) {
   if (everyBrowser_) return;  // no property is read unprefixed by every browser
   // Only a prefixed name or word, or a name written twice, makes one dead.
-  if (!HoldsPrefixed(items) && !NamesRepeat(items)) return;
+  if (!repeats && !HoldsPrefixed(items)) return;
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
   std::unordered_map<std::string, bool> applies;  // name to whether a later one always read is important
   std::unordered_map<std::string, bool> functions;  // "name:function(" read unprefixed to whether important
