@@ -9,6 +9,7 @@
 
 #include "ascii.h"
 #include "optimize_block.h"
+#include "properties.h"
 
 namespace cssformat::opt {
 
@@ -72,6 +73,198 @@ std::string_view Optimizer::StableName(const Node& n) const {
   return *lowered_.insert(AsciiLower(name)).first;
 }
 
+uint32_t Optimizer::NameId(const Node& n) const {
+  if (n.end != n.begin + 1 || n.literalName) return 0;
+  const Token& t = T(n.begin);
+  if (t.kind != Tok::Ident || t.escaped) return 0;
+  const std::string_view name(s_.text.data() + t.begin, t.end - t.begin);
+  if (n.custom || !HasAsciiUpper(name)) return InternName(name);
+  return InternName(AsciiLower(name));
+}
+
+uint32_t Optimizer::Word(std::string_view word) const {
+  if (const auto it = words_.find(word); it != words_.end()) return it->second;
+  const auto number = static_cast<uint32_t>(words_.size());
+  words_.emplace(std::string(word), number);
+  return number;
+}
+
+uint32_t Optimizer::InternName(std::string_view name) const {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+  // Open addressing over the numbers, at most half full.
+  if (nameSlots_.empty()) nameSlots_.assign(256, 0);
+  size_t mask = nameSlots_.size() - 1;
+  size_t k = (hash ^ hash >> 32) & mask;
+  for (; nameSlots_[k] != 0; k = (k + 1) & mask) {
+    const uint32_t id = nameSlots_[k];
+    if (names_[id].hash == hash && nameTexts_[id] == name) return id;
+  }
+  NameInfo info;
+  info.hash = hash;
+  info.custom = IsCustomProperty(name);
+  info.plain = PlainPropertyName(name);
+  const std::string_view base = Unprefixed(name);
+  info.all = base == "all";
+  info.base = Word(base);
+  std::array<std::string_view, 3> families{};
+  info.families = static_cast<uint8_t>(OverlapFamilies(base, families));
+  for (uint8_t f = 0; f < info.families; ++f) info.family[f] = Word(families[f]);
+  const auto number = static_cast<uint32_t>(names_.size());
+  names_.push_back(info);
+  nameTexts_.emplace_back(name);
+  nameSlots_[k] = number;
+  if (names_.size() * 2 > nameSlots_.size()) {
+    nameSlots_.assign(nameSlots_.size() * 2, 0);
+    mask = nameSlots_.size() - 1;
+    for (uint32_t id = 1; id < names_.size(); ++id) {
+      size_t at = (names_[id].hash ^ names_[id].hash >> 32) & mask;
+      while (nameSlots_[at] != 0) at = (at + 1) & mask;
+      nameSlots_[at] = id;
+    }
+  }
+  return number;
+}
+
+namespace {
+
+// FNV-1a over a text given in pieces: the same however the text is cut.
+class TextHash {
+ public:
+  void Add(std::string_view piece) {
+    uint64_t h = h_;
+    for (const char c : piece) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+    h_ = h;
+    size_ += piece.size();
+  }
+  void Add(char c) {
+    h_ = (h_ ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+    ++size_;
+  }
+  size_t Size() const { return size_; }
+  uint64_t Done() const { return h_; }
+
+ private:
+  uint64_t h_ = 0xcbf29ce484222325ULL;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
+uint64_t Optimizer::DeclHash(const Node& n, size_t& size) const {
+  TextHash h;
+  const std::string_view name = Text(n.begin);
+  if (n.custom || !HasAsciiUpper(name)) {
+    h.Add(name);
+  } else {
+    h.Add(AsciiLower(name));
+  }
+  h.Add(':');
+  CanonicalPieces(n.valueBegin, n.valueEnd, [&](std::string_view piece) { h.Add(piece); });
+  h.Add(';');
+  size = h.Size();
+  return h.Done();
+}
+
+void Optimizer::IndexBlock(const std::vector<Node>& items, BlockIndex& index) const {
+  index = BlockIndex();
+  index.built = true;
+  index.items.assign(items.size(), {});
+  for (size_t k = 0; k < items.size(); ++k) {
+    const Node& rule = items[k];
+    BlockIndex::Entry& entry = index.items[k];
+    entry.first = static_cast<uint32_t>(index.name.size());
+    entry.plain = PlainRule(rule);
+    if (entry.plain) {
+      for (size_t c = 0; c < rule.children.size(); ++c) {
+        const Node& d = rule.children[c];
+        if (d.kind != NodeKind::Declaration) continue;
+        const uint32_t name = NameId(d);
+        size_t size = 0;
+        uint64_t h = 0;
+        if (name != 0) {
+          h = DeclHash(d, size);
+        } else {
+          // The name as written, as RunKey writes it.
+          TextHash text;
+          if (d.begin < d.end) text.Add(s_.text.substr(T(d.begin).begin, T(d.end - 1).end - T(d.begin).begin));
+          text.Add(':');
+          CanonicalPieces(d.valueBegin, d.valueEnd, [&](std::string_view piece) { text.Add(piece); });
+          text.Add(';');
+          size = text.Size();
+          h = text.Done();
+        }
+        index.child.push_back(static_cast<uint32_t>(c));
+        index.name.push_back(name);
+        index.size.push_back(static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX)));
+        index.hash.push_back(h);
+      }
+    }
+    entry.last = static_cast<uint32_t>(index.name.size());
+  }
+}
+
+void Optimizer::Compact(std::vector<Node>& items, const std::vector<bool>& drop, BlockIndex& index) {
+  Compact(items, drop);
+  if (!index.built) return;
+  size_t w = 0;
+  for (size_t k = 0; k < index.items.size(); ++k) {
+    if (!drop[k]) index.items[w++] = index.items[k];
+  }
+  index.items.resize(w);
+}
+
+bool Optimizer::CollectNameIds(const std::vector<Node>& items, BlockIndex& index, size_t k,
+                               std::vector<uint32_t>& ids, size_t& budget) const {
+  BlockIndex::Entry& entry = index.items[k];
+  const uint32_t* names = index.name.data() + entry.first;
+  size_t count = entry.last - entry.first;
+  if (!entry.plain) {
+    // Other items are walked once; each attempt after reads the walk.
+    if (!entry.walked) {
+      entry.walked = true;
+      entry.walkFirst = static_cast<uint32_t>(index.walk.size());
+      if (!WalkNames(items[k], index.walk)) index.walk.push_back(BlockIndex::kStop);
+      entry.walkLast = static_cast<uint32_t>(index.walk.size());
+    }
+    names = index.walk.data() + entry.walkFirst;
+    count = entry.walkLast - entry.walkFirst;
+  }
+  for (size_t d = 0; d < count; ++d) {
+    if (names[d] == BlockIndex::kStop) return false;
+    if (budget == 0) return false;
+    --budget;
+    if (names[d] == 0) return false;
+    ids.push_back(names[d]);
+  }
+  return true;
+}
+
+// Adds the names of every declaration in and under `n` to `walk`, in order
+// (0 for one that cannot be read); false, and no further, where something
+// other than a declaration cannot be read. The parser bounds how deep
+// blocks nest.
+bool Optimizer::WalkNames(const Node& n, std::vector<uint32_t>& walk) const {
+  if (n.kind == NodeKind::AtRule && n.verbatim) return false;
+  if (n.kind == NodeKind::Declaration) {
+    const uint32_t name = NameId(n);
+    walk.push_back(name);
+    return true;
+  }
+  if (n.kind == NodeKind::AtRule && !n.hasBlock) {
+    const std::string name = AtName(n);
+    return name != "import" && name != "namespace";
+  }
+  for (const Node& c : n.children) {
+    if (!WalkNames(c, walk)) return false;
+  }
+  return true;
+}
+
+bool Optimizer::SameRun(const Node& a, size_t af, size_t al, const Node& b, size_t bf, size_t bl) const {
+  return RunKey(a, af, al) == RunKey(b, bf, bl);
+}
+
 void Optimizer::Compact(std::vector<Node>& items, const std::vector<bool>& drop) {
   size_t w = 0;
   for (size_t k = 0; k < items.size(); ++k) {
@@ -106,26 +299,36 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
   if (o_.RemDupProperty && !everyBrowser_ && (owner == Owner::Sheet || owner == Owner::Group)) {
     DropUnreadSelectors(items);
   }
-  if (o_.CombineRules) {
-    MergeSameConditions(items);
-    MergeSameSelectors(items);
+  // Most blocks are a rule's declarations: the passes that pair rules have
+  // nothing to do there. No pass adds a rule, so the counts only fall.
+  size_t styleRules = 0;
+  size_t atRules = 0;
+  for (const Node& n : items) {
+    styleRules += n.kind == NodeKind::StyleRule;
+    atRules += n.kind == NodeKind::AtRule;
   }
+  const bool pairs = o_.CombineRules && styleRules >= 2;
+  if (o_.CombineRules && atRules >= 2) MergeSameConditions(items);
+  if (pairs) MergeSameSelectors(items);
   for (Node& n : items) {
     if (!n.hasBlock || n.verbatim) continue;
     Items(n.children, OwnerOf(n));
   }
   const bool declarations = owner == Owner::Style || owner == Owner::Keyframe || owner == Owner::Group;
   if (declarations) Declarations(items, owner);
+  // The plain rules' declarations read once for the passes below.
+  BlockIndex index;
+  if (pairs) IndexBlock(items, index);
   // Inside a style rule a nested rule may stand between declarations, where
   // a browser without nesting reads it differently: twins only go from the
   // sheet and from group rules.
-  if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group)) {
-    DropTwins(items);
-    DropPrefixedKeyframes(items);
+  if (o_.CombineRules && (owner == Owner::Sheet || owner == Owner::Group) && styleRules + atRules >= 2) {
+    DropTwins(items, index);
+    DropPrefixedKeyframes(items, index);
   }
-  if (o_.CombineRules) {
-    MergeSameDeclarations(items);
-    if (owner == Owner::Sheet || owner == Owner::Group) MoveSharedDeclarations(items);
+  if (pairs) {
+    MergeSameDeclarations(items, index);
+    if (owner == Owner::Sheet || owner == Owner::Group) MoveSharedDeclarations(items, index);
     for (size_t k : MergeSameSelectors(items)) Declarations(items[k].children, Owner::Style);
   }
   if (o_.MinimizeShort) {
@@ -143,8 +346,7 @@ void Optimizer::Items(std::vector<Node>& items, Owner owner) {
 
 void Optimizer::Declarations(std::vector<Node>& items, Owner owner) {
   if (o_.MinimizeShort || rules_.colorFormat != ColorFormat::Unchanged) RewriteValues(items, owner);
-  if (o_.RemDupProperty) RemoveDuplicates(items, owner);
-  if (o_.RemDupProperty) DropPrefixedTwins(items, owner);
+  if (o_.RemDupProperty) DropPrefixedTwins(items, owner, RemoveDuplicates(items, owner));
   // A new shorthand can make an earlier one of its name dead.
   if (Shorthands(items, owner) && o_.RemDupProperty) RemoveDuplicates(items, owner);
   if (o_.PropOrder == PropOrder::ByName) OrderDeclarations(items, owner);

@@ -3,6 +3,7 @@
 // rules, orders) live in the optimize_*.cpp files beside this one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,13 @@ class Optimizer {
   // Squeezed(b, e, meaningless) added to `out`, without a string of its own.
   template <typename Blank>
   void AppendSqueezed(uint32_t b, uint32_t e, Blank meaningless, std::string& out) const {
+    SqueezedPieces(b, e, meaningless, [&out](std::string_view piece) { out += piece; });
+  }
+
+  // Calls `piece` with each piece of Squeezed(b, e, meaningless) in turn,
+  // without writing it anywhere.
+  template <typename Blank, typename Piece>
+  void SqueezedPieces(uint32_t b, uint32_t e, Blank meaningless, Piece piece) const {
     bool blank = false;
     bool comment = false;
     uint32_t prev = UINT32_MAX;
@@ -141,9 +149,11 @@ class Optimizer {
         blank = true;
         continue;
       }
-      if (prev != UINT32_MAX && (blank || comment) && !meaningless(prev, i)) out += blank ? " " : "/**/";
+      if (prev != UINT32_MAX && (blank || comment) && !meaningless(prev, i)) {
+        piece(blank ? std::string_view(" ") : std::string_view("/**/"));
+      }
       blank = comment = false;
-      out += Text(i);
+      piece(Text(i));
       prev = i;
     }
   }
@@ -172,6 +182,79 @@ class Optimizer {
 
   bool Printed(const Node& n) const { return Prints(s_, n, o_); }
 
+  // Calls `piece` with each piece of Canonical(b, e) in turn.
+  template <typename Piece>
+  void CanonicalPieces(uint32_t b, uint32_t e, Piece piece) const {
+    SqueezedPieces(b, e, [](uint32_t, uint32_t) { return false; }, piece);
+  }
+
+  // ---- property names as numbers (optimize.cpp) ------------------------------
+
+  // The number of a declaration's name, the same for names that StableName
+  // gives alike; 0 for a name that is no plain identifier.
+  uint32_t NameId(const Node& n) const;
+  uint32_t InternName(std::string_view name) const;
+  // Overlaps for two numbers NameId gave, neither of them 0.
+  bool NamesOverlap(uint32_t a, uint32_t b) const {
+    if (a == b) return true;
+    const NameInfo& x = names_[a];
+    const NameInfo& y = names_[b];
+    if (x.custom || y.custom) return false;
+    if (!x.plain || !y.plain || x.all || y.all || x.base == y.base) return true;
+    for (uint8_t i = 0; i < x.families; ++i) {
+      for (uint8_t j = 0; j < y.families; ++j) {
+        if (x.family[i] == y.family[j]) return true;
+      }
+    }
+    return false;
+  }
+  const std::string& NameText(uint32_t id) const { return nameTexts_[id]; }
+
+  // The plain rules of a block read once for the passes that pair rules by
+  // their declarations: per declaration the number of its name and the hash
+  // and length of the text that RunKey writes for it.
+  struct BlockIndex {
+    struct Entry {
+      uint32_t first = 0;  // the rule's declarations in the arrays below
+      uint32_t last = 0;
+      bool plain = false;  // PlainRule of the item
+      bool walked = false;  // any other item: its names are in `walk`
+      uint32_t walkFirst = 0;
+      uint32_t walkLast = 0;
+    };
+    bool built = false;
+    std::vector<Entry> items;     // one per item of the block
+    std::vector<uint32_t> child;  // the declaration's place among the rule's children
+    std::vector<uint32_t> name;   // NameId
+    std::vector<uint32_t> size;
+    std::vector<uint64_t> hash;
+    // The names of the declarations in and under items that are no plain
+    // rule, as CollectNodeNameIds meets them, up to the first it cannot
+    // read (a 0, or kStop for an item that is none).
+    static constexpr uint32_t kStop = UINT32_MAX;
+    std::vector<uint32_t> walk;
+  };
+  void IndexBlock(const std::vector<Node>& items, BlockIndex& index) const;
+  // Removes the items marked in `drop` and their entries in `index`.
+  static void Compact(std::vector<Node>& items, const std::vector<bool>& drop, BlockIndex& index);
+  // The hash of "name:value;" as RunKey writes it, and its length, for a
+  // declaration with a readable name.
+  uint64_t DeclHash(const Node& n, size_t& size) const;
+  // Names in and under item `k` as CollectNames finds them, by number.
+  bool CollectNameIds(const std::vector<Node>& items, BlockIndex& index, size_t k, std::vector<uint32_t>& ids,
+                      size_t& budget) const;
+  bool WalkNames(const Node& n, std::vector<uint32_t>& walk) const;
+  // Whether declarations [af, al) of `a` write the same RunKey as [bf, bl) of `b`.
+  bool SameRun(const Node& a, size_t af, size_t al, const Node& b, size_t bf, size_t bl) const;
+  // Marks of the names found harmless in one attempt: a name is marked when
+  // its entry holds the attempt's round.
+  bool Harmless(uint32_t id) const { return id < harmless_.size() && harmless_[id] == round_; }
+  void MarkHarmless(uint32_t id) {
+    if (id >= harmless_.size()) harmless_.resize(names_.size() + 64, 0);
+    harmless_[id] = round_;
+  }
+  void NextRound() { ++round_; }
+
   // Removes the items marked in `drop`, keeping the order of the rest.
   static void Compact(std::vector<Node>& items, const std::vector<bool>& drop);
 
@@ -191,7 +274,10 @@ class Optimizer {
   // ---- duplicates (optimize_duplicates.cpp) ---------------------------------
 
   std::string Signature(const Decl& d) const;
-  void RemoveDuplicates(std::vector<Node>& items, Owner owner);
+  bool NamesRepeat(const std::vector<Node>& items) const;
+  bool HoldsPrefixed(const std::vector<Node>& items) const;
+  // False, with nothing changed, where no readable name stands twice.
+  bool RemoveDuplicates(std::vector<Node>& items, Owner owner);
   bool UnreadValue(const Decl& d) const;
   static bool KeywordsOnly(std::string_view property);
   bool AlwaysRead(const Decl& d) const;
@@ -201,7 +287,8 @@ class Optimizer {
   bool UnreadSelector(const Node& n) const;
   void DropUnreadSelectors(std::vector<Node>& items);
   void DropOldBoxProperties();
-  void DropPrefixedTwins(std::vector<Node>& items, Owner owner);
+  // `repeats`: a readable name may stand twice in the block.
+  void DropPrefixedTwins(std::vector<Node>& items, Owner owner, bool repeats);
 
   // ---- shorthands (optimize_shorthands.cpp) ---------------------------------
 
@@ -240,37 +327,40 @@ class Optimizer {
 
   bool PlainRule(const Node& n) const;
   std::string SelectorKey(const Node& n) const;
+  void AppendSelectorKey(const Node& n, std::string& out) const;
   bool ConditionRule(const Node& n) const;
   std::string ConditionKey(const Node& n) const;
   template <typename Same>
   std::vector<size_t> MergeAdjacent(std::vector<Node>& items, Same same);
   void MergeSameConditions(std::vector<Node>& items);
   std::vector<size_t> MergeSameSelectors(std::vector<Node>& items);
-  bool CollectNames(const Node& n, std::vector<std::string_view>& names, size_t& budget) const;
   bool SafeSelectors(const Node& n) const;
-  std::string DeclarationKey(const Node& n) const;
-  void MergeSameDeclarations(std::vector<Node>& items);
-  bool FindJoins(std::vector<Node>& items, std::unordered_map<size_t, Join>& joins, std::vector<bool>& drop);
+  void MergeSameDeclarations(std::vector<Node>& items, BlockIndex& index);
+  bool FindJoins(std::vector<Node>& items, BlockIndex& index, std::unordered_map<size_t, Join>& joins,
+                 std::vector<bool>& drop);
   Join& JoinAt(const std::vector<Node>& items, size_t i, std::unordered_map<size_t, Join>& joins) const;
   // Writes the selector list of `first` with `added` joined to it; false,
   // and `first` as it was, when the text is too large to write.
   bool JoinSelectors(Node& first, const std::vector<std::string>& added);
   void WriteJoinedLists(std::vector<Node>& items, const std::unordered_map<size_t, Join>& joins,
                         std::vector<bool>& drop);
-  bool TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget, Join& join);
+  bool TryJoin(std::vector<Node>& items, BlockIndex& index, size_t i, size_t j, std::vector<bool>& drop,
+               size_t& budget, Join& join);
   std::vector<std::string> SplitSelectors(const Node& n) const;
 
   // ---- identical rules (optimize_twins.cpp) ---------------------------------
 
   bool TwinKey(const Node& n, std::string& out, int depth) const;
+  void TwinPrintTokens(uint32_t b, uint32_t e, uint64_t& h, bool whole) const;
   bool TwinPrint(const Node& n, uint64_t& h, int depth, bool whole = false) const;
-  bool DropTwins(std::vector<Node>& items);
-  bool DropPrefixedKeyframes(std::vector<Node>& items);
+  bool IndexedPrint(const Node& n, const BlockIndex& index, size_t k, uint64_t& h, bool whole) const;
+  bool DropTwins(std::vector<Node>& items, BlockIndex& index);
+  bool DropPrefixedKeyframes(std::vector<Node>& items, BlockIndex& index);
 
   // ---- declarations shared by rules (optimize_restructure.cpp) --------------
 
   std::string RunKey(const Node& n, size_t first, size_t last) const;
-  void MoveSharedDeclarations(std::vector<Node>& items);
+  void MoveSharedDeclarations(std::vector<Node>& items, BlockIndex& index);
 
   Sheet& s_;
   const Options& o_;
@@ -279,6 +369,29 @@ class Optimizer {
   ValueRules rules_;
   std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
   mutable std::unordered_set<std::string> lowered_;  // names written in capitals, lowered
+
+  struct NameInfo {
+    uint64_t hash = 0;  // of the name's text
+    bool custom = false;
+    bool plain = false;  // PlainPropertyName
+    bool all = false;    // "all", prefixed or not
+    uint8_t families = 0;
+    uint32_t base = 0;   // the unprefixed name, by its number among words_
+    std::array<uint32_t, 3> family{};  // by number among words_
+  };
+  // Lookup by std::string_view in maps keyed by std::string.
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using Numbers = std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>>;
+  uint32_t Word(std::string_view word) const;
+  mutable std::vector<uint32_t> nameSlots_;      // numbers by the hash of their name; 0 is free
+  mutable std::vector<NameInfo> names_{1};       // by number; 0 stands for no plain identifier
+  mutable std::vector<std::string> nameTexts_{1};
+  mutable Numbers words_;                        // unprefixed names and families
+  std::vector<uint32_t> harmless_;
+  uint32_t round_ = 0;
 };
 
 }  // namespace cssformat::opt

@@ -74,26 +74,43 @@ std::string Optimizer::Signature(const Decl& d) const {
   return sig;
 }
 
-void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
+// Whether two declarations of the block have the same readable name.
+bool Optimizer::NamesRepeat(const std::vector<Node>& items) const {
+  std::vector<std::string_view> names;
+  names.reserve(items.size());
+  for (const Node& n : items) {
+    if (n.kind == NodeKind::Declaration) names.push_back(StableName(n));
+  }
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+           return !a.empty() && a == b;
+         }) != names.end();
+}
+
+// Whether a declaration of the block has a vendor-prefixed name, or a word
+// or function of a value that may be one.
+bool Optimizer::HoldsPrefixed(const std::vector<Node>& items) const {
+  auto prefixed = [](std::string_view s) { return s.size() >= 2 && s[0] == '-' && s[1] != '-'; };
+  for (const Node& n : items) {
+    if (n.kind != NodeKind::Declaration) continue;
+    if (prefixed(StableName(n))) return true;
+    for (uint32_t i = n.valueBegin; i < n.valueEnd; ++i) {
+      const Tok k = T(i).kind;
+      if ((k == Tok::Ident || k == Tok::Function) && prefixed(Text(i))) return true;
+    }
+  }
+  return false;
+}
+
+bool Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
   struct Later {
     std::unordered_set<std::string> normal, important;
   };
   // Most blocks name each property once: nothing to look at then.
   if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::Declaration; }) < 2) {
-    return;
+    return false;
   }
-  std::vector<std::string_view> names;
-  std::vector<std::string> buffers;  // resized, not sized at construction: GCC 12 warns falsely on that
-  buffers.resize(items.size());
-  for (size_t k = 0; k < items.size(); ++k) {
-    if (items[k].kind == NodeKind::Declaration) names.push_back(NameView(items[k], buffers[k]));
-  }
-  std::sort(names.begin(), names.end());
-  if (std::adjacent_find(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
-        return !a.empty() && a == b;
-      }) == names.end()) {
-    return;
-  }
+  if (!NamesRepeat(items)) return false;
   std::unordered_map<std::string, Later> later;
   // Declarations written alike since the last nested rule: of two, the
   // earlier is dead whatever its value holds. A nested rule between parts
@@ -127,6 +144,7 @@ void Optimizer::RemoveDuplicates(std::vector<Node>& items, Owner owner) {
     (d.important ? l.important : l.normal).insert(sig);
   }
   if (any) Compact(items, drop);
+  return true;
 }
 
 // Whether the value holds a vendor-prefixed function or keyword that no
@@ -254,8 +272,10 @@ bool Optimizer::AlwaysRead(const Decl& d) const {
 // wherever it stands. So is any declaration before one of its property
 // that every target browser reads ("display:-webkit-box" before
 // "display:flex").
-void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner) {
+void Optimizer::DropPrefixedTwins(std::vector<Node>& items, Owner owner, bool repeats) {
   if (everyBrowser_) return;  // no property is read unprefixed by every browser
+  // Only a prefixed name or word, or a name written twice, makes one dead.
+  if (!repeats && !HoldsPrefixed(items)) return;
   std::unordered_map<std::string, bool> later;  // unprefixed name to whether a later one is important
   std::unordered_map<std::string, bool> applies;  // name to whether a later one always read is important
   std::unordered_map<std::string, bool> functions;  // "name:function(" read unprefixed to whether important

@@ -4,15 +4,12 @@
 // nothing can tell: no rule between sets a property that overlaps theirs,
 // and none of the later rule's other declarations does.
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "optimize_block.h"
-#include "properties.h"
 
 namespace cssformat::opt {
 namespace {
@@ -46,7 +43,12 @@ std::string Optimizer::RunKey(const Node& n, size_t first, size_t last) const {
   return key;
 }
 
-void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
+void Optimizer::MoveSharedDeclarations(std::vector<Node>& items, BlockIndex& index) {
+  // A move needs two rules.
+  if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::StyleRule; }) < 2) {
+    return;
+  }
+  if (!index.built) IndexBlock(items, index);
   constexpr size_t kLongestRun = 3;
   // Rules looked at between two rules, for the whole block: a sheet built so
   // that every rule is a candidate stays linear.
@@ -54,9 +56,9 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   // A run of declarations by the hashes of its declarations, folded, so that
   // a run's hash costs nothing once each declaration is hashed; texts are
   // only compared where hashes meet.
-  auto fold = [](const std::vector<size_t>& h, size_t first, size_t last) {
+  auto fold = [&index](uint32_t first, uint32_t last) {
     size_t x = 0;
-    for (size_t k = first; k < last; ++k) x = x * 1000003u ^ h[k];
+    for (uint32_t k = first; k < last; ++k) x = x * 1000003u ^ index.hash[k];
     return x;
   };
   LatestByHash latest;  // hash of a rule's declarations to the latest such rule
@@ -64,62 +66,40 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
   std::unordered_map<size_t, Join> joins;
   std::vector<Move> moves;
   std::vector<size_t> movedInto(items.size(), SIZE_MAX);  // the rule that took a rule's run
-  std::vector<size_t> decls, hashes, sizes;
-  std::vector<std::string_view> names, between;
-  std::unordered_set<std::string_view> harmless;  // names between found not to overlap the run
-  std::string text;
+  std::vector<uint32_t> between;
   for (size_t j = 0; j < items.size(); ++j) {
     const Node& rule = items[j];
-    if (!PlainRule(rule) || rule.children.empty()) continue;
-    decls.clear();
-    names.clear();
-    hashes.clear();
-    sizes.clear();
-    bool readable = true;
-    for (size_t c = 0; c < rule.children.size(); ++c) {
-      const Node& d = rule.children[c];
-      if (d.kind != NodeKind::Declaration) continue;
-      decls.push_back(c);
-      const std::string_view name = StableName(d);
-      readable = readable && !name.empty();
-      names.push_back(name);
-      text.clear();
-      if (name.empty()) {
-        text += Span(d.begin, d.end);
-      } else {
-        text += name;
-      }
-      text += ':';
-      AppendCanonical(d.valueBegin, d.valueEnd, text);
-      text += ';';
-      hashes.push_back(std::hash<std::string>{}(text));
-      sizes.push_back(text.size());
-    }
+    const BlockIndex::Entry& entry = index.items[j];
+    if (!entry.plain || rule.children.empty()) continue;
+    const uint32_t at = entry.first;
+    const size_t count = entry.last - entry.first;
+    const uint32_t* names = index.name.data() + at;
+    const bool readable = std::find(names, names + count, 0u) == names + count;
     bool done = false;
-    if (readable && decls.size() >= 2 && budget > 0) {
+    if (readable && count >= 2 && budget > 0) {
       size_t selectors = 0;  // known once a run is found
-      for (size_t len = std::min(kLongestRun, decls.size() - 1); len >= 1 && !done; --len) {
-        for (size_t a = 0; a + len <= decls.size() && !done; ++a) {
-          const uint32_t found = latest.Find(fold(hashes, a, a + len));
+      for (size_t len = std::min(kLongestRun, count - 1); len >= 1 && !done; --len) {
+        for (size_t a = 0; a + len <= count && !done; ++a) {
+          const uint32_t found = latest.Find(fold(static_cast<uint32_t>(at + a), static_cast<uint32_t>(at + a + len)));
           if (found == LatestByHash::kNone) continue;
           const size_t i = found;
           // What leaves must outweigh the selectors that come in.
           size_t leaving = 0;
-          for (size_t k = a; k < a + len; ++k) leaving += sizes[k];
+          for (size_t k = a; k < a + len; ++k) leaving += index.size[at + k];
           if (selectors == 0) selectors = SafeSelectors(rule) ? Canonical(rule.begin, rule.end).size() + 1 : SIZE_MAX;
           if (leaving <= selectors) continue;
-          if (RunKey(items[i], 0, SIZE_MAX) != RunKey(rule, a, a + len)) continue;
+          if (!SameRun(items[i], 0, SIZE_MAX, rule, a, a + len)) continue;
           // The rest of the rule stays behind: none of it may touch what moves.
           bool apart = true;
-          for (size_t r = 0; r < names.size() && apart; ++r) {
+          for (size_t r = 0; r < count && apart; ++r) {
             if (r >= a && r < a + len) continue;
-            for (size_t p = a; p < a + len && apart; ++p) apart = !Overlaps(names[r], names[p]);
+            for (size_t p = a; p < a + len && apart; ++p) apart = !NamesOverlap(names[r], names[p]);
           }
           if (!apart) continue;
           Join& join = JoinAt(items, i, joins);
           if (!join.safe) continue;
           bool clear = true;
-          harmless.clear();
+          NextRound();
           size_t left = std::min<size_t>(budget, 4000);  // names looked at for this attempt
           for (size_t m = std::max(i + 1, join.checked); m < j && clear; ++m) {
             if (left == 0) {
@@ -133,15 +113,15 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
             if (movedInto[m] == i) continue;
             between.clear();
             const size_t before = left;
-            if (!CollectNames(items[m], between, left)) {
+            if (!CollectNameIds(items, index, m, between, left)) {
               clear = false;
               break;
             }
             budget -= std::min(budget, before - left);
-            for (const std::string_view b : between) {
-              if (harmless.count(b) != 0) continue;
-              for (size_t p = a; p < a + len && clear; ++p) clear = !Overlaps(b, names[p]);
-              if (clear) harmless.insert(b);
+            for (const uint32_t b : between) {
+              if (Harmless(b)) continue;
+              for (size_t p = a; p < a + len && clear; ++p) clear = !NamesOverlap(b, names[p]);
+              if (clear) MarkHarmless(b);
             }
           }
           if (!clear) continue;
@@ -150,16 +130,16 @@ void Optimizer::MoveSharedDeclarations(std::vector<Node>& items) {
           }
           join.checked = j + 1;
           moves.push_back({i, j,
-                           std::vector<size_t>(decls.begin() + static_cast<std::ptrdiff_t>(a),
-                                               decls.begin() + static_cast<std::ptrdiff_t>(a + len))});
+                           std::vector<size_t>(index.child.begin() + static_cast<std::ptrdiff_t>(at + a),
+                                               index.child.begin() + static_cast<std::ptrdiff_t>(at + a + len))});
           movedInto[j] = i;
           done = true;
         }
       }
     }
     // Only a rule no longer than a run can give its list to a later one.
-    if (!done && readable && hashes.size() <= kLongestRun) {
-      latest.Put(fold(hashes, 0, hashes.size()), static_cast<uint32_t>(j));
+    if (!done && readable && count <= kLongestRun) {
+      latest.Put(fold(entry.first, entry.last), static_cast<uint32_t>(j));
     }
   }
   if (moves.empty()) return;

@@ -24,10 +24,16 @@ bool Optimizer::PlainRule(const Node& n) const {
 
 // The selector list without comments and without blanks that mean nothing.
 std::string Optimizer::SelectorKey(const Node& n) const {
+  std::string key;
+  AppendSelectorKey(n, key);
+  return key;
+}
+
+void Optimizer::AppendSelectorKey(const Node& n, std::string& out) const {
   auto combinator = [&](uint32_t i) {
     return T(i).kind == Tok::Comma || IsDelim(i, '>') || IsDelim(i, '+') || IsDelim(i, '~');
   };
-  return Squeezed(n.begin, n.end, [&](uint32_t a, uint32_t b) { return combinator(a) || combinator(b); });
+  AppendSqueezed(n.begin, n.end, [&](uint32_t a, uint32_t b) { return combinator(a) || combinator(b); }, out);
 }
 
 // Whether `n` is a conditional rule (@media, @supports) with a block.
@@ -94,42 +100,40 @@ std::vector<size_t> Optimizer::MergeSameSelectors(std::vector<Node>& items) {
   // plain is asked once per run, not once per rule taken.
   const Node* first = nullptr;
   bool firstPlain = false;
+  std::string keyA, keyB;
+  // A rule that did not join the one before it starts the next run: it is
+  // not read twice.
+  const Node* last = nullptr;
+  bool lastPlain = false;
+  const Node* keyed = nullptr;  // the rule whose key keyB holds
   return MergeAdjacent(items, [&](const Node& a, const Node& b) {
     if (&a != first) {
       first = &a;
-      firstPlain = PlainRule(a);
+      firstPlain = &a == last ? lastPlain : PlainRule(a);
+      // The key of `a`, when it was written as the `b` before.
+      if (&a == keyed) {
+        keyA.swap(keyB);
+      } else {
+        keyA.clear();
+      }
     }
-    if (!firstPlain || !PlainRule(b)) return false;
+    if (!firstPlain) return false;
+    last = &b;
+    lastPlain = PlainRule(b);
+    if (!lastPlain) return false;
     // Lists that start or end differently never match; most neighbours
     // differ there.
     if (a.begin >= a.end || b.begin >= b.end || Text(a.begin) != Text(b.begin) ||
         Text(a.end - 1) != Text(b.end - 1)) {
       return false;
     }
-    return SelectorKey(a) == SelectorKey(b);
+    // Written into buffers kept for the whole block: most lists compared differ.
+    if (keyA.empty()) AppendSelectorKey(a, keyA);
+    keyB.clear();
+    AppendSelectorKey(b, keyB);
+    keyed = &b;
+    return keyA == keyB;
   });
-}
-
-// Names of every declaration in and under `n`; false when something there
-// cannot be read.
-bool Optimizer::CollectNames(const Node& n, std::vector<std::string_view>& names, size_t& budget) const {
-  if (n.kind == NodeKind::AtRule && n.verbatim) return false;
-  if (n.kind == NodeKind::Declaration) {
-    if (budget == 0) return false;
-    --budget;
-    const std::string_view name = StableName(n);
-    if (name.empty()) return false;
-    names.push_back(name);
-    return true;
-  }
-  if (n.kind == NodeKind::AtRule && !n.hasBlock) {
-    const std::string name = AtName(n);
-    return name != "import" && name != "namespace";
-  }
-  for (const Node& c : n.children) {
-    if (!CollectNames(c, names, budget)) return false;
-  }
-  return true;
 }
 
 // Selectors every browser knows: a browser that does not know one of a
@@ -203,42 +207,29 @@ bool Optimizer::SafeSelectors(const Node& n) const {
   return square == 0;
 }
 
-// The declarations of a plain rule as one comparable text.
-std::string Optimizer::DeclarationKey(const Node& n) const {
-  std::string key;
-  std::string buffer;
-  for (const Node& c : n.children) {
-    if (c.kind != NodeKind::Declaration) continue;
-    const std::string_view name = NameView(c, buffer);
-    key += name.empty() ? Span(c.begin, c.end) : name;
-    key += ':';
-    key += Squeezed(c.valueBegin, c.valueEnd, [](uint32_t, uint32_t) { return false; });
-    key += ';';
-  }
-  return key;
-}
-
 // Rules of one block with exactly the same declarations become one rule
 // with both selector lists, where nothing between them sets an
 // overlapping property and both lists are safe to join.
-void Optimizer::MergeSameDeclarations(std::vector<Node>& items) {
+void Optimizer::MergeSameDeclarations(std::vector<Node>& items, BlockIndex& index) {
   // A join needs two rules; a rule's own declarations hold none.
   if (std::count_if(items.begin(), items.end(), [](const Node& n) { return n.kind == NodeKind::StyleRule; }) < 2) {
     return;
   }
+  if (!index.built) IndexBlock(items, index);
   std::unordered_map<size_t, Join> joins;
   std::vector<bool> drop(items.size(), false);
-  if (!FindJoins(items, joins, drop)) return;
+  if (!FindJoins(items, index, joins, drop)) return;
   WriteJoinedLists(items, joins, drop);
   joinedInto_.clear();
-  Compact(items, drop);
+  // The rules that stay keep their declarations: the index only loses the dropped ones.
+  Compact(items, drop, index);
 }
 
 // Pairs each plain rule with the latest earlier one of the same declarations
 // and joins it there when it may; marks the joined rules in `drop`. True
 // when any was joined.
-bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, Join>& joins,
-                          std::vector<bool>& drop) {
+bool Optimizer::FindJoins(std::vector<Node>& items, BlockIndex& index,
+                          std::unordered_map<size_t, Join>& joins, std::vector<bool>& drop) {
   // Declarations looked at between two rules, per attempt and for the
   // whole block: a sheet built to make every rule a candidate stays linear.
   constexpr size_t kBudget = 4000;
@@ -249,21 +240,20 @@ bool Optimizer::FindJoins(std::vector<Node>& items, std::unordered_map<size_t, J
   seen.Reserve(items.size());
   bool any = false;
   for (size_t j = 0; j < items.size(); ++j) {
-    Node& rule = items[j];
-    if (!PlainRule(rule) || rule.children.empty()) continue;
-    const std::string key = DeclarationKey(rule);
-    if (key.empty()) continue;
-    const size_t hash = std::hash<std::string>{}(key);
+    const BlockIndex::Entry& entry = index.items[j];
+    if (!entry.plain || entry.first == entry.last) continue;
+    size_t hash = 0;
+    for (uint32_t d = entry.first; d < entry.last; ++d) hash = hash * 1000003u ^ index.hash[d];
     const uint32_t before = seen.Put(hash, static_cast<uint32_t>(j));
     if (before == LatestByHash::kNone) continue;
-    if (DeclarationKey(items[before]) != key) continue;  // another set of the same hash
+    if (!SameRun(items[before], 0, SIZE_MAX, items[j], 0, SIZE_MAX)) continue;  // another set of the same hash
     // The earlier rule stays the one to join into until a join fails.
     seen.Put(hash, before);
     const size_t i = before;
     Join& join = JoinAt(items, i, joins);
     const size_t given = std::min(kBudget, total);
     size_t left = given;
-    const bool joined = given > 0 && join.safe && TryJoin(items, i, j, drop, left, join);
+    const bool joined = given > 0 && join.safe && TryJoin(items, index, i, j, drop, left, join);
     total -= given - left;
     if (!joined) {
       // The later rule takes the earlier one's place; a join that took
@@ -317,16 +307,23 @@ void Optimizer::WriteJoinedLists(std::vector<Node>& items, const std::unordered_
   }
 }
 
-bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vector<bool>& drop, size_t& budget,
-                        Join& join) {
+bool Optimizer::TryJoin(std::vector<Node>& items, BlockIndex& index, size_t i, size_t j,
+                        std::vector<bool>& drop, size_t& budget, Join& join) {
   const Node& second = items[j];
   if (!SafeSelectors(second)) return false;
-  std::vector<std::string> props;
-  for (const Node& c : second.children) {
-    if (c.kind == NodeKind::Declaration) props.push_back(Read(c, Owner::Style).name);
+  const BlockIndex::Entry& entry = index.items[j];
+  std::vector<uint32_t> props;
+  std::vector<std::string> unread;  // names that are no plain identifier, as written
+  for (uint32_t d = entry.first; d < entry.last; ++d) {
+    if (index.name[d] != 0) {
+      props.push_back(index.name[d]);
+    } else {
+      const Node& c = second.children[index.child[d]];
+      unread.push_back(Span(c.begin, c.end));
+    }
   }
-  std::unordered_set<std::string_view> harmless;  // names already checked against props
-  std::vector<std::string_view> between;
+  NextRound();  // no name between is known harmless yet
+  std::vector<uint32_t> between;
   // Every rule looked at costs budget, a dropped one too, so that a block
   // of many twins stays linear.
   for (size_t m = std::max(i + 1, join.checked); m < j; ++m) {
@@ -334,13 +331,16 @@ bool Optimizer::TryJoin(std::vector<Node>& items, size_t i, size_t j, std::vecto
     --budget;
     if (drop[m]) continue;
     between.clear();
-    if (!CollectNames(items[m], between, budget)) return false;
-    for (const std::string_view b : between) {
-      if (harmless.count(b)) continue;
-      for (const auto& p : props) {
-        if (Overlaps(b, p)) return false;
+    if (!CollectNameIds(items, index, m, between, budget)) return false;
+    for (const uint32_t b : between) {
+      if (Harmless(b)) continue;
+      for (const uint32_t p : props) {
+        if (NamesOverlap(b, p)) return false;
       }
-      harmless.insert(b);
+      for (const std::string& p : unread) {
+        if (Overlaps(NameText(b), p)) return false;
+      }
+      MarkHarmless(b);
     }
   }
   // The later rule's selectors join the earlier list, except those it

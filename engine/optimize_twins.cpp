@@ -61,25 +61,28 @@ bool Optimizer::TwinKey(const Node& n, std::string& out, int depth) const {
 // whose prints meet have their keys written; a print that misses a twin
 // only keeps a rule. False where TwinKey is. With `whole`, every byte of
 // each token counts: slower, for rules whose cheap prints met.
+void Optimizer::TwinPrintTokens(uint32_t b, uint32_t e, uint64_t& h, bool whole) const {
+  auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ULL; };
+  for (uint32_t i = b; i < e; ++i) {
+    const Token& t = T(i);
+    if (IsBlankOrComment(t.kind)) continue;
+    const uint64_t len = t.end - t.begin;
+    if (whole) {
+      mix(static_cast<uint64_t>(t.kind) | len << 8);
+      for (uint32_t at = t.begin; at < t.end; ++at) mix(static_cast<uint8_t>(s_.text[at]));
+      continue;
+    }
+    auto byte = [&](uint32_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(s_.text[at])); };
+    // Names in a family ("col-xs-1", "col-sm-1") differ in the middle.
+    mix(static_cast<uint64_t>(t.kind) | len << 8 | byte(t.begin) << 32 | byte(t.begin + len / 2) << 40 |
+        byte(t.end - 1) << 48);
+  }
+}
+
 bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth, bool whole) const {
   if (depth > 64) return false;
   auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ULL; };
-  auto tokens = [&](uint32_t b, uint32_t e) {
-    for (uint32_t i = b; i < e; ++i) {
-      const Token& t = T(i);
-      if (IsBlankOrComment(t.kind)) continue;
-      const uint64_t len = t.end - t.begin;
-      if (whole) {
-        mix(static_cast<uint64_t>(t.kind) | len << 8);
-        for (uint32_t at = t.begin; at < t.end; ++at) mix(static_cast<uint8_t>(s_.text[at]));
-        continue;
-      }
-      auto byte = [&](uint32_t at) { return static_cast<uint64_t>(static_cast<uint8_t>(s_.text[at])); };
-      // Names in a family ("col-xs-1", "col-sm-1") differ in the middle.
-      mix(static_cast<uint64_t>(t.kind) | len << 8 | byte(t.begin) << 32 | byte(t.begin + len / 2) << 40 |
-          byte(t.end - 1) << 48);
-    }
-  };
+  auto tokens = [&](uint32_t b, uint32_t e) { TwinPrintTokens(b, e, h, whole); };
   switch (n.kind) {
     case NodeKind::Declaration:
       tokens(n.begin, n.end);
@@ -113,7 +116,27 @@ bool Optimizer::TwinPrint(const Node& n, uint64_t& h, int depth, bool whole) con
   return true;
 }
 
-bool Optimizer::DropTwins(std::vector<Node>& items) {
+// A print of a plain rule whose names all read, from the hashes in `index`
+// instead of its tokens; false, with `h` as it was, for any other item.
+// Plain rules with the same key get the same print here too; a plain rule
+// and a rule of another kind could only share a key through a custom
+// property whose value spells a nested rule, and such a twin is only kept.
+bool Optimizer::IndexedPrint(const Node& n, const BlockIndex& index, size_t k, uint64_t& h, bool whole) const {
+  if (!index.built || !index.items[k].plain) return false;
+  const BlockIndex::Entry& entry = index.items[k];
+  for (uint32_t d = entry.first; d < entry.last; ++d) {
+    if (index.name[d] == 0) return false;
+  }
+  auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ULL; };
+  mix('S');
+  TwinPrintTokens(n.begin, n.end, h, whole);
+  mix('{');
+  for (uint32_t d = entry.first; d < entry.last; ++d) mix(index.hash[d]);
+  mix('}');
+  return true;
+}
+
+bool Optimizer::DropTwins(std::vector<Node>& items, BlockIndex& index) {
   // The first rule of the sheet voids every @import and @namespace after
   // it; dropped, it would let the next one wake them. It stays when one
   // follows.
@@ -142,7 +165,9 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
     const Node& n = items[k];
     if ((n.kind != NodeKind::StyleRule && n.kind != NodeKind::AtRule) || (voided && k == keep)) continue;
     uint64_t h = 0xcbf29ce484222325ULL;
-    if (TwinPrint(n, h, 0)) prints.emplace_back(static_cast<uint32_t>(h ^ h >> 32), static_cast<uint32_t>(k));
+    if (IndexedPrint(n, index, k, h, false) || TwinPrint(n, h, 0)) {
+      prints.emplace_back(static_cast<uint32_t>(h ^ h >> 32), static_cast<uint32_t>(k));
+    }
   }
   std::sort(prints.begin(), prints.end());
   std::vector<bool> drop;
@@ -157,7 +182,9 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
       // their whole prints part them before any key is written.
       for (size_t k = a; k < b; ++k) {
         uint64_t h = 0xcbf29ce484222325ULL;
-        TwinPrint(items[prints[k].second], h, 0, true);
+        if (!IndexedPrint(items[prints[k].second], index, prints[k].second, h, true)) {
+          TwinPrint(items[prints[k].second], h, 0, true);
+        }
         prints[k].first = static_cast<uint32_t>(h ^ h >> 32);
       }
       std::sort(prints.begin() + static_cast<std::ptrdiff_t>(a), prints.begin() + static_cast<std::ptrdiff_t>(b));
@@ -183,7 +210,7 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
     }
     a = b;
   }
-  if (any) Compact(items, drop);
+  if (any) Compact(items, drop, index);
   return any;
 }
 
@@ -191,7 +218,7 @@ bool Optimizer::DropTwins(std::vector<Node>& items) {
 // same block is dead where every target browser reads @keyframes: the later
 // definition of a name wins, and a browser that reads only the unprefixed
 // one never saw the other.
-bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items) {
+bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items, BlockIndex& index) {
   if (!target_.keyframes) return false;
   std::unordered_set<std::string> later;
   std::vector<bool> drop(items.size(), false);
@@ -207,7 +234,7 @@ bool Optimizer::DropPrefixedKeyframes(std::vector<Node>& items) {
       any = true;
     }
   }
-  if (any) Compact(items, drop);
+  if (any) Compact(items, drop, index);
   return any;
 }
 

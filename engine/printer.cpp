@@ -488,6 +488,19 @@ class Printer {
   // Writes tokens [b, e) re-spaced by the options, in `caseMode`
   // for the names the context allows.
   void Tokens(uint32_t b, uint32_t e, Ctx ctx, Case caseMode) {
+    // Without blanks to keep and without a case to set, tokens that touch in
+    // the source get nothing between them: a run of them goes out whole, and
+    // so does a name or value that is one run.
+    const bool runs = remWs_ && caseMode == Case::Unchanged;
+    if (runs && b < e) {
+      uint32_t k = b;
+      while (k < e && WrittenAsIs(t_[k]) && (k == b || t_[k].begin == t_[k - 1].end)) ++k;
+      if (k == e) {
+        out_.append(text_.data() + t_[b].begin, t_[e - 1].end - t_[b].begin);
+        GuardBackslash();
+        return;
+      }
+    }
     SelectorState st;
     uint32_t prev = UINT32_MAX;
     Gap gap;
@@ -502,9 +515,34 @@ class Printer {
       prev = i;
       gap = {};
       raw_.clear();
+      if (runs && WrittenAsIs(t)) {
+        uint32_t k = i + 1;
+        while (k < e && WrittenAsIs(t_[k]) && t_[k].begin == t_[k - 1].end) ++k;
+        if (k > i + 1) {
+          out_.append(text_.data() + t_[i + 1].begin, t_[k - 1].end - t_[i + 1].begin);
+          prev = i = k - 1;
+        }
+      }
     }
     escapeEnd_ = false;
     GuardBackslash();
+  }
+
+  // A token that WriteToken writes as it stands and after which nothing is
+  // written before a token that touches it: no blank, comment, url or
+  // escape, and no lone backslash.
+  bool WrittenAsIs(const Token& t) const {
+    switch (t.kind) {
+      case Tok::Whitespace:
+      case Tok::Comment:
+      case Tok::Url:
+      case Tok::BadUrl:
+        return false;
+      case Tok::Delim:
+        return !t.escaped && text_[t.begin] != '\\';
+      default:
+        return !t.escaped;
+    }
   }
 
   // Blanks and comments that go are not written where they stand; they only

@@ -54,8 +54,10 @@ std::string_view Family(std::string_view word) {
   return word;
 }
 
+}  // namespace
+
 // The families of a plain name without its prefix: at most three.
-size_t Families(std::string_view base, std::array<std::string_view, 3>& out) {
+size_t OverlapFamilies(std::string_view base, std::array<std::string_view, 3>& out) {
   size_t n = 0;
   out[n++] = Family(FirstWord(base));
   if (base.empty() || base.size() >= 32 || (kExtraLengths >> base.size() & 1) == 0 || base[0] < 'a' ||
@@ -68,9 +70,11 @@ size_t Families(std::string_view base, std::array<std::string_view, 3>& out) {
   return n;
 }
 
+namespace {
+
 bool SharesFamily(std::string_view a, std::string_view b) {
   std::array<std::string_view, 3> fa{}, fb{};
-  const size_t na = Families(a, fa), nb = Families(b, fb);
+  const size_t na = OverlapFamilies(a, fa), nb = OverlapFamilies(b, fb);
   for (size_t i = 0; i < na; ++i) {
     for (size_t j = 0; j < nb; ++j) {
       if (fa[i] == fb[j]) return true;
@@ -79,11 +83,11 @@ bool SharesFamily(std::string_view a, std::string_view b) {
   return false;
 }
 
-bool PlainName(std::string_view s) {
+}  // namespace
+
+bool PlainPropertyName(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
 }
-
-}  // namespace
 
 bool IsCustomProperty(std::string_view name) { return StartsWith(name, "--"); }
 
@@ -99,7 +103,7 @@ bool Overlaps(std::string_view a, std::string_view b) {
   if (a == b) return true;
   if (IsCustomProperty(a) || IsCustomProperty(b)) return false;
   // Hacks such as "*zoom" or escaped names: nothing is known of them.
-  if (!PlainName(a) || !PlainName(b)) return true;
+  if (!PlainPropertyName(a) || !PlainPropertyName(b)) return true;
   const std::string_view ba = Unprefixed(a), bb = Unprefixed(b);
   if (ba == "all" || bb == "all") return true;
   return ba == bb || SharesFamily(ba, bb);

@@ -4,6 +4,8 @@
 // properties as written.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace cssformat {
@@ -18,6 +20,14 @@ bool IsCustomProperty(std::string_view name);
 // prefixed and standard forms, a shorthand and its longhands, logical and
 // physical sides. It errs on the side of "yes" for names it does not know.
 bool Overlaps(std::string_view a, std::string_view b);
+
+// The parts of Overlaps, for a caller that reads each name once and then
+// compares numbers: whether a name is plain (lower-case letters and "-"),
+// and the families of longhands an unprefixed plain name reaches (at most
+// three). Two plain names other than "all" overlap when their unprefixed
+// forms are equal or share a family.
+bool PlainPropertyName(std::string_view name);
+size_t OverlapFamilies(std::string_view base, std::array<std::string_view, 3>& out);
 
 // Properties whose values hold colours a browser reads as colours.
 bool CarriesColor(std::string_view name);

@@ -133,6 +133,19 @@ TEST(Optimize, CombineRules) {
        "a/**/>b{color:red;margin:0}"},
       {"an escaped custom property between", "a{--x:1}c{--\\78:2}b{--x:1}", ""},
       {"a string outside an attribute selector", "a{color:red}b \"x\"{color:red}", ""},
+      {"a name in capitals between", "a{color:red}c{COLOR:blue}b{color:red}", ""},
+      {"an escaped name joined, its property between", "a{c\\olor:red}c{color:blue}b{c\\olor:red}", ""},
+      {"three with the same selectors", "a{color:red}a{margin:0}a{top:0}", "a{color:red;margin:0;top:0}"},
+      {"the same selectors after other ones", "a{color:red}b{margin:0}b{top:0}", "a{color:red}b{margin:0;top:0}"},
+      // The media rule lies between both pairs; only the second overlaps it.
+      {"a media rule between two pairs",
+       "a{color:red}x{top:0}@media print{c{margin:0}}b{color:red}y{top:0}",
+       "a,b{color:red}x,y{top:0}@media print{c{margin:0}}"},
+      {"a media rule between two pairs, one overlapping",
+       "a{color:red}x{top:0}@media print{c{margin:0;top:1px}}b{color:red}y{top:0}",
+       "a,b{color:red}x{top:0}@media print{c{margin:0;top:1px}}y{top:0}"},
+      {"an unknown at-rule between, then a twin after it",
+       "a{color:red}@foo{c{margin:0}}b{color:red}d{color:red}", "a{color:red}@foo{c{margin:0}}b,d{color:red}"},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -176,6 +189,9 @@ TEST(Optimize, IdenticalRules) {
       {"values alike but in the middle", "a{color:red}x{top:0}a{color:rad}", ""},
       {"a twin beside a rule alike but in the middle", "abc{top:0}x{top:1px}adc{top:0}abc{top:0}",
        "x{top:1px}adc,abc{top:0}"},
+      {"names in capitals", "a{COLOR:red}b{top:0}a{COLOR:red}", "b{top:0}a{COLOR:red}"},
+      // Not twins as written, but the same declarations: the later list joins the earlier.
+      {"names in another case", "a{COLOR:red}b{top:0}a{color:red}", "a{COLOR:red}b{top:0}"},
       {"prefixed keyframes are no twins of their own", "@-webkit-keyframes k{to{top:0}}a{top:0}@keyframes k{to{top:0}}",
        ""},
   };
@@ -203,6 +219,8 @@ TEST(Optimize, SharedDeclarations) {
       {"a different importance", "a{display:none}b{color:red;display:none!important}", ""},
       {"a rule in another block", "a{display:none}@media print{b{color:red;display:none}}", ""},
       {"an escaped name", "a{display:none}b{c\\olor:red;display:none}", ""},
+      {"a name in capitals", "a{display:none}b{color:red;DISPLAY:none}", "a,b{display:none}b{color:red}"},
+      {"a name in capitals between", "a{display:none}c{DISPLAY:block}b{color:red;display:none}", ""},
       // c gave its float to x's list, but its display stays and lies between.
       {"a rule that gave to another list lies between",
        "a{display:none}x{float:left}c{display:block;float:left}b{color:red;display:none}",
