@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ascii.h"
+#include "targets.h"
+#include "values.h"
 
 namespace cssformat::opt {
 namespace {
@@ -102,6 +104,18 @@ std::optional<std::string> MinimalOrigin(const Sheet& sheet, uint32_t b, uint32_
   return out;
 }
 
+// Whether ModernValue may find something in the value of `d`: a function,
+// or a quoted family name. Most values hold neither and are not copied.
+bool ModernCandidate(const Sheet& sheet, const Decl& d) {
+  bool found = false;
+  for (uint32_t i = d.vb; i < d.ve; ++i) {
+    const Tok k = sheet.tokens[i].kind;
+    if (k == Tok::Comment) return false;
+    found |= k == Tok::Function || (k == Tok::String && d.name == "font-family");
+  }
+  return found;
+}
+
 }  // namespace
 
 void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
@@ -115,6 +129,14 @@ void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
       if (value && *value == Canonical(d.vb, d.ve)) value.reset();
     }
     if (!value) value = RewriteValue(s_, d.name, d.vb, d.ve, rules_, d.substitution);
+    if (!everyBrowser_ && o_.MinimizeShort && !d.substitution && ModernCandidate(s_, d)) {
+      if (auto shorter = ModernValue(d.name, value ? *value : Canonical(d.vb, d.ve))) value = std::move(shorter);
+    }
+    if (!everyBrowser_ && o_.RemDupProperty && !d.substitution && d.name == "transition" && !HasComment(d.vb, d.ve)) {
+      if (auto fewer = TransitionWithoutPrefixes(target_, value ? *value : Canonical(d.vb, d.ve))) {
+        value = std::move(fewer);
+      }
+    }
     if (!value) continue;
     std::string text = *value;
     if (d.ve < n.valueEnd) text += Span(d.ve, n.valueEnd);  // " !important" as written
