@@ -108,6 +108,14 @@ std::optional<std::string> MinimalTransform(std::string_view name, const std::ve
     if (name == "scale3d(" && args[2].text != "1") return std::nullopt;
     return Scale(args[0].text, n == 1 ? args[0].text : args[1].text);
   }
+  // A turn about the z axis alone is rotate().
+  if (name == "rotate3d(") {
+    if (n != 4 || args[0].kind != Tok::Number || args[1].kind != Tok::Number || args[2].kind != Tok::Number ||
+        !args[0].zero || !args[1].zero || args[2].zero || args[2].text[0] == '-') {
+      return std::nullopt;
+    }
+    return MinimalTransform("rotate(", {args[3]});
+  }
   if (name == "rotate(" || name == "rotatex(" || name == "rotatey(" || name == "rotatez(" || name == "skew(" ||
       name == "skewx(" || name == "skewy(") {
     if (n > (name == "skew(" ? 2u : 1u)) return std::nullopt;

@@ -685,6 +685,12 @@ TEST(Optimize, ByTarget) {
         "a{transform:translate(10%)translate(5px)scaleX(2)scaleY(.5)rotate(0)skew(0,10deg)}"}},
       {"widely", {"only depth", "a{transform:translate3d(0,0,5px)}", "a{transform:translateZ(5px)}"}},
       {"widely",
+       {"a turn about the z axis", "a{transform:rotate3d(0,0,1,-3deg) rotate3d(0,0,2,0deg)}",
+        "a{transform:rotate(-3deg)rotate(0)}"}},
+      {"widely",
+       {"a turn about another axis", "a{transform:rotate3d(0,1,1,5deg) rotate3d(0,0,-1,5deg) rotate3d(0,0,0,5deg)}",
+        "a{transform:rotate3d(0,1,1,5deg)rotate3d(0,0,-1,5deg)rotate3d(0,0,0,5deg)}"}},
+      {"widely",
        {"depth, a percentage depth, calc(), var(), unequal scales",
         "a{transform:translate3d(1px,0,5px)}b{transform:translate3d(1px,0,5%)}c{transform:translateX(calc(1px + "
         "1em))}d{transform:translate3d(var(--x),0,0)}e{transform:scale3d(1,2,3) scale(2,3)}",

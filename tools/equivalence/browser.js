@@ -309,7 +309,7 @@
   // also interpolates as: "translateY(2px)" is "translate3d(0px, 2px, 0px)",
   // "scale(2)" "scale3d(2, 2, 1)", "rotate(9deg)" "rotate3d(0, 0, 1, 9deg)";
   // a zero angle or offset is the same in every unit.
-  const TRANSFORM_FN_RE = /\b(translate|translateX|translateY|translateZ|translate3d|scale|scaleX|scaleY|scaleZ|scale3d|rotate|rotateZ|skew)\(([^()]*)\)/g;
+  const TRANSFORM_FN_RE = /\b(translate|translateX|translateY|translateZ|translate3d|scale|scaleX|scaleY|scaleZ|scale3d|rotate|rotateZ|rotate3d|skew)\(([^()]*)\)/g;
   function normaliseTransform(value) {
     const zeroOffset = (a) => (/^[-+]?0*\.?0+(px|%)?$/.test(a) ? '0px' : a);
     const zeroAngle = (a) => (/^[-+]?0*\.?0+(deg|rad|grad|turn)?$/.test(a) ? '0deg' : a);
@@ -328,6 +328,7 @@
         case 'scaleZ': return `scale3d(1, 1, ${a[0]})`;
         case 'scale3d': return `scale3d(${a.join(', ')})`;
         case 'rotate': case 'rotateZ': return `rotate3d(0, 0, 1, ${zeroAngle(a[0])})`;
+        case 'rotate3d': return `rotate3d(${a.slice(0, 3).join(', ')}, ${zeroAngle(a[3])})`;
         case 'skew': return `skew(${zeroAngle(a[0])}, ${zeroAngle(a[1] ?? '0deg')})`;
         default: return m;
       }
