@@ -168,6 +168,17 @@ void Optimizer::MinimalPrelude(Node& n) {
       ++i;
       continue;
     }
+    // "*" before what selects by itself: "*:before" is ":before". Not after
+    // "|" (a namespace), nor for every browser.
+    if (!everyBrowser_ && IsDelim(i, '*') && i + 1 < n.end &&
+        (T(i + 1).kind == Tok::Colon || T(i + 1).kind == Tok::Hash || T(i + 1).kind == Tok::LeftSquare ||
+         IsDelim(i + 1, '.')) &&
+        (i == n.begin || T(i - 1).kind == Tok::Whitespace || T(i - 1).kind == Tok::Comma ||
+         T(i - 1).kind == Tok::LeftParen || T(i - 1).kind == Tok::Function || IsDelim(i - 1, '>') ||
+         IsDelim(i - 1, '+') || IsDelim(i - 1, '~'))) {
+      replace.emplace_back(i, "");
+      continue;
+    }
     if (t.kind == Tok::String && !t.escaped && i > n.begin && IsDelim(i - 1, '=')) {
       uint32_t next = i + 1;
       while (next < n.end && T(next).kind == Tok::Whitespace) ++next;

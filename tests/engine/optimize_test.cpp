@@ -726,6 +726,11 @@ TEST(Optimize, ByTarget) {
         "a{font-family:\"serif\",\"My inherit\",\"Font Awesome 7 Free\",\"a  b\",\"-1a\",\"a.b\"}",
         ""}},
       {"widely", {"not in other properties", "a{content:\"Arial\";quotes:\"a\" \"b\"}", ""}},
+      {"widely",
+       {"a universal selector that selects nothing more",
+        "*:before,* .a,a>*[b],:not(*.c),*#d{top:0}", ":before,* .a,a>[b],:not(.c),#d{top:0}"}},
+      {"widely", {"alone, or with a namespace", "*,a *,ns|*:hover,*|*.a{top:0}", ""}},
+      {"all", {"not for every browser", "*:before{top:0}", ""}},
       {"all", {"not for every browser", "a{background:url(\"a.png\") no-repeat;font-family:\"Segoe UI\"}", ""}},
       // An item of a transition for a property no target browser reads
       // (css.properties.transform: "-o-" in Opera 11.5 to 12.1), or for a
