@@ -139,10 +139,10 @@ bool IdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'
 // One word of an unquoted family name: an identifier of ASCII letters,
 // digits, "-" and "_", not one that a family list reads as a keyword.
 bool FamilyWord(std::string_view w) {
-  if (w.empty()) return false;
-  size_t i = w[0] == '-' ? 1 : 0;
-  if (i >= w.size() || !IdentStart(w[i])) return false;
-  if (!std::all_of(w.begin() + static_cast<std::ptrdiff_t>(i), w.end(), [](char c) {
+  // Nor a word that starts with "-": unquoted, "-apple-system" is a
+  // keyword of Safari's, quoted a family of that name.
+  if (w.empty() || !IdentStart(w[0])) return false;
+  if (!std::all_of(w.begin(), w.end(), [](char c) {
         return IdentStart(c) || (c >= '0' && c <= '9') || c == '-';
       })) {
     return false;
@@ -150,7 +150,7 @@ bool FamilyWord(std::string_view w) {
   static constexpr std::array<std::string_view, 20> kReserved = {
       "inherit",   "initial",   "unset",      "revert",   "revert-layer", "default",       "serif",
       "sans-serif", "cursive",  "fantasy",    "monospace", "system-ui",   "emoji",         "math",
-      "fangsong",  "ui-serif",  "ui-sans-serif", "ui-monospace", "ui-rounded", "generic"};
+      "fangsong",  "ui-serif",  "ui-sans-serif", "ui-monospace", "ui-rounded", "blinkmacsystemfont"};
   const std::string lower = AsciiLower(w);
   return std::find(kReserved.begin(), kReserved.end(), lower) == kReserved.end();
 }

@@ -723,7 +723,7 @@ TEST(Optimize, ByTarget) {
         "a{font-family:Helvetica Neue,Segoe UI,Arial,sans-serif}"}},
       {"widely",
        {"family names that must stay quoted",
-        "a{font-family:\"serif\",\"My inherit\",\"Font Awesome 7 Free\",\"a  b\",\"-1a\",\"a.b\"}",
+        "a{font-family:\"serif\",\"My inherit\",\"Font Awesome 7 Free\",\"a  b\",\"-1a\",\"a.b\",\"-apple-system\",\"BlinkMacSystemFont\"}",
         ""}},
       {"widely", {"not in other properties", "a{content:\"Arial\";quotes:\"a\" \"b\"}", ""}},
       {"widely",
