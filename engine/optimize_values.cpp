@@ -105,13 +105,14 @@ std::optional<std::string> MinimalOrigin(const Sheet& sheet, uint32_t b, uint32_
 }
 
 // Whether ModernValue may find something in the value of `d`: a function,
-// or a quoted family name. Most values hold neither and are not copied.
+// a url(), or a quoted family name. Most values hold none and are not
+// copied.
 bool ModernCandidate(const Sheet& sheet, const Decl& d) {
   bool found = false;
   for (uint32_t i = d.vb; i < d.ve; ++i) {
     const Tok k = sheet.tokens[i].kind;
     if (k == Tok::Comment) return false;
-    found |= k == Tok::Function || (k == Tok::String && d.name == "font-family");
+    found |= k == Tok::Function || k == Tok::Url || (k == Tok::String && d.name == "font-family");
   }
   return found;
 }

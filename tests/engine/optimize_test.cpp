@@ -708,6 +708,7 @@ TEST(Optimize, ByTarget) {
        {"no blank after a function or url()",
         "a{background:url(a.png) no-repeat,linear-gradient(#fff,#000) 0 0;box-shadow:0 0 1px rgba(0,0,0,.5) inset}",
         "a{background:url(a.png)no-repeat,linear-gradient(#fff,#000)0 0;box-shadow:0 0 1px #00000080 inset}"}},
+      {"widely", {"after an unquoted url()", "a{background:url(a.png) no-repeat}", "a{background:url(a.png)no-repeat}"}},
       {"widely",
        {"but inside calc() and beside var()",
         "a{width:calc(min(1px,2px) + 1px);margin:var(--a) auto;border:1px solid rgb(var(--c))}", ""}},
