@@ -89,6 +89,8 @@ bool Plausible(std::string_view name, const std::string& value) {
       ok = quantity || lower == "auto";
     } else if (starts("padding-")) {
       ok = quantity && !negative;
+    } else if (ends("-radius")) {
+      ok = quantity && !negative;
     } else if (ends("-width")) {
       ok = (quantity && !negative) || lower == "thin" || lower == "medium" || lower == "thick";
     } else if (ends("-style")) {
@@ -370,6 +372,12 @@ bool Optimizer::Shorthands(std::vector<Node>& items, Owner owner) {
       {"border-top-color", "border-right-color", "border-bottom-color", "border-left-color"}, {}, Box};
   static const Group kBorder{
       "border", {"border-top", "border-right", "border-bottom", "border-left"}, {"border-image"}, AllEqual};
+  // One radius a corner: a corner of two ("4px 2px") needs the slash form.
+  static const Group kRadius{"border-radius",
+                             {"border-top-left-radius", "border-top-right-radius", "border-bottom-right-radius",
+                              "border-bottom-left-radius"},
+                             {},
+                             Box};
   static const Group kOutline{"outline", {"outline-width", "outline-style", "outline-color"}, {}, Spaced};
   static const Group kList{"list-style", {"list-style-type", "list-style-position", "list-style-image"}, {}, Spaced};
   static const Group kFont{"font",
@@ -414,6 +422,7 @@ bool Optimizer::Shorthands(std::vector<Node>& items, Owner owner) {
   if (o_.ShortBorderWidth) Combine(items, owner, kWidth);
   if (o_.ShortBorderStyle) Combine(items, owner, kStyle);
   if (o_.ShortBorderColor) Combine(items, owner, kColor);
+  if (o_.ShortBorder) Combine(items, owner, kRadius);
   if (o_.ShortMargin) Combine(items, owner, kMargin);
   if (o_.ShortPadding) Combine(items, owner, kPadding);
   if (o_.ShortOutline) Combine(items, owner, kOutline);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ascii.h"
+#include "targets.h"
+#include "values.h"
 
 namespace cssformat::opt {
 namespace {
@@ -102,6 +104,19 @@ std::optional<std::string> MinimalOrigin(const Sheet& sheet, uint32_t b, uint32_
   return out;
 }
 
+// Whether ModernValue may find something in the value of `d`: a function,
+// a url(), or a quoted family name. Most values hold none and are not
+// copied.
+bool ModernCandidate(const Sheet& sheet, const Decl& d) {
+  bool found = false;
+  for (uint32_t i = d.vb; i < d.ve; ++i) {
+    const Tok k = sheet.tokens[i].kind;
+    if (k == Tok::Comment) return false;
+    found |= k == Tok::Function || k == Tok::Url || (k == Tok::String && d.name == "font-family");
+  }
+  return found;
+}
+
 }  // namespace
 
 void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
@@ -115,6 +130,14 @@ void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
       if (value && *value == Canonical(d.vb, d.ve)) value.reset();
     }
     if (!value) value = RewriteValue(s_, d.name, d.vb, d.ve, rules_, d.substitution);
+    if (!everyBrowser_ && o_.MinimizeShort && !d.substitution && ModernCandidate(s_, d)) {
+      if (auto shorter = ModernValue(d.name, value ? *value : Canonical(d.vb, d.ve))) value = std::move(shorter);
+    }
+    if (!everyBrowser_ && o_.RemDupProperty && !d.substitution && d.name == "transition" && !HasComment(d.vb, d.ve)) {
+      if (auto fewer = TransitionWithoutPrefixes(target_, value ? *value : Canonical(d.vb, d.ve))) {
+        value = std::move(fewer);
+      }
+    }
     if (!value) continue;
     std::string text = *value;
     if (d.ve < n.valueEnd) text += Span(d.ve, n.valueEnd);  // " !important" as written
@@ -144,6 +167,17 @@ void Optimizer::MinimalPrelude(Node& n) {
         replace.emplace_back(i, "");
       }
       ++i;
+      continue;
+    }
+    // "*" before what selects by itself: "*:before" is ":before". Not after
+    // "|" (a namespace), nor for every browser.
+    if (!everyBrowser_ && IsDelim(i, '*') && i + 1 < n.end &&
+        (T(i + 1).kind == Tok::Colon || T(i + 1).kind == Tok::Hash || T(i + 1).kind == Tok::LeftSquare ||
+         IsDelim(i + 1, '.')) &&
+        (i == n.begin || T(i - 1).kind == Tok::Whitespace || T(i - 1).kind == Tok::Comma ||
+         T(i - 1).kind == Tok::LeftParen || T(i - 1).kind == Tok::Function || IsDelim(i - 1, '>') ||
+         IsDelim(i - 1, '+') || IsDelim(i - 1, '~'))) {
+      replace.emplace_back(i, "");
       continue;
     }
     if (t.kind == Tok::String && !t.escaped && i > n.begin && IsDelim(i - 1, '=')) {

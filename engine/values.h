@@ -35,6 +35,23 @@ void IndexColorNames(ValueRules& rules);
 std::optional<std::string> RewriteValue(const Sheet& sheet, std::string_view name, uint32_t b, uint32_t e,
                                         const ValueRules& rules, bool substitution);
 
+// A value `value` (canonical text, without var(), env(), attr() or comments)
+// of the declaration `name` (lower case) in a shorter spelling that every
+// browser of today reads alike, though some old ones do not: 2D transform
+// functions for 3D ones that stay in the plane ("translate3d(0,2px,0)" is
+// "translateY(2px)"), no unit on a zero angle there, url() and font family
+// names unquoted where they read the same, and no blank between ")" and the
+// next component. Nothing when it stays as it is.
+std::optional<std::string> ModernValue(std::string_view name, std::string_view value);
+
+// A "transition" value (canonical text, without var()) without the items for
+// vendor-prefixed properties that change nothing for the browsers of
+// `target`: one that none of them knows, and one whose unprefixed twin they
+// all read and the list holds later, or earlier with the same timing.
+// Nothing when no item goes, or when every item would.
+struct Target;
+std::optional<std::string> TransitionWithoutPrefixes(const Target& target, std::string_view value);
+
 // A numeric token split into sign, integer digits, fraction digits, the
 // exponent flag and the unit (or "%").
 struct NumberParts {

@@ -303,6 +303,20 @@ TEST(Optimize, BorderShorthands) {
                             "border-left:1px solid red;border-image:none}",
        ""},
       {"sides without values", "a{border-top:;border-right:;border-bottom:;border-left:;border-image:none}", ""},
+      {"four corners",
+       "a{border-top-left-radius:4px;border-top-right-radius:4px;border-bottom-right-radius:0;border-bottom-left-radius:0}",
+       "a{border-radius:4px 4px 0 0}"},
+      {"four equal corners",
+       "a{border-bottom-left-radius:1em;border-top-left-radius:1em;border-top-right-radius:1em;"
+       "border-bottom-right-radius:1em}",
+       "a{border-radius:1em}"},
+      {"a corner of two radii", "a{border-top-left-radius:4px 2px;border-top-right-radius:4px;"
+                                "border-bottom-right-radius:0;border-bottom-left-radius:0}",
+       ""},
+      {"a corner a browser rejects", "a{border-top-left-radius:-4px;border-top-right-radius:4px;"
+                                     "border-bottom-right-radius:0;border-bottom-left-radius:0}",
+       ""},
+      {"three corners", "a{border-top-left-radius:4px;border-top-right-radius:4px;border-bottom-right-radius:0}", ""},
   };
   for (const auto& c : cases) Check(o, c);
 }
@@ -636,7 +650,7 @@ TEST(Optimize, ByTarget) {
       {"widely",
        {"an earlier transition of a prefixed property",
         "a{transition:-webkit-transform .15s linear;transition:transform .15s linear,-webkit-transform .15s linear}",
-        "a{transition:transform .15s linear,-webkit-transform .15s linear}"}},
+        "a{transition:transform .15s linear}"}},
       {"widely",
        {"of several items", "a{transition:color 1s,-webkit-box-shadow 1s;transition:box-shadow 2s}",
         "a{transition:box-shadow 2s}"}},
@@ -675,6 +689,89 @@ TEST(Optimize, ByTarget) {
       {"2999",
        {"a year after the data: its last year", "@media (min-width:40em){a{top:0}}", "@media (width>=40em){a{top:0}}"}},
       {"1999", {"a year before any: every browser", "a{color:rgba(0,0,0,.5)}", ""}},
+      // Transform functions in 2D where the third dimension is void: every
+      // target browser reads both forms (css.properties.transform, 3D
+      // functions: Chrome 36, Firefox 16, Safari 9) and they make the same
+      // matrix; Opera 12 read "transform" in 2D only, so not for every browser.
+      {"widely",
+       {"3D that stays in the plane",
+        "a{transform:translate3d(0,-30px,0) scale3d(1.1,1.1,1)}b{-webkit-transform:translate3d(1px,2px,0px)}",
+        "a{transform:translateY(-30px)scale(1.1)}b{-webkit-transform:translate(1px,2px)}"}},
+      {"widely",
+       {"one axis, a zero angle",
+        "a{transform:translateX(10%) translate(5px,0) scale(2,1) scale(1,.5) rotate(0deg) skew(0turn,10deg)}",
+        "a{transform:translate(10%)translate(5px)scaleX(2)scaleY(.5)rotate(0)skew(0,10deg)}"}},
+      {"widely", {"only depth", "a{transform:translate3d(0,0,5px)}", "a{transform:translateZ(5px)}"}},
+      {"widely",
+       {"a turn about the z axis", "a{transform:rotate3d(0,0,1,-3deg) rotate3d(0,0,2,0deg)}",
+        "a{transform:rotate(-3deg)rotate(0)}"}},
+      {"widely",
+       {"a turn about another axis", "a{transform:rotate3d(0,1,1,5deg) rotate3d(0,0,-1,5deg) rotate3d(0,0,0,5deg)}",
+        "a{transform:rotate3d(0,1,1,5deg)rotate3d(0,0,-1,5deg)rotate3d(0,0,0,5deg)}"}},
+      {"widely",
+       {"depth, a percentage depth, calc(), var(), unequal scales",
+        "a{transform:translate3d(1px,0,5px)}b{transform:translate3d(1px,0,5%)}c{transform:translateX(calc(1px + "
+        "1em))}d{transform:translate3d(var(--x),0,0)}e{transform:scale3d(1,2,3) scale(2,3)}",
+        "a{transform:translate3d(1px,0,5px)}b{transform:translate3d(1px,0,5%)}c{transform:translateX(calc(1px + "
+        "1em))}d{transform:translate3d(var(--x),0,0)}e{transform:scale3d(1,2,3)scale(2,3)}"}},
+      {"widely",
+       {"values no browser takes stay as written",
+        "a{transform:translateX(5)}b{transform:rotate(5px)}c{transform:scale(1px)}d{transform:rotate(0px)}", ""}},
+      {"widely", {"functions of other properties", "a{filter:blur(0px) brightness(1)}", "a{filter:blur(0px)brightness(1)}"}},
+      {"all", {"not for every browser", "a{transform:translate3d(0,-30px,0) rotate(0deg)}", ""}},
+      // Tokens that end in ")" end there: nothing after them runs into them.
+      // url() and family names unquoted as CSS 2.1 reads them; for today's
+      // browsers only, so that old parsers see the sheet as written.
+      {"widely",
+       {"no blank after a function or url()",
+        "a{background:url(a.png) no-repeat,linear-gradient(#fff,#000) 0 0;box-shadow:0 0 1px rgba(0,0,0,.5) inset}",
+        "a{background:url(a.png)no-repeat,linear-gradient(#fff,#000)0 0;box-shadow:0 0 1px #00000080 inset}"}},
+      {"widely", {"after an unquoted url()", "a{background:url(a.png) no-repeat}", "a{background:url(a.png)no-repeat}"}},
+      {"widely",
+       {"but inside calc() and beside var()",
+        "a{width:calc(min(1px,2px) + 1px);margin:var(--a) auto;border:1px solid rgb(var(--c))}", ""}},
+      {"widely",
+       {"url() unquoted", "a{background:url(\"a/b.png?x=1#y\");cursor:url('c.cur'),auto}",
+        "a{background:url(a/b.png?x=1#y);cursor:url(c.cur),auto}"}},
+      {"widely",
+       {"url() with a blank, a quote, a bracket or an escape", "a{background:url(\"a b.png\")}b{background:url(\"a'b\")}"
+        "c{background:url(\"a(b).png\")}d{background:url(\"a\\62.png\")}e{background:url(\"\")}",
+        ""}},
+      {"widely",
+       {"family names unquoted", "a{font-family:\"Helvetica Neue\",'Segoe UI',Arial,sans-serif}",
+        "a{font-family:Helvetica Neue,Segoe UI,Arial,sans-serif}"}},
+      {"widely",
+       {"family names that must stay quoted",
+        "a{font-family:\"serif\",\"My inherit\",\"Font Awesome 7 Free\",\"a  b\",\"-1a\",\"a.b\",\"-apple-system\",\"BlinkMacSystemFont\"}",
+        ""}},
+      {"widely", {"not in other properties", "a{content:\"Arial\";quotes:\"a\" \"b\"}", ""}},
+      {"widely",
+       {"a universal selector that selects nothing more",
+        "*:before,* .a,a>*[b],:not(*.c),*#d{top:0}", ":before,* .a,a>[b],:not(.c),#d{top:0}"}},
+      {"widely", {"alone, or with a namespace", "*,a *,ns|*:hover,*|*.a{top:0}", ""}},
+      {"all", {"not for every browser", "*:before{top:0}", ""}},
+      {"all", {"not for every browser", "a{background:url(\"a.png\") no-repeat;font-family:\"Segoe UI\"}", ""}},
+      // An item of a transition for a property no target browser reads
+      // (css.properties.transform: "-o-" in Opera 11.5 to 12.1), or for a
+      // prefixed name whose twin every target browser reads unprefixed, so
+      // that both name one property: the later item wins.
+      {"widely",
+       {"a transition of a prefixed property",
+        "a{transition:transform .3s ease-out,-webkit-transform .3s ease-out,-o-transform .3s ease-out}",
+        "a{transition:transform .3s ease-out}"}},
+      {"widely",
+       {"its twin later, or earlier alike",
+        "a{transition:-webkit-box-shadow 1s,opacity 2s,box-shadow 3s}b{transition:box-shadow 1s linear,-webkit-box-shadow 1s linear}",
+        "a{transition:opacity 2s,box-shadow 3s}b{transition:box-shadow 1s linear}"}},
+      {"widely",
+       {"the twin earlier with another timing", "a{transition:transform 1s,-webkit-transform 2s}", ""}},
+      {"widely",
+       {"no twin, a twin some target reads prefixed, the only item",
+        "a{transition:-webkit-transform 1s,opacity 1s}b{transition:-webkit-user-select 1s,user-select 1s}"
+        "c{transition:-o-transform 1s}",
+        ""}},
+      {"widely", {"not in transition-property", "a{transition-property:transform,-o-transform}", ""}},
+      {"all", {"not for every browser", "a{transition:transform 1s,-o-transform 1s}", ""}},
   };
   for (const auto& tc : cases) CheckFor(tc.target, o, tc.c);
 }

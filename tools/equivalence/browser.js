@@ -305,8 +305,38 @@
     }
     return parts.map((p) => ORIGIN_OFFSETS[p] ?? p).join(' ');
   }
+  // A transform function is the same transform as its primitive, which it
+  // also interpolates as: "translateY(2px)" is "translate3d(0px, 2px, 0px)",
+  // "scale(2)" "scale3d(2, 2, 1)", "rotate(9deg)" "rotate3d(0, 0, 1, 9deg)";
+  // a zero angle or offset is the same in every unit.
+  const TRANSFORM_FN_RE = /\b(translate|translateX|translateY|translateZ|translate3d|scale|scaleX|scaleY|scaleZ|scale3d|rotate|rotateZ|rotate3d|skew)\(([^()]*)\)/g;
+  function normaliseTransform(value) {
+    const zeroOffset = (a) => (/^[-+]?0*\.?0+(px|%)?$/.test(a) ? '0px' : a);
+    const zeroAngle = (a) => (/^[-+]?0*\.?0+(deg|rad|grad|turn)?$/.test(a) ? '0deg' : a);
+    return value.replace(TRANSFORM_FN_RE, (m, fn, inner) => {
+      const a = inner.split(',').map((x) => x.trim());
+      if (a.some((x) => x === '' || /[\s]/.test(x))) return m;
+      switch (fn) {
+        case 'translate': return `translate3d(${zeroOffset(a[0])}, ${zeroOffset(a[1] ?? '0px')}, 0px)`;
+        case 'translateX': return `translate3d(${zeroOffset(a[0])}, 0px, 0px)`;
+        case 'translateY': return `translate3d(0px, ${zeroOffset(a[0])}, 0px)`;
+        case 'translateZ': return `translate3d(0px, 0px, ${zeroOffset(a[0])})`;
+        case 'translate3d': return `translate3d(${a.map(zeroOffset).join(', ')})`;
+        case 'scale': return `scale3d(${a[0]}, ${a[1] ?? a[0]}, 1)`;
+        case 'scaleX': return `scale3d(${a[0]}, 1, 1)`;
+        case 'scaleY': return `scale3d(1, ${a[0]}, 1)`;
+        case 'scaleZ': return `scale3d(1, 1, ${a[0]})`;
+        case 'scale3d': return `scale3d(${a.join(', ')})`;
+        case 'rotate': case 'rotateZ': return `rotate3d(0, 0, 1, ${zeroAngle(a[0])})`;
+        case 'rotate3d': return `rotate3d(${a.slice(0, 3).join(', ')}, ${zeroAngle(a[3])})`;
+        case 'skew': return `skew(${zeroAngle(a[0])}, ${zeroAngle(a[1] ?? '0deg')})`;
+        default: return m;
+      }
+    });
+  }
   function normaliseParsed(prop, value) {
     if (prop === 'font-weight' && FONT_WEIGHTS[value]) return FONT_WEIGHTS[value];
+    if (prop === 'transform') value = normaliseTransform(value);
     if (prop === 'transform-origin' || prop === 'perspective-origin') {
       value = normaliseOrigin(value.replace(ZERO_LENGTH_RE, (m, before) => `${before}0px`));
     }
@@ -399,7 +429,55 @@
       }
       decls.push([name, value, important]);
     }
-    return decls;
+    return canonicalTransitions(decls);
+  }
+
+  // A transition list names each property with its timing; where a property
+  // comes twice the later item wins, a name the browser does not know
+  // transitions nothing, and a prefixed alias is its unprefixed property. So
+  // the transition-* longhands of one list compare as one entry: per
+  // property, the timing it ends up with.
+  const TRANSITION_PARTS = ['transition-duration', 'transition-timing-function', 'transition-delay', 'transition-behavior'];
+  const splitList = (v) => {
+    const out = [];
+    let depth = 0, start = 0;
+    for (let i = 0; i < v.length; i++) {
+      if (v[i] === '(') depth++;
+      else if (v[i] === ')') depth--;
+      else if (v[i] === ',' && depth === 0) { out.push(v.slice(start, i).trim()); start = i + 1; }
+    }
+    out.push(v.slice(start).trim());
+    return out;
+  };
+  function transitionTarget(name) {
+    if (!name.startsWith('-')) return name;
+    const probe = document.createElement('div').style;
+    probe.setProperty(name, 'initial');
+    if (probe.length === 0) return null;  // unknown here: transitions nothing
+    return probe.item(0) === name ? name : probe.item(0).replace(/^-[a-z]+-/, '') || name;
+  }
+  function canonicalTransitions(decls) {
+    const at = (n) => decls.findIndex((d) => d[0] === n);
+    const p = at('transition-property');
+    if (p < 0) return decls;
+    const parts = TRANSITION_PARTS.map(at);
+    if (parts.slice(0, 3).some((k) => k < 0)) return decls;
+    const used = [p, ...parts.filter((k) => k >= 0)];
+    if (used.some((k) => decls[k][2] !== decls[p][2] || /[<(]var|<unreadable>/.test(decls[k][1]))) return decls;
+    const names = splitList(decls[p][1]);
+    if (names.some((n) => n === 'all' || n === 'none' || !/^-?[a-z][-a-z0-9]*$/.test(n))) return decls;
+    const lists = parts.map((k) => (k >= 0 ? splitList(decls[k][1]) : ['normal']));
+    const timing = new Map();
+    names.forEach((n, i) => {
+      const target = transitionTarget(n);
+      if (target === null) return;
+      timing.delete(target);
+      timing.set(target, lists.map((l) => l[i % l.length]).join(' '));
+    });
+    const value = [...timing].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([n, t]) => `${n} ${t}`).join(', ');
+    const rest = decls.filter((d, k) => !used.includes(k));
+    rest.push(['transition', value, decls[p][2]]);
+    return rest;
   }
 
   const squash = (s) => s.replace(/\s+/g, ' ').trim();

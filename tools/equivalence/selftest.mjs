@@ -6,6 +6,11 @@
 export const CASES = [
   // ---- must be reported --------------------------------------------------
   { name: 'colour changed', original: 'a{color:red}', output: 'a{color:blue}', expect: ['value changed'] },
+  { name: 'translation moved', original: 'a{transform:translate3d(0,2px,0)}', output: 'a{transform:translateX(2px)}', expect: ['value changed'] },
+  { name: 'scale of one axis only', original: 'a{transform:scale(2)}', output: 'a{transform:scaleX(2)}', expect: ['value changed'] },
+  { name: 'turn about another axis', original: 'a{transform:rotate3d(0,1,1,5deg)}', output: 'a{transform:rotate(5deg)}', expect: ['value changed'] },
+  { name: 'transform into 3D', original: 'a{transform:translate3d(0,0,1px)}', output: 'a{transform:translate(0)}', expect: ['value changed'] },
+  { name: 'transition timing changed', original: 'a{transition:transform 1s,-webkit-transform 2s}', output: 'a{transition:transform 1s}', expect: ['value changed'] },
   { name: 'origin moved', original: 'a{transform-origin:left}', output: 'a{transform-origin:100%}', expect: ['value changed'] },
   {
     name: 'old box property of an old box dropped',
@@ -125,6 +130,18 @@ export const CASES = [
 
   // ---- must not be reported ----------------------------------------------
   { name: 'hex and name', original: 'a{color:#fff}', output: 'a{color:white}', same: true },
+  {
+    name: 'transition items that change nothing',
+    original: 'a{transition:transform .3s ease-out,-webkit-transform .3s ease-out,-o-transform .3s ease-out}b{transition:-webkit-box-shadow 1s,opacity 2s,box-shadow 3s}',
+    output: 'a{transition:transform .3s ease-out}b{transition:opacity 2s,box-shadow 3s}',
+    same: true,
+  },
+  {
+    name: 'transform functions in 2D and as their primitives',
+    original: 'a{transform:translate3d(0,-30px,0) scale3d(1.1,1.1,1) rotate(0deg) skew(10deg) rotate3d(0,0,1,5deg)}@keyframes k{to{transform:translateX(5%) scale(1,2)}}',
+    output: 'a{transform:translateY(-30px)scale(1.1)rotateZ(0)skew(10deg,0)rotate(5deg)}@keyframes k{to{transform:translate(5%)scaleY(2)}}',
+    same: true,
+  },
   {
     name: 'origin keywords as offsets',
     original: 'a{transform-origin:left bottom}b{perspective-origin:center top}c{transform-origin:top right 2px}',
