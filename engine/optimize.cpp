@@ -20,6 +20,9 @@ Optimizer::Optimizer(Sheet& sheet, const Options& o, const ColorTable& colors, c
   rules_.colorFormat = KnownOrUnchanged(o.ColorFormat);
   rules_.colors = colors.empty() ? nullptr : &colors;
   IndexColorNames(rules_);
+  for (const Node& n : sheet.items) {
+    if (n.kind == NodeKind::AtRule && !n.hasBlock && AtName(n) == "namespace") namespaces_ = true;
+  }
 }
 
 Decl Optimizer::Read(const Node& n, Owner owner) const {

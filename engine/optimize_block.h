@@ -269,6 +269,7 @@ class Optimizer {
 
   void RewriteValues(std::vector<Node>& items, Owner owner);
   void MinimalPrelude(Node& n);
+  bool HostAfter(const Node& n, uint32_t i) const;
   void MediaRanges(Node& n);
 
   // ---- duplicates (optimize_duplicates.cpp) ---------------------------------
@@ -366,6 +367,7 @@ class Optimizer {
   const Options& o_;
   const Target& target_;
   bool everyBrowser_;  // the target is every browser, the oldest too
+  bool namespaces_ = false;  // the sheet declares a namespace
   ValueRules rules_;
   std::unordered_map<size_t, size_t> joinedInto_;  // dropped rule to the rule that took its selectors
   mutable std::unordered_set<std::string> lowered_;  // names written in capitals, lowered

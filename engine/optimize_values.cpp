@@ -151,6 +151,14 @@ void Optimizer::RewriteValues(std::vector<Node>& items, Owner owner) {
 // The shortest spelling of a selector list that means the same: the four
 // old pseudo-elements with one colon, attribute values without quotes
 // where they are identifiers; keyframe selectors as "0%" and "to".
+// True when ":host", ":host()" or ":host-context()" starts at token i.
+bool Optimizer::HostAfter(const Node& n, uint32_t i) const {
+  if (T(i).kind != Tok::Colon || i + 1 >= n.end) return false;
+  const std::string_view name = Text(i + 1);
+  if (T(i + 1).kind == Tok::Ident) return EqualsLower(name, "host");
+  return T(i + 1).kind == Tok::Function && (EqualsLower(name, "host(") || EqualsLower(name, "host-context("));
+}
+
 void Optimizer::MinimalPrelude(Node& n) {
   std::vector<std::pair<uint32_t, std::string>> replace;  // token index, new text ("" drops it)
   for (uint32_t i = n.begin; i < n.end; ++i) {
@@ -170,8 +178,10 @@ void Optimizer::MinimalPrelude(Node& n) {
       continue;
     }
     // "*" before what selects by itself: "*:before" is ":before". Not after
-    // "|" (a namespace), nor for every browser.
-    if (!everyBrowser_ && IsDelim(i, '*') && i + 1 < n.end &&
+    // "|" (a namespace), nor for every browser. Not in a sheet with a
+    // namespace, where ":not(*.a)" holds the default namespace and ":not(.a)"
+    // does not; nor before ":host", which only a bare pseudo-class matches.
+    if (!everyBrowser_ && !namespaces_ && IsDelim(i, '*') && i + 1 < n.end && !HostAfter(n, i + 1) &&
         (T(i + 1).kind == Tok::Colon || T(i + 1).kind == Tok::Hash || T(i + 1).kind == Tok::LeftSquare ||
          IsDelim(i + 1, '.')) &&
         (i == n.begin || T(i - 1).kind == Tok::Whitespace || T(i - 1).kind == Tok::Comma ||

@@ -339,7 +339,12 @@ bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e) {
   for (uint32_t i = b; i < e; ++i) {
     if (sheet.tokens[i].kind != Tok::Function) continue;
     const std::string_view name = TokenText(sheet.text, sheet.tokens[i]);
-    if (EqualsLower(name, "var(") || EqualsLower(name, "env(") || EqualsLower(name, "attr(")) return true;
+    // var(), env(), attr(), if(), inherit() and a custom function (--name())
+    // stand for text found when the value is used.
+    if (EqualsLower(name, "var(") || EqualsLower(name, "env(") || EqualsLower(name, "attr(") ||
+        EqualsLower(name, "if(") || EqualsLower(name, "inherit(") || name.starts_with("--")) {
+      return true;
+    }
   }
   return false;
 }

@@ -94,7 +94,8 @@ std::optional<std::pair<std::string, uint32_t>> FoldCalc(const Sheet& sheet, uin
                                                           bool unitless);
 
 // True when the token range holds a function a browser substitutes late
-// (var(), env(), attr()), so the text stays as written.
+// (var(), env(), attr(), if(), inherit(), a custom --function()), so the
+// text stays as written.
 bool HoldsSubstitution(const Sheet& sheet, uint32_t b, uint32_t e);
 
 // The colour a token sequence starting at `i` spells, with the index after

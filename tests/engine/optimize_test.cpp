@@ -483,6 +483,8 @@ TEST(Optimize, ColorFormat) {
       {"names that are no colours here",
        "a{font-family:Red;animation-name:red;grid-area:red;counter-reset:red;transition-property:color}", ""},
       {"var() keeps the value", "a{color:var(--c,#FFFFFF)}", ""},
+      {"so do a custom function, if() and inherit()",
+       "a{color:--c(#FFFFFF);background:if(media(print):#FFFFFF;else:red);border-color:inherit(--b,#FFFFFF)}", ""},
       {"a void declaration inside keyframes", "@keyframes k{from{color:#FFFFFF!important}}", ""},
   };
   for (const auto& c : cases) Check(o, c);
@@ -749,6 +751,8 @@ TEST(Optimize, ByTarget) {
        {"a universal selector that selects nothing more",
         "*:before,* .a,a>*[b],:not(*.c),*#d{top:0}", ":before,* .a,a>[b],:not(.c),#d{top:0}"}},
       {"widely", {"alone, or with a namespace", "*,a *,ns|*:hover,*|*.a{top:0}", ""}},
+      {"widely", {"in a sheet that declares a namespace", "@namespace url(x);:not(*.a){top:0}", ""}},
+      {"widely", {"before :host, which a bare pseudo-class matches", "*:host,*:host(.a),*:HOST-context(b){top:0}", ""}},
       {"all", {"not for every browser", "*:before{top:0}", ""}},
       {"all", {"not for every browser", "a{background:url(\"a.png\") no-repeat;font-family:\"Segoe UI\"}", ""}},
       // An item of a transition for a property no target browser reads

@@ -422,7 +422,7 @@
         value = owner
           ? `${owner}(${normaliseRaw(style.getPropertyValue(owner))})`
           : '<unreadable>';
-      } else if (/\b(var|env|attr)\(/i.test(value)) {
+      } else if (/(?:\b(?:var|env|attr|if|inherit)|(?<![\w-])--[\w-]*)\(/i.test(value)) {
         value = normaliseRaw(value);
       } else {
         value = normaliseParsed(name, value.trim());
