@@ -72,9 +72,8 @@ bool SameToken(const cssformat::Token& a, const cssformat::Token& b) {
 // A sheet keeps its tokens packed; each reads back as the tokenizer made it,
 // also those added after the source and those with escapes.
 TEST(Tokenizer, SheetTokensReadBackAsMade) {
-  const std::string source = "a\:b{c:d\9}/* x */@media (x){.\31 a{--y:\"}}
-";
-  const std::string added = "\e9t\E9 1px";
+  const std::string source = "a\\:b{c:d\\9}/* x */@media (x){.\\31 a{--y:\\\"}}\r\n";
+  const std::string added = "\\e9t\\E9  1px";
   std::vector<cssformat::Token> expected;
   cssformat::SyntaxError error;
   ASSERT_TRUE(cssformat::Tokenize(source + added, expected, error));
@@ -82,7 +81,7 @@ TEST(Tokenizer, SheetTokensReadBackAsMade) {
   ASSERT_TRUE(cssformat::Parse(std::string_view(source), sheet, error)) << error.detail;
   cssformat::TokenRange range;
   ASSERT_TRUE(cssformat::AppendText(sheet, added, range));
-  EXPECT_EQ(range.end - range.begin, 2u);  // the escape takes the blank after it
+  EXPECT_EQ(range.end - range.begin, 3u);  // the escape takes one blank of two
   EXPECT_EQ(range.end, sheet.tokens.size());
   ASSERT_EQ(sheet.tokens.size(), expected.size());
   size_t escaped = 0;
