@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -75,13 +76,13 @@ class TokenArray {
 
   size_t size() const { return kinds_.size(); }
   bool empty() const { return kinds_.empty(); }
+  // Built as the word the packed fields make (the first field in the low
+  // bits), which costs a few shifts instead of a masked write per field.
   Token operator[](size_t i) const {
-    const uint8_t k = kinds_[i];
+    const uint64_t word =
+        uint64_t{kinds_[i]} | uint64_t{starts_[i]} << kBeginShift | uint64_t{starts_[i + 1]} << kEndShift;
     Token t;
-    t.kind = static_cast<Tok>(k & kKindMask);
-    t.escaped = (k & kEscaped) != 0;
-    t.begin = starts_[i];
-    t.end = starts_[i + 1];
+    std::memcpy(&t, &word, sizeof t);
     return t;
   }
   const_iterator begin() const { return {this, 0}; }
@@ -104,8 +105,9 @@ class TokenArray {
   uint32_t End() const { return starts_.empty() ? 0 : starts_.back(); }
 
  private:
-  static constexpr uint8_t kKindMask = 0x1F;
-  static constexpr uint8_t kEscaped = 0x20;
+  static constexpr uint8_t kEscaped = 0x20;  // the bit after the kind's five
+  static constexpr unsigned kBeginShift = 6;
+  static constexpr unsigned kEndShift = 35;
   std::vector<uint8_t> kinds_;    // the kind, and kEscaped
   std::vector<uint32_t> starts_;  // empty, or one more than kinds_
 };
