@@ -38,7 +38,9 @@ struct Decl {
 
 // The latest item of a block by a hash of its text, for passes that pair
 // each rule with an earlier one: two flat arrays, open addressing, instead
-// of a node per rule. A block holds fewer than 2^32 items.
+// of a node per rule. A block holds fewer than 2^32 items. The table is
+// filled up to four fifths: a sheet of many small rules puts every rule in,
+// and at half full the table alone would weigh more than the sheet's text.
 class LatestByHash {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -53,12 +55,12 @@ class LatestByHash {
   // Room for `n` entries without growing, made before the first Put.
   void Reserve(size_t n) {
     size_t size = 64;
-    while (size < n + n / 2) size *= 2;
+    while (Full(n, size)) size *= 2;
     if (size > indices_.size()) Resize(size);
   }
   // Stores `index` under `hash`; returns what was there before, or kNone.
   uint32_t Put(size_t hash, uint32_t index) {
-    if ((count_ + 1) * 4 > indices_.size() * 3) Resize(indices_.empty() ? 64 : indices_.size() * 2);
+    if (Full(count_ + 1, indices_.size())) Resize(indices_.empty() ? 64 : indices_.size() * 2);
     for (size_t k = Slot(hash);; k = (k + 1) & mask_) {
       if (indices_[k] == kNone) {
         hashes_[k] = hash;
@@ -71,6 +73,7 @@ class LatestByHash {
   }
 
  private:
+  static bool Full(size_t count, size_t size) { return count * 5 > size * 4; }
   // The high bits of the hash scrambled: a folded hash may vary little in its low bits.
   size_t Slot(size_t hash) const { return static_cast<size_t>((uint64_t{hash} * 0x9e3779b97f4a7c15ULL) >> shift_); }
   void Resize(size_t size) {
@@ -106,7 +109,7 @@ class Optimizer {
   }
 
  private:
-  const Token& T(uint32_t i) const { return s_.tokens[i]; }
+  Token T(uint32_t i) const { return s_.tokens[i]; }
   std::string_view Text(uint32_t i) const { return TokenText(s_.text, s_.tokens[i]); }
   // Source text of tokens [b, e), comments and all.
   std::string Span(uint32_t b, uint32_t e) const {

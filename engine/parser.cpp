@@ -50,7 +50,7 @@ class BracketPairs {
 // Pairs every bracket with its partner. A ")" or "]" that closes nothing is
 // an ordinary token to a browser and stays one; a "}" that closes nothing, or
 // meets a "(" or "[" still open, is the mistake a user wants to be told about.
-bool MatchBrackets(const std::vector<Token>& toks, BracketPairs& match, SyntaxError& error) {
+bool MatchBrackets(const TokenArray& toks, BracketPairs& match, SyntaxError& error) {
   std::vector<size_t> stack;  // pairs still open
   int curlyDepth = 0;
   auto openError = [&](uint32_t i) {
@@ -300,7 +300,7 @@ class Parser {
   }
 
   Sheet& s_;
-  const std::vector<Token>& t_;
+  const TokenArray& t_;
   std::string_view text_;
   const BracketPairs& match_;
   std::vector<std::vector<Node>> scratch_;  // per block depth
@@ -359,6 +359,8 @@ bool AppendText(Sheet& sheet, std::string_view text, TokenRange& range) {
   }
   if (sheet.storage.size() + text.size() > kMaxTextSize) return false;
   const auto offset = static_cast<uint32_t>(sheet.storage.size());
+  // The sheet's tokens run on without a gap: the new ones start where its text ends.
+  if (!sheet.tokens.empty() && sheet.tokens.End() != offset) return false;
   sheet.storage.append(text);
   sheet.text = sheet.storage;
   range.begin = static_cast<uint32_t>(sheet.tokens.size());

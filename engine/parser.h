@@ -126,7 +126,7 @@ inline std::vector<Node>::const_iterator NodeList::end() const { return Items().
 
 struct Sheet {
   std::string_view text;    // the source, or `storage` once it holds the source
-  std::vector<Token> tokens;
+  TokenArray tokens;
   std::vector<Node> items;
   std::string storage;      // empty, or the source followed by text the optimiser wrote
 };

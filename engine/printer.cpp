@@ -648,7 +648,7 @@ class Printer {
   const Writer* write_ = nullptr;  // set: the output goes out in pieces
   bool written_ = false;           // a piece that was not empty went out
   bool failed_ = false;            // the writer refused a piece
-  const std::vector<Token>& t_;
+  const TokenArray& t_;
   std::string_view text_;
   std::string out_;
   std::string raw_;

@@ -28,9 +28,10 @@ constexpr NameTable kNames;
 inline bool IsNameStart(unsigned char c) { return kNames.start[c]; }
 inline bool IsName(unsigned char c) { return kNames.name[c]; }
 
+template <typename Out>
 class Lexer {
  public:
-  Lexer(std::string_view text, std::vector<Token>& out, SyntaxError& error)
+  Lexer(std::string_view text, Out& out, SyntaxError& error)
       : s_(text), n_(static_cast<uint32_t>(text.size())), out_(out), error_(error) {}
 
   bool Run() {
@@ -334,7 +335,7 @@ class Lexer {
   uint32_t p_ = 0;
   bool failed_ = false;
   bool escaped_ = false;
-  std::vector<Token>& out_;
+  Out& out_;
   SyntaxError& error_;
 };
 
@@ -342,15 +343,24 @@ bool IsDelim(std::string_view text, const Token& t, char c) {
   return t.kind == Tok::Delim && text[t.begin] == c;
 }
 
-}  // namespace
-
-bool Tokenize(std::string_view text, std::vector<Token>& out, SyntaxError& error) {
+template <typename Out>
+bool TokenizeInto(std::string_view text, Out& out, SyntaxError& error) {
   if (text.size() > kMaxTextSize) {
     error.detail = "text is too large";
     error.offset = 0;
     return false;
   }
-  return Lexer(text, out, error).Run();
+  return Lexer<Out>(text, out, error).Run();
+}
+
+}  // namespace
+
+bool Tokenize(std::string_view text, std::vector<Token>& out, SyntaxError& error) {
+  return TokenizeInto(text, out, error);
+}
+
+bool Tokenize(std::string_view text, TokenArray& out, SyntaxError& error) {
+  return TokenizeInto(text, out, error);
 }
 
 // The pairs that CSS Syntax says must not touch when tokens are written out,

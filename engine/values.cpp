@@ -371,15 +371,17 @@ std::optional<ParsedColor> ParseColor(const Sheet& sheet, uint32_t i, uint32_t e
   if (t.kind != Tok::Function) return std::nullopt;
   const std::string name = AsciiLower(s);
   if (name != "rgb(" && name != "rgba(") return std::nullopt;
-  std::vector<const Token*> args;
+  std::vector<Token> argTokens;
   uint32_t j = i + 1;
   for (; j < e && sheet.tokens[j].kind != Tok::RightParen; ++j) {
     const Tok k = sheet.tokens[j].kind;
     if (IsBlankOrComment(k)) continue;
     if (k == Tok::Function || k == Tok::LeftParen) return std::nullopt;
-    args.push_back(&sheet.tokens[j]);
+    argTokens.push_back(sheet.tokens[j]);
   }
   if (j >= e) return std::nullopt;
+  std::vector<const Token*> args;
+  for (const Token& a : argTokens) args.push_back(&a);
   auto isText = [&](const Token* a, char c) {
     return (a->kind == Tok::Comma && c == ',') ||
            (a->kind == Tok::Delim && TokenText(sheet.text, *a) == std::string_view(&c, 1));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "parser.h"
 #include "tokenizer.h"
 
 namespace {
@@ -62,6 +63,36 @@ TEST(Tokenizer, TokensCoverTheTextExactly) {
     expectedBegin = t.end;
   }
   EXPECT_EQ(joined, text);
+}
+
+bool SameToken(const cssformat::Token& a, const cssformat::Token& b) {
+  return a.kind == b.kind && a.escaped == b.escaped && a.begin == b.begin && a.end == b.end;
+}
+
+// A sheet keeps its tokens packed; each reads back as the tokenizer made it,
+// also those added after the source and those with escapes.
+TEST(Tokenizer, SheetTokensReadBackAsMade) {
+  const std::string source = "a\\:b{c:d\\9}/* x */@media (x){.\\31 a{--y:\\\"}}\r\n";
+  const std::string added = "\\e9t\\E9  1px";
+  std::vector<cssformat::Token> expected;
+  cssformat::SyntaxError error;
+  ASSERT_TRUE(cssformat::Tokenize(source + added, expected, error));
+  cssformat::Sheet sheet;
+  ASSERT_TRUE(cssformat::Parse(std::string_view(source), sheet, error)) << error.detail;
+  cssformat::TokenRange range;
+  ASSERT_TRUE(cssformat::AppendText(sheet, added, range));
+  EXPECT_EQ(range.end - range.begin, 3u);  // the escape takes one blank of two
+  EXPECT_EQ(range.end, sheet.tokens.size());
+  ASSERT_EQ(sheet.tokens.size(), expected.size());
+  size_t escaped = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(SameToken(sheet.tokens[i], expected[i])) << "token " << i;
+    escaped += expected[i].escaped ? 1 : 0;
+  }
+  EXPECT_EQ(escaped, 5u);  // the fixture shows both values of the flag
+  size_t walked = 0;
+  for (const cssformat::Token t : sheet.tokens) EXPECT_TRUE(SameToken(t, expected[walked++]));
+  EXPECT_EQ(walked, expected.size());
 }
 
 // Writing two tokens side by side must not make the tokenizer read others;
