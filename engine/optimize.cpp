@@ -173,6 +173,14 @@ void Optimizer::IndexBlock(const std::vector<Node>& items, BlockIndex& index) co
   index = BlockIndex();
   index.built = true;
   index.items.assign(items.size(), {});
+  // Room for every child at once: a block of many small rules would
+  // otherwise hold the arrays twice while they grow.
+  size_t children = 0;
+  for (const Node& rule : items) children += rule.children.size();
+  index.child.reserve(children);
+  index.name.reserve(children);
+  index.size.reserve(children);
+  index.hash.reserve(children);
   for (size_t k = 0; k < items.size(); ++k) {
     const Node& rule = items[k];
     BlockIndex::Entry& entry = index.items[k];
