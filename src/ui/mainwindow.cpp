@@ -171,6 +171,9 @@ void TZuriveDuvoR::ConfigureEditor(QsciScintilla* editor, int tab_width) {
   // Room for the measures of the many short pieces a minified sheet's line
   // is drawn in: a change to the line measures only the pieces it touched.
   editor->SendScintilla(QsciScintillaBase::SCI_SETPOSITIONCACHE, 65536UL);
+  // Qt already draws each widget into a buffer of its own: a second one in
+  // the editor only copies every painted pixel once more.
+  editor->SendScintilla(QsciScintillaBase::SCI_SETBUFFEREDDRAW, 0UL);
   // The horizontal scroll bar only when a line drawn is wider than the view.
   editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1UL);
   editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1UL);
